@@ -100,6 +100,7 @@ void Engine::frame(double unscaledDelta) {
     m_deltaTime = float(unscaledDelta * m_timeScale);
     m_unscaledTime += unscaledDelta;
     m_time += double(m_deltaTime);
+    ++m_frameCount; // during a frame, frameCount() is that frame's number (the first is 1)
 
     m_input.latch();
     for (auto& s : m_systems) s->beginFrame(*this);
@@ -135,7 +136,6 @@ void Engine::frame(double unscaledDelta) {
     m_persistent->flushDestroyed();
     if (m_scene) m_scene->flushDestroyed();
     for (auto& s : m_systems) s->endFrame(*this);
-    ++m_frameCount;
 }
 
 void Engine::runFrames(int count, double unscaledDelta) {

@@ -11,7 +11,8 @@
 //   7. systems' animate (tweens, particles, animators)
 //   8. late update
 //   9. systems' render
-//  10. deferred destruction, systems' endFrame, frame count + 1
+//  10. deferred destruction, systems' endFrame
+// The frame count grows at the start of a frame: during the first frame it reads 1.
 // Headless runs step exactly 1/60 s per frame.
 #include "engine/core/input.hpp"
 #include "engine/core/random.hpp"

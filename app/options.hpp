@@ -1,0 +1,33 @@
+#pragma once
+// The program's command line. Every option is documented in kUsage (and the README).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    int frames = -1;            // stop after N frames (-1: until quit; headless default below)
+    uint64_t seed = 1;
+    std::string dataDir;        // empty: the platform's preferences folder
+    int scene = 0;              // first scene's build index
+    std::string logLevel = "info";
+    std::string inputScript;    // --input FILE
+    std::string screenshot;     // --screenshot FILE
+    bool offline = false;
+    std::string settingsFile;   // --settings FILE
+    std::string settingsUrl;    // --settings-url URL
+    std::string ads = "fill";   // --ads fill|none|skip|fail
+    std::string lang;           // --lang CODE
+    std::string analyticsOut;   // --analytics-out FILE
+    bool autoplay = false;      // --autoplay
+    int plays = 3;              // --plays N (headless account)
+    std::string controlScheme = "free"; // --control-scheme free|air|auto-spin
+    std::vector<std::string> storeArgs; // `store ...` sub-command
+};
+
+extern const char* const kUsage;
+
+// Parses argv; on a bad argument returns the message to print.
+std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& out);
