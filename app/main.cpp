@@ -1,6 +1,27 @@
-#include "engine/core/core.hpp"
+// splashdown: the game, its headless runner and its store tool.
+#include "app/options.hpp"
+#include "app/program.hpp"
+#include "engine/core/log.hpp"
 
-int main() {
-    sd::Engine engine;
-    return 0;
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    Options options;
+    if (auto error = parseOptions({argv + 1, argv + argc}, options)) {
+        std::cerr << "splashdown: " << *error << "\n\n" << kUsage;
+        return 2;
+    }
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    try {
+        Program program(options);
+        program.boot();
+        return options.headless ? program.runHeadless() : program.runWindowed();
+    } catch (const StartupError& e) {
+        std::cerr << "splashdown: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -1,0 +1,42 @@
+#pragma once
+// Program: everything between main() and the game. Finds the data folder, attaches the log
+// file, creates the engine with its systems, starts the publisher services and registers the
+// levels. The headless loop and the window loop both drive the same Program, and so do tests.
+#include "app/options.hpp"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace sd { class Engine; }
+
+// A fault that stops the program at start (a missing asset, an unusable data folder).
+struct StartupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Program {
+public:
+    explicit Program(Options options);
+    ~Program();
+    Program(const Program&) = delete;
+
+    void boot();                // throws StartupError
+    int runHeadless();          // runs --frames frames (or the account's plays); returns the exit code
+    int runWindowed();
+    sd::Engine& engine();
+    const Options& options() const { return m_options; }
+    const std::string& dataDir() const { return m_dataDir; }
+    std::string assetsDir() const;
+    // One frame of the loop both runners share.
+    void frame(double seconds);
+
+private:
+    struct Parts;
+    Options m_options;
+    std::string m_dataDir;
+    std::unique_ptr<Parts> m_parts;
+};
+
+// The data folder: --data-dir, or the platform's preferences folder. Created when missing.
+std::string resolveDataDir(const std::string& requested);
