@@ -2,6 +2,7 @@
 #include "app/options.hpp"
 #include "app/program.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/store_tool.hpp"
 
 #include <exception>
 #include <iostream>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (options.storeCommand)
+            return sd::runStoreTool(options.storeArgs, resolveDataDir(options.dataDir), std::cout, std::cerr);
         Program program(options);
         program.boot();
         return options.headless ? program.runHeadless() : program.runWindowed();

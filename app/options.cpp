@@ -36,11 +36,11 @@ bool toInt(const std::string& s, long long& v) {
 std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& o) {
     size_t i = 0;
     if (!args.empty() && args[0] == "store") {
+        o.storeCommand = true;
         for (i = 1; i < args.size(); ++i) {
             if (args[i] == "--data-dir" && i + 1 < args.size()) o.dataDir = args[++i];
             else o.storeArgs.push_back(args[i]);
         }
-        if (o.storeArgs.empty()) o.storeArgs.push_back("help");
         return std::nullopt;
     }
     auto value = [&](const std::string& name) -> std::optional<std::string> {

@@ -24,7 +24,8 @@ struct Options {
     bool autoplay = false;      // --autoplay
     int plays = 3;              // --plays N (headless account)
     std::string controlScheme = "free"; // --control-scheme free|air|auto-spin
-    std::vector<std::string> storeArgs; // `store ...` sub-command
+    bool storeCommand = false;          // `store ...` sub-command
+    std::vector<std::string> storeArgs; // its words after `store`
 };
 
 extern const char* const kUsage;

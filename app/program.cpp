@@ -2,6 +2,7 @@
 
 #include "app/demo_level.hpp"
 #include "engine/core/core.hpp"
+#include "engine/platform/prefs_store.hpp"
 
 #include <SDL.h>
 
@@ -52,6 +53,7 @@ void Program::boot() {
     config.seed = m_options.seed;
     m_parts->engine = std::make_unique<sd::Engine>(config);
     sd::Engine& e = *m_parts->engine;
+    e.addSystem<sd::PrefsStore>(m_dataDir);
     registerDemoLevel(e);
     e.loadSceneImmediately(e.hasScene(m_options.scene) ? m_options.scene : 0);
 }

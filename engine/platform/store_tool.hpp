@@ -1,0 +1,19 @@
+#pragma once
+// The store tool: reads and edits the preferences store of a data folder from the command line,
+// for players' support and for checks from outside the game. Usage is checked in full before the
+// store is opened, so a mistyped command never touches the file. Exit codes: 0 done, 1 the key
+// is absent or the store cannot be used, 2 bad usage (the usage text goes to err).
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace sd {
+
+extern const char* const kStoreToolUsage;
+
+// args: the words after `store` (a leading "store" is accepted too). An empty dataDir means the
+// platform's preferences folder.
+int runStoreTool(const std::vector<std::string>& args, const std::string& dataDir, std::ostream& out,
+                 std::ostream& err);
+
+} // namespace sd

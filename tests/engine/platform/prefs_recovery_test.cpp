@@ -1,0 +1,244 @@
+// The preferences store under faults: a process killed right after a flush keeps what it wrote,
+// and a damaged file is moved aside (intact) while the game starts with an empty store.
+#include "engine/core/log.hpp"
+#include "engine/platform/prefs_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sd;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "sd-prefs-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string db() const { return path + "/" + PrefsStore::kFileName; }
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs `work` in a child process. The child calls the `readyThenWait` it is handed once it has
+// done what it must, with its store still open, and is killed with SIGKILL there.
+void runAndKill(const std::function<void(const std::function<void()>& readyThenWait)>& work) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        work([&] {
+            char done = 'y';
+            if (write(ready[1], &done, 1) != 1) _exit(1);
+            for (;;) pause();
+        });
+        _exit(1);   // never reached ready: the parent's read fails
+    }
+    close(ready[1]);
+    char done = 0;
+    ssize_t got = read(ready[0], &done, 1);
+    close(ready[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(got, 1) << "the child failed before it was ready";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// A real store file of several pages, checkpointed and closed.
+void writeSoundStore(const std::string& dir) {
+    PrefsStore store(dir);
+    for (int i = 0; i < 200; ++i) store.setString("key" + std::to_string(i), std::string(100, char('a' + i % 26)));
+    ASSERT_TRUE(store.flush());
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+    std::vector<std::string> companions;   // -wal, -shm files expected to move with it
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+void corruptMiddle(const std::string& path) {
+    std::string bytes = readFile(path);
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 3000; ++i) bytes[i] = char(0xA5 ^ i);
+    writeFile(path, bytes);
+}
+
+const Damage kDamages[] = {
+    {"garbage bytes", [](const TempDir& d) { writeFile(d.db(), std::string(5000, '\x7f') + "not a store"); }, {}},
+    {"garbage with its log and shared memory",
+     [](const TempDir& d) {
+         writeFile(d.db(), std::string(4096, 'x'));
+         writeFile(d.db() + "-wal", "stale log");
+         writeFile(d.db() + "-shm", "stale shm");
+     },
+     {"-wal", "-shm"}},
+    {"truncated database",
+     [](const TempDir& d) {
+         writeSoundStore(d.path);
+         fs::resize_file(d.db(), fs::file_size(d.db()) / 2);
+     },
+     {}},
+    {"truncated header",
+     [](const TempDir& d) {
+         writeSoundStore(d.path);
+         fs::resize_file(d.db(), 60);
+     },
+     {}},
+    {"corrupt pages", [](const TempDir& d) { writeSoundStore(d.path); corruptMiddle(d.db()); }, {}},
+    {"another program's database",
+     [](const TempDir& d) {
+         sqlite3* db = nullptr;
+         sqlite3_open(d.db().c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)",
+                      nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+     },
+     {}},
+};
+
+// The moved-aside store files (not their journal companions), oldest name first.
+std::vector<std::string> movedAside(const TempDir& d) {
+    std::vector<std::string> found;
+    const std::string prefix = std::string(PrefsStore::kFileName) + ".damaged-";
+    for (auto& e : fs::directory_iterator(d.path)) {
+        std::string name = e.path().filename().string();
+        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm") && !name.ends_with("-journal"))
+            found.push_back(e.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+TEST(PrefsDurability, AProcessKilledRightAfterAFlushKeepsWhatItFlushed) {
+    TempDir dir;
+    for (int round = 1; round <= 3; ++round) {
+        runAndKill([&](const std::function<void()>& readyThenWait) {
+            PrefsStore store(dir.path);   // recovers the log the previous killed child left
+            store.setInt("GoldAmount", 1000 + round);
+            store.setFloat("maxHeigthRecord", 20.5f * float(round));
+            store.setString("round" + std::to_string(round), "done");
+            if (!store.flush()) return;
+            store.setInt("unflushed", round);
+            readyThenWait();
+        });
+        LogCapture log;
+        PrefsStore reopened(dir.path);
+        EXPECT_EQ(reopened.getInt("GoldAmount", 0), 1000 + round);
+        EXPECT_EQ(reopened.getFloat("maxHeigthRecord", 0), 20.5f * float(round));
+        for (int r = 1; r <= round; ++r) EXPECT_EQ(reopened.getString("round" + std::to_string(r), ""), "done");
+        EXPECT_FALSE(reopened.hasKey("unflushed"));
+        EXPECT_EQ(log.count("prefs store"), 0) << "a killed process leaves no damage";
+    }
+}
+
+class DamagedStore : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedStore, StartsEmptyMovesTheFileAsideIntactAndSaysSoOnce) {
+    TempDir dir;
+    GetParam().make(dir);
+    const std::string original = readFile(dir.db());
+    std::map<std::string, std::string> companions;
+    for (auto& c : GetParam().companions) companions[c] = readFile(dir.db() + c);
+
+    LogCapture log;
+    {
+        PrefsStore store(dir.path);
+        EXPECT_TRUE(store.persistent());
+        EXPECT_TRUE(store.keys().empty());
+        store.setInt("GoldAmount", 5);
+        ASSERT_TRUE(store.flush());
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    auto moved = movedAside(dir);
+    ASSERT_EQ(moved.size(), 1u);
+    const std::string dest = moved.front();
+    EXPECT_EQ(readFile(dest), original);
+    // The shared-memory index is rebuilt from the log by whoever opens it; only its presence counts.
+    for (auto& [suffix, bytes] : companions) {
+        EXPECT_TRUE(fs::exists(dest + suffix)) << suffix;
+        if (suffix != "-shm") {
+            EXPECT_EQ(readFile(dest + suffix), bytes) << suffix;
+        }
+    }
+    EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(dir.db() + " "), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(dest), std::string::npos) << log.lines()[0];
+
+    log.clear();
+    PrefsStore reopened(dir.path);
+    EXPECT_EQ(reopened.getInt("GoldAmount", 0), 5);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedStore, ::testing::ValuesIn(kDamages), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+
+TEST(PrefsRecovery, ASecondDamageInTheSameSecondDoesNotOverwriteTheFirst) {
+    TempDir dir;
+    for (char fill : {'1', '2'}) {
+        writeFile(dir.db(), std::string(3000, fill));
+        PrefsStore store(dir.path);
+        EXPECT_TRUE(store.keys().empty());
+    }
+    auto moved = movedAside(dir);
+    ASSERT_EQ(moved.size(), 2u);
+    std::set<std::string> contents{readFile(moved[0]), readFile(moved[1])};
+    EXPECT_EQ(contents, (std::set<std::string>{std::string(3000, '1'), std::string(3000, '2')}));
+}
+
+TEST(PrefsRecovery, AnEmptyFileIsANewStoreNotADamagedOne) {
+    TempDir dir;
+    writeFile(dir.db(), "");
+    LogCapture log;
+    PrefsStore store(dir.path);
+    store.setInt("a", 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(movedAside(dir).empty());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(PrefsRecovery, AnUnusableFolderKeepsValuesInMemoryWithOneLine) {
+    TempDir dir;
+    writeFile(dir.path + "/file", "x");
+    LogCapture log;
+    PrefsStore store(dir.path + "/file/sub");   // a folder that cannot exist
+    EXPECT_FALSE(store.persistent());
+    store.setInt("a", 1);
+    EXPECT_EQ(store.getInt("a", 0), 1);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(readFile(dir.path + "/file"), "x");
+}

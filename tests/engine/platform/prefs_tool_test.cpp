@@ -1,0 +1,113 @@
+// The store tool: each verb against a real data folder, its output format, and bad usage that
+// is refused before the store is touched.
+#include "engine/platform/prefs_store.hpp"
+#include "engine/platform/store_tool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+using namespace sd;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StoreToolTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::ostringstream out, err;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "sd-prefs-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return runStoreTool(args, dir, out, err);
+    }
+};
+
+} // namespace
+
+TEST_F(StoreToolTest, SetThenDumpListsEveryKeySortedWithItsType) {
+    EXPECT_EQ(run({"set", "maxHeigthRecord", "float", "87.25"}), 0);
+    EXPECT_EQ(run({"set", "GoldAmount", "int", "-15"}), 0);
+    EXPECT_EQ(run({"set", "LANG", "string", "pt-BR two words"}), 0);
+    EXPECT_EQ(run({"set", "third", "float", "0.33333334"}), 0);
+    EXPECT_EQ(run({"dump"}), 0);
+    EXPECT_EQ(out.str(),
+              "GoldAmount\tint\t-15\n"
+              "LANG\tstring\tpt-BR two words\n"
+              "maxHeigthRecord\tfloat\t87.25\n"
+              "third\tfloat\t0.33333334\n");
+    EXPECT_EQ(err.str(), "");
+
+    PrefsStore store(dir);
+    EXPECT_EQ(store.getInt("GoldAmount", 0), -15);
+    EXPECT_EQ(store.getFloat("third", 0), 0.33333334f);
+}
+
+TEST_F(StoreToolTest, GetPrintsOneLineAndEscapesAwkwardCharacters) {
+    {
+        PrefsStore store(dir);
+        store.setString("note\tkey", "line one\nline two\\end");
+        store.flush();
+    }
+    EXPECT_EQ(run({"get", "note\tkey"}), 0);
+    EXPECT_EQ(out.str(), "note\\tkey\tstring\tline one\\nline two\\\\end\n");
+    EXPECT_EQ(run({"get", "NOTE\tKEY"}), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("no key"), std::string::npos);
+}
+
+TEST_F(StoreToolTest, SetReplacesTheTypeAndDeleteRemovesTheKey) {
+    ASSERT_EQ(run({"store", "set", "UPGRADE_LEVEL_1", "int", "2"}), 0);
+    ASSERT_EQ(run({"set", "UPGRADE_LEVEL_1", "string", "2"}), 0);
+    EXPECT_EQ(run({"get", "UPGRADE_LEVEL_1"}), 0);
+    EXPECT_EQ(out.str(), "UPGRADE_LEVEL_1\tstring\t2\n");
+
+    EXPECT_EQ(run({"delete", "UPGRADE_LEVEL_1"}), 0);
+    EXPECT_FALSE(PrefsStore(dir).hasKey("UPGRADE_LEVEL_1"));
+    EXPECT_EQ(run({"delete", "UPGRADE_LEVEL_1"}), 1);
+    EXPECT_EQ(run({"dump"}), 0);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(StoreToolTest, BadUsageExitsWithTwoAndTheUsageWithoutTouchingTheStore) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"list"},
+        {"dump", "extra"},
+        {"get"},
+        {"delete"},
+        {"set", "k", "int"},
+        {"set", "k", "bool", "1"},
+        {"set", "k", "int", "12x"},
+        {"set", "k", "int", ""},
+        {"set", "k", "int", "2147483648"},
+        {"set", "k", "int", "1.5"},
+        {"set", "k", "float", "fast"},
+        {"set", "k", "float", "nan"},
+        {"set", "k", "float", "inf"},
+        {"set", "k", "float", "1e60"},
+    };
+    for (auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run(args), 2);
+        EXPECT_NE(err.str().find(kStoreToolUsage), std::string::npos);
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_FALSE(fs::exists(dir + "/" + PrefsStore::kFileName));
+}
+
+TEST_F(StoreToolTest, HelpPrintsTheUsageButAValueNamedHelpIsStored) {
+    EXPECT_EQ(run({"help"}), 0);
+    EXPECT_EQ(out.str(), kStoreToolUsage);
+    EXPECT_EQ(run({"set", "k", "string", "help"}), 0);
+    EXPECT_EQ(PrefsStore(dir).getString("k", ""), "help");
+}
