@@ -1,0 +1,39 @@
+// A steady frame of running tweens allocates nothing: every tween kind loops in place.
+#include "tween_fixture.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace sd;
+using namespace tweentest;
+
+TEST_F(TweenTest, RunningTweensAllocateNothingPerFrame) {
+    for (int i = 0; i < 3; ++i) {
+        tween::moveY(obj, 5, 0.3f).relative().loops(-1, LoopType::Yoyo);
+        tween::localMoveX(child, 2, 0.2f).loops(-1);
+        tween::rotateZ(parent, 370, 0.5f, RotateMode::Beyond360).relative().loops(-1);
+        tween::scale(obj, 2, 0.2f).loops(-1, LoopType::Yoyo).unscaled();
+        tween::color(tint, {1, 0, 0, 1}, 0.4f).loops(-1, LoopType::Yoyo).ease(Ease::InOutElastic);
+        tween::fill(fillable, 0, 2.01f).loops(-1).ease(Ease::Linear);
+        tween::to(*gauge, &Gauge::orthographicSize, &Gauge::setOrthographicSize, 10, 0.3f).loops(-1).delay(0.1f);
+    }
+    seconds(1); // past every delay and the first loops
+    ASSERT_EQ(tweens->activeCount(), 21u);
+    long before = g_allocations.load();
+    for (int i = 0; i < 600; ++i) tweens->step(1.0f / 60, 1.0f / 60);
+    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(tweens->activeCount(), 21u);
+}
