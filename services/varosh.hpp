@@ -33,17 +33,26 @@ struct AnalyticsHandler {
 
 // The multicast notification raised after a new settings object was put in place.
 // Handlers are keyed by their owner (a component's `this`) and called in subscription order.
+// A raise calls the handlers subscribed when it began; one unsubscribed meanwhile (a component
+// destroyed by an earlier handler) is no longer called. A handler that throws is logged and the
+// others still run.
 class BasicEventList {
 public:
     using BasicEvent = std::function<void()>;
     void subscribe(const void* owner, BasicEvent handler);
     void unsubscribe(const void* owner);
     void raise();
-    size_t count() const { return m_handlers.size(); }
-    void clear() { m_handlers.clear(); }
+    size_t count() const;
+    void clear();
 private:
-    std::vector<std::pair<const void*, BasicEvent>> m_handlers;
-    uint64_t m_generation = 0;
+    struct Entry {
+        const void* owner;
+        BasicEvent handler;
+        bool removed = false;
+    };
+    void compact();
+    std::vector<Entry> m_handlers;
+    int m_raising = 0; // nesting depth: entries are only erased when no raise is running
 };
 
 struct GameSettingsEvents {

@@ -1,0 +1,169 @@
+#include "engine/audio/sdl_mixer_backend.hpp"
+
+#include "engine/audio/resample.hpp"
+#include "engine/core/log.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sd {
+
+namespace {
+bool s_mixerTaken = false;
+constexpr int kInitialChannels = 32;
+constexpr int kDeviceBufferFrames = 1024;
+
+int pitchKey(float pitch) { return int(std::lround(pitch * 100.0f)); }
+} // namespace
+
+SdlMixerBackend::~SdlMixerBackend() { close(); }
+
+bool SdlMixerBackend::open() {
+    if (m_open) return true;
+    if (s_mixerTaken) {
+        Log::warn("audio: the mixer is already open in this process; this one stays silent");
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::warn(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
+        return false;
+    }
+    // No allowed changes: SDL converts to the real device, so chunks stay in the clips' format.
+    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, 1, kDeviceBufferFrames, nullptr, 0) != 0) {
+        Log::warn(std::string("audio: cannot open the mixer (") + Mix_GetError() + "); the game runs silent");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    m_channels = Mix_AllocateChannels(kInitialChannels);
+    m_channelChunk.assign(size_t(m_channels), nullptr);
+    m_open = true;
+    s_mixerTaken = true;
+    return true;
+}
+
+void SdlMixerBackend::close() {
+    if (!m_open) return;
+    Mix_HaltChannel(-1);
+    while (!m_cache.empty()) freeEntry(m_cache.size() - 1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_open = false;
+    s_mixerTaken = false;
+    m_channels = 0;
+    m_channelChunk.clear();
+}
+
+void SdlMixerBackend::ensureChannels(int voice) {
+    if (voice < m_channels) return;
+    m_channels = Mix_AllocateChannels(std::max(voice + 1, m_channels * 2));
+    m_channelChunk.resize(size_t(m_channels), nullptr);
+}
+
+bool SdlMixerBackend::inUse(const Mix_Chunk* chunk) const {
+    for (size_t ch = 0; ch < m_channelChunk.size(); ++ch)
+        if (m_channelChunk[ch] == chunk && Mix_Playing(int(ch))) return true;
+    return false;
+}
+
+void SdlMixerBackend::freeEntry(size_t index) {
+    Mix_Chunk* chunk = m_cache[index].chunk;
+    for (size_t ch = 0; ch < m_channelChunk.size(); ++ch)
+        if (m_channelChunk[ch] == chunk) {
+            Mix_HaltChannel(int(ch));
+            m_channelChunk[ch] = nullptr;
+        }
+    Mix_FreeChunk(chunk); // a quick-loaded chunk does not own its samples
+    m_cache.erase(m_cache.begin() + std::ptrdiff_t(index));
+}
+
+void SdlMixerBackend::evictFor(uint64_t clipId) {
+    // Clips that only the cache still holds go first, then the least recently used pitch.
+    for (size_t i = m_cache.size(); i-- > 0;)
+        if (m_cache[i].clip.use_count() == 1 && !inUse(m_cache[i].chunk)) freeEntry(i);
+    auto evictOldest = [this](auto&& select) {
+        size_t best = m_cache.size();
+        for (size_t i = 0; i < m_cache.size(); ++i)
+            if (select(m_cache[i]) && !inUse(m_cache[i].chunk) &&
+                (best == m_cache.size() || m_cache[i].lastUse < m_cache[best].lastUse))
+                best = i;
+        if (best < m_cache.size()) freeEntry(best);
+    };
+    size_t sameClip = size_t(std::count_if(m_cache.begin(), m_cache.end(),
+                                           [clipId](const Cached& c) { return c.clip->id() == clipId; }));
+    if (sameClip >= kPitchesPerClip) evictOldest([clipId](const Cached& c) { return c.clip->id() == clipId; });
+    if (m_cache.size() >= kMaxCached) evictOldest([](const Cached&) { return true; });
+}
+
+Mix_Chunk* SdlMixerBackend::chunkFor(const ClipPtr& clip, float pitch) {
+    int key = pitchKey(pitch);
+    for (auto& c : m_cache)
+        if (c.clip->id() == clip->id() && c.pitchKey == key) {
+            c.lastUse = ++m_uses;
+            return c.chunk;
+        }
+    evictFor(clip->id());
+    Cached entry{clip, key, {}, nullptr, ++m_uses};
+    const std::vector<int16_t>* data = &clip->samples();
+    if (key != 100) {
+        entry.resampled = resampleForPitch(clip->samples(), float(key) / 100.0f);
+        data = &entry.resampled;
+    }
+    if (data->empty()) return nullptr;
+    // The mixer only reads the buffer; moving `entry` into the cache keeps the buffer in place.
+    auto* bytes = reinterpret_cast<Uint8*>(const_cast<int16_t*>(data->data()));
+    entry.chunk = Mix_QuickLoad_RAW(bytes, Uint32(data->size() * sizeof(int16_t)));
+    if (!entry.chunk) {
+        Log::warn(std::string("audio: cannot load \"") + clip->name() + "\" into the mixer: " + Mix_GetError());
+        return nullptr;
+    }
+    m_cache.push_back(std::move(entry));
+    return m_cache.back().chunk;
+}
+
+void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float volume, bool loop) {
+    if (!m_open || !clip || voice < 0) return;
+    ensureChannels(voice);
+    Mix_HaltChannel(voice);
+    m_channelChunk[size_t(voice)] = nullptr;
+    Mix_Chunk* chunk = chunkFor(clip, pitch);
+    if (!chunk) return;
+    Mix_Volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (Mix_PlayChannel(voice, chunk, loop ? -1 : 0) < 0) {
+        Log::warn(std::string("audio: cannot play \"") + clip->name() + "\": " + Mix_GetError());
+        return;
+    }
+    m_channelChunk[size_t(voice)] = chunk;
+}
+
+void SdlMixerBackend::stop(int voice) {
+    if (!m_open || voice < 0 || voice >= m_channels) return;
+    Mix_HaltChannel(voice);
+    m_channelChunk[size_t(voice)] = nullptr;
+}
+
+void SdlMixerBackend::setVolume(int voice, float volume) {
+    if (!m_open || voice < 0 || voice >= m_channels) return;
+    Mix_Volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+void SdlMixerBackend::pause(bool paused) {
+    if (!m_open) return;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
+bool SdlMixerBackend::channelPlaying(int voice) const {
+    return m_open && voice >= 0 && voice < m_channels && Mix_Playing(voice) != 0;
+}
+
+const std::vector<int16_t>* SdlMixerBackend::cachedSamples(const AudioClip& clip, float pitch) const {
+    int key = pitchKey(pitch);
+    for (const auto& c : m_cache)
+        if (c.clip->id() == clip.id() && c.pitchKey == key) return key == 100 ? &c.clip->samples() : &c.resampled;
+    return nullptr;
+}
+
+} // namespace sd

@@ -1,0 +1,60 @@
+#pragma once
+// SdlMixerBackend: voices on SDL_mixer channels (voice n is channel n). The device is mono 16-bit
+// at the clips' own rate, so a clip at pitch 1 plays straight from its samples; other pitches are
+// resampled once and kept in a small cache per clip and pitch (pitch rounded to 1/100). Cached
+// chunks that a channel is playing are never freed; clips nobody else holds leave the cache.
+// Only one can be open per process (the mixer is global).
+#include "engine/audio/audio_backend.hpp"
+
+#include <cstdint>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace sd {
+
+class SdlMixerBackend final : public AudioBackend {
+public:
+    static constexpr size_t kPitchesPerClip = 6;
+    static constexpr size_t kMaxCached = 64;
+
+    SdlMixerBackend() = default;
+    ~SdlMixerBackend() override;
+    SdlMixerBackend(const SdlMixerBackend&) = delete;
+    SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
+
+    bool open() override;
+    void close() override;
+    void play(int voice, const ClipPtr& clip, float pitch, float volume, bool loop) override;
+    void stop(int voice) override;
+    void setVolume(int voice, float volume) override;
+    void pause(bool paused) override;
+
+    bool isOpen() const { return m_open; }
+    bool channelPlaying(int voice) const;
+    size_t cachedChunks() const { return m_cache.size(); }
+    // Samples of the cached chunk for this clip and pitch; null when not cached.
+    const std::vector<int16_t>* cachedSamples(const AudioClip& clip, float pitch) const;
+
+private:
+    struct Cached {
+        ClipPtr clip;
+        int pitchKey;
+        std::vector<int16_t> resampled; // empty at pitch 1: the chunk reads the clip itself
+        Mix_Chunk* chunk;
+        uint64_t lastUse;
+    };
+    Mix_Chunk* chunkFor(const ClipPtr& clip, float pitch);
+    bool inUse(const Mix_Chunk* chunk) const;
+    void evictFor(uint64_t clipId);
+    void freeEntry(size_t index);
+    void ensureChannels(int voice);
+
+    bool m_open = false;
+    int m_channels = 0;
+    uint64_t m_uses = 0;
+    std::vector<Cached> m_cache;
+    std::vector<Mix_Chunk*> m_channelChunk;
+};
+
+} // namespace sd

@@ -1,0 +1,125 @@
+#pragma once
+// Draw: the small drawing API every sprite, image, text and custom art callback uses. Shapes are
+// given in a local frame (y up; world units for the world, canvas pixels for the UI) that the
+// current transform maps to output pixels; colours are multiplied by the current tint. Filled
+// shapes get a one-pixel soft edge. Triangles are batched until something else is drawn.
+// Texts and gradients become cached images of the back end; nothing here allocates per frame
+// once its scratch buffers have grown.
+#include "engine/render/affine.hpp"
+#include "engine/render/render_backend.hpp"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace sd {
+
+class Draw;
+
+// Art drawn from code: called with the drawing API in the owner's local frame and its size.
+using DrawCallback = std::function<void(Draw& draw, Vec2 size)>;
+
+struct TextStyle {
+    float size = 40;   // height of the font in local units
+    bool bold = false;
+    TextAlign align = TextAlign::Center;
+    float outline = 0; // local units; 0: none
+    Color outlineColor = Color::hex(0x1B2440, 0.85f);
+    Vec2 shadowOffset{}; // local units; zero: no shadow
+    Color shadowColor{0, 0, 0, 0.35f};
+    float wrapWidth = 0; // local units; 0: lines break only at '\n'
+};
+
+class Draw {
+public:
+    explicit Draw(RenderBackend& backend);
+    ~Draw();
+    Draw(const Draw&) = delete;
+
+    RenderBackend& backend() const { return *m_backend; }
+    const Affine& transform() const { return m_transform; }
+    void setTransform(const Affine& t) { m_transform = t; }
+    Color tint() const { return m_tint; }
+    void setTint(Color c) { m_tint = c; }
+    // Output pixels per local unit.
+    float pixelsPerUnit() const { return m_transform.uniformScale(); }
+    // Output area drawing is clipped to (the viewport); gradients use it to copy only what shows.
+    void setClip(const RectF& clip);
+    const RectF& clip() const { return m_clip; }
+
+    // Shapes, centred on `centre` where one is named. Angles in degrees, 0 along +x, growing
+    // counter-clockwise (toward +y).
+    void rect(Vec2 centre, Vec2 size, Color color);
+    void roundedRect(Vec2 centre, Vec2 size, float radius, Color color);
+    void circle(Vec2 centre, float radius, Color color);
+    void ellipse(Vec2 centre, Vec2 radii, Color color);
+    void ring(Vec2 centre, float outerRadius, float innerRadius, Color color);
+    void pie(Vec2 centre, float radius, float startDegrees, float sweepDegrees, Color color);
+    void arc(Vec2 centre, float outerRadius, float innerRadius, float startDegrees, float sweepDegrees, Color color);
+    void polygon(const Vec2* points, int count, Color color); // any simple polygon
+    void polygon(std::initializer_list<Vec2> points, Color color);
+    void triangle(Vec2 a, Vec2 b, Vec2 c, Color color);
+    void line(Vec2 from, Vec2 to, float width, Color color);
+    void dashedLine(Vec2 from, Vec2 to, float width, float dash, float gap, Color color);
+    // A rounded rectangle whose edge fades out over `blur` (panels' soft shadows, glows).
+    void softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color color);
+    // Top to bottom through the stops; drawn from a cached image when unrotated.
+    void verticalGradient(Vec2 centre, Vec2 size, const GradientStop* stops, int count);
+    void verticalGradient(Vec2 centre, Vec2 size, Color top, Color bottom);
+
+    // Text centred vertically on `anchor`; horizontally the anchor is its left edge, centre or
+    // right edge as the style aligns it.
+    void text(std::string_view text, Vec2 anchor, const TextStyle& style, Color color);
+    // Size of the text in local units (zero when nothing draws it).
+    Vec2 measureText(std::string_view text, const TextStyle& style);
+
+    // An image of the back end, centred on `centre`, `size` local units large.
+    void image(Image image, Vec2 centre, Vec2 size, Color color, const RectF* source = nullptr);
+
+    // A cached layer: what is drawn between begin and end (inside the box centre +- size / 2 of
+    // the local frame) goes once into an image of the back end, which later frames copy while
+    // `key` and the frame's scale and rotation stay the same. Draw the content only when the
+    // returned layer says `draw`; without a layer (too big, or no renderer) it draws directly.
+    struct CachedLayer {
+        Image image;
+        RectF dest;
+        bool draw = true;
+        bool active = false;
+        Affine savedTransform;
+        Color savedTint;
+        RectF savedClip;
+    };
+    CachedLayer beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size);
+    void endCachedLayer(CachedLayer& layer);
+
+    void flush();
+
+private:
+    struct TextImages {
+        Image fill, outline;
+        float toLocal = 0; // local units per image pixel
+        float outlineLocal = 0;
+    };
+    TextImages rasterise(std::string_view text, const TextStyle& style);
+    Vertex vertex(Vec2 output, Color color) const;
+    Color tinted(Color c) const;
+    // Fills a closed simple polygon given in output pixels, with a soft edge `feather` wide.
+    void fillOutput(const Vec2* points, int count, Color color, float feather);
+    void fringe(const Vec2* points, int count, Color color, float feather, float orientation);
+    void triangulate(const Vec2* points, int count, int base, float orientation);
+    void ellipsePoints(Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees, bool closeAtCentre);
+    int segmentsFor(float outputRadius, float sweepDegrees) const;
+    void gradientTriangles(Vec2 centre, Vec2 size, const GradientStop* stops, int count);
+
+    RenderBackend* m_backend;
+    Affine m_transform;
+    Color m_tint = Color::white();
+    RectF m_clip;
+    std::vector<Vertex> m_vertices;
+    std::vector<int> m_indices;
+    std::vector<Vec2> m_path;    // output points of the shape being built
+    std::vector<Vec2> m_path2;   // inner edge of rings and arcs
+    std::vector<int> m_ears;     // ear clipping work list
+};
+
+} // namespace sd

@@ -1,0 +1,77 @@
+#include "engine/render/font_library.hpp"
+
+#include "engine/core/log.hpp"
+
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace sd {
+
+namespace {
+constexpr const char* kDebianFontDir = "/usr/share/fonts/truetype/dejavu";
+}
+
+std::shared_ptr<FontLibrary> FontLibrary::shared() {
+    static std::weak_ptr<FontLibrary> s_library;
+    if (auto lib = s_library.lock()) return lib;
+    std::shared_ptr<FontLibrary> lib(new FontLibrary());
+    s_library = lib;
+    return lib;
+}
+
+FontLibrary::FontLibrary() {
+    if (TTF_Init() == 0) m_ttfStarted = true;
+    else Log::error(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
+}
+
+FontLibrary::~FontLibrary() {
+    if (m_regular) TTF_CloseFont(m_regular);
+    if (m_bold) TTF_CloseFont(m_bold);
+    if (m_ttfStarted) TTF_Quit();
+}
+
+std::string FontLibrary::fontPath(bool bold) {
+    const char* env = std::getenv("SPLASHDOWN_FONT_DIR");
+    std::string dir = (env && *env) ? env : kDebianFontDir;
+    return dir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+}
+
+bool FontLibrary::open() {
+    if (m_tried) return m_regular && m_bold;
+    m_tried = true;
+    if (!m_ttfStarted) return false;
+    std::string regular = fontPath(false), bold = fontPath(true);
+    if (!std::filesystem::exists(regular) || !std::filesystem::exists(bold)) {
+        Log::error("text cannot be drawn: the font DejaVu Sans is missing (looked for " + regular + " and " + bold +
+                   "); install Debian's fonts-dejavu-core");
+        return false;
+    }
+    m_regular = TTF_OpenFont(regular.c_str(), 32);
+    m_bold = TTF_OpenFont(bold.c_str(), 32);
+    if (!m_regular || !m_bold) {
+        Log::error(std::string("text cannot be drawn: DejaVu Sans does not open: ") + TTF_GetError() +
+                   " (Debian's fonts-dejavu-core has the files)");
+        if (m_regular) TTF_CloseFont(m_regular);
+        if (m_bold) TTF_CloseFont(m_bold);
+        m_regular = m_bold = nullptr;
+        return false;
+    }
+    TTF_SetFontHinting(m_regular, TTF_HINTING_LIGHT);
+    TTF_SetFontHinting(m_bold, TTF_HINTING_LIGHT);
+    return true;
+}
+
+bool FontLibrary::available() { return open(); }
+
+TTF_Font* FontLibrary::font(bool bold, int pixelSize, int outline) {
+    if (!open()) return nullptr;
+    TTF_Font* f = bold ? m_bold : m_regular;
+    // Size and outline are state of the face; setting them only costs on a cache miss.
+    if (TTF_SetFontSize(f, pixelSize < 1 ? 1 : pixelSize) != 0) return nullptr;
+    if (TTF_GetFontOutline(f) != outline) TTF_SetFontOutline(f, outline);
+    return f;
+}
+
+} // namespace sd

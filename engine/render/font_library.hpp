@@ -1,0 +1,35 @@
+#pragma once
+// FontLibrary: the game's one font family, DejaVu Sans regular and bold, opened on first use.
+// Looks in $SPLASHDOWN_FONT_DIR, then Debian's font folder. When the files are missing it says so
+// once (naming the package to install) and texts draw nothing; the game keeps running.
+#include <memory>
+#include <string>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace sd {
+
+class FontLibrary {
+public:
+    // One library per process, alive while someone holds it (SDL_ttf is started and stopped with it).
+    static std::shared_ptr<FontLibrary> shared();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+
+    // The face at this pixel size and outline, or null when the font is missing.
+    TTF_Font* font(bool bold, int pixelSize, int outline);
+    bool available();
+
+    static std::string fontPath(bool bold);
+
+private:
+    FontLibrary();
+    bool open();
+
+    bool m_ttfStarted = false;
+    bool m_tried = false;
+    TTF_Font* m_regular = nullptr;
+    TTF_Font* m_bold = nullptr;
+};
+
+} // namespace sd

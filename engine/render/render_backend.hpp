@@ -1,0 +1,114 @@
+#pragma once
+// RenderBackend: where drawing ends up, in output pixels with y down. The SDL back end draws with
+// an SDL renderer (a window or an offscreen surface); the null back end draws nothing, so plain
+// headless runs never touch SDL video. Images handed out (texts, gradients) are cached by the back
+// end while they are used and stay valid until the frame is presented.
+#include "engine/core/math.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sd {
+
+// Same layout as SDL_Vertex, so a batch goes to the renderer without a copy.
+struct Vertex {
+    Vec2 position;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    Vec2 uv;
+};
+
+struct RectF {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// One text as the back end rasterises it: white glyphs, tinted when drawn.
+struct TextRequest {
+    std::string_view text;
+    int pixelSize = 32;
+    bool bold = false;
+    int outline = 0;   // pixels; an outline image is the glyphs grown by this much
+    int wrapWidth = 0; // pixels; 0 breaks lines only at '\n'
+    TextAlign align = TextAlign::Left; // of the lines of a wrapped text
+};
+
+struct Image {
+    uint32_t id = 0;
+    int width = 0, height = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+// A colour at a point of a vertical gradient: t = 0 is the top edge, 1 the bottom edge.
+struct GradientStop {
+    float t = 0;
+    Color color;
+    constexpr bool operator==(const GradientStop&) const = default;
+};
+
+struct RenderStats {
+    long frames = 0;
+    long textImagesCreated = 0;
+    long textImagesLive = 0;
+    long gradientImagesCreated = 0;
+    long layerImagesCreated = 0;
+    long batches = 0;
+    long triangles = 0;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual bool drawsAnything() const = 0;
+    virtual Vec2 outputSize() const = 0;
+
+    virtual void beginFrame(Color clear) = 0;
+    virtual void setClip(const RectF* clip) = 0; // null: the whole output
+    virtual void fillRect(const RectF& rect, Color color) = 0;
+    virtual void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) = 0;
+    virtual Image textImage(const TextRequest& request) = 0;
+    // A 1 x height image of the gradient, one texel per output row.
+    virtual Image gradientImage(const GradientStop* stops, int count, int height) = 0;
+    virtual void blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX,
+                      bool flipY, Color tint) = 0;
+
+    // Offscreen layers: a cached image that is drawn into once and copied every frame after.
+    // beginLayer redirects drawing into the layer's image (fresh and transparent when `redraw`),
+    // endLayer back to the output.
+    virtual Image layerImage(uint64_t key, int width, int height, bool& redraw) = 0;
+    virtual void beginLayer(Image layer) = 0;
+    virtual void endLayer() = 0;
+
+    virtual void present() = 0;
+    virtual bool saveScreenshot(const std::string& path) = 0;
+
+    const RenderStats& stats() const { return m_stats; }
+
+protected:
+    RenderStats m_stats;
+};
+
+// Draws nothing: headless runs keep their logic and skip every pixel.
+class NullBackend final : public RenderBackend {
+public:
+    bool drawsAnything() const override { return false; }
+    Vec2 outputSize() const override { return {0, 0}; }
+    void beginFrame(Color) override { ++m_stats.frames; }
+    void setClip(const RectF*) override {}
+    void fillRect(const RectF&, Color) override {}
+    void triangles(const Vertex*, int, const int*, int) override {}
+    Image textImage(const TextRequest&) override { return {}; }
+    Image gradientImage(const GradientStop*, int, int) override { return {}; }
+    void blit(Image, const RectF*, const RectF&, float, bool, bool, Color) override {}
+    Image layerImage(uint64_t, int, int, bool& redraw) override {
+        redraw = false;
+        return {};
+    }
+    void beginLayer(Image) override {}
+    void endLayer() override {}
+    void present() override {}
+    bool saveScreenshot(const std::string& path) override;
+};
+
+} // namespace sd

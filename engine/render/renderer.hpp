@@ -1,0 +1,45 @@
+#pragma once
+// Renderer: base of every component that draws in the world (sprites, world texts, particles).
+// The render system draws the live ones through the main camera, lowest sortingOrder first; ties
+// go farther z first, then creation order. worldBounds lets the system skip what is off view.
+#include "engine/core/component.hpp"
+#include "engine/render/draw.hpp"
+
+#include <cstdint>
+
+namespace sd {
+
+struct WorldBounds {
+    Vec2 min, max;
+};
+
+class Renderer : public Component {
+public:
+    Renderer();
+    Renderer(const Renderer& other);
+    ~Renderer() override;
+
+    int sortingOrder() const { return m_sortingOrder; }
+    void setSortingOrder(int order) { m_sortingOrder = order; }
+    uint64_t creationSequence() const { return m_sequence; }
+
+    // Draws with `draw`'s transform set to world -> output pixels.
+    virtual void drawWorld(Draw& draw) = 0;
+    // The world area the drawing covers; false when unknown (never culled).
+    virtual bool worldBounds(WorldBounds& out) const {
+        (void)out;
+        return false;
+    }
+
+    void awake() override;
+    void onDestroy() override;
+
+    // Affine of this object's transform (position, z angle, scale) in world units.
+    Affine worldAffine() const;
+
+private:
+    int m_sortingOrder = 0;
+    uint64_t m_sequence;
+};
+
+} // namespace sd

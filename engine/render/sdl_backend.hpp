@@ -1,0 +1,85 @@
+#pragma once
+// SdlBackend: drawing through an SDL renderer, either on a window (SdlDisplay, shared with the
+// Window so either may go first) or on an offscreen software surface that needs no SDL video at
+// all (headless screenshots). Text and gradients become cached textures; layers are target
+// textures drawn once. Caches drop what was not drawn for a couple of seconds.
+#include "engine/render/render_backend.hpp"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace sd {
+
+class FontLibrary;
+class TextCache;
+
+// A window with its renderer; closes both (and SDL video) when the last holder lets go.
+struct SdlDisplay {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool ownsVideo = false;
+    SdlDisplay() = default;
+    SdlDisplay(const SdlDisplay&) = delete;
+    ~SdlDisplay();
+};
+
+class SdlBackend final : public RenderBackend {
+public:
+    // An offscreen software renderer of this size; null (and an error line) when it fails.
+    static std::unique_ptr<SdlBackend> offscreen(int width, int height);
+    static std::unique_ptr<SdlBackend> forDisplay(std::shared_ptr<SdlDisplay> display);
+    ~SdlBackend() override;
+
+    bool drawsAnything() const override { return true; }
+    Vec2 outputSize() const override;
+    void beginFrame(Color clear) override;
+    void setClip(const RectF* clip) override;
+    void fillRect(const RectF& rect, Color color) override;
+    void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;
+    Image textImage(const TextRequest& request) override;
+    Image gradientImage(const GradientStop* stops, int count, int height) override;
+    void blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX, bool flipY,
+              Color tint) override;
+    Image layerImage(uint64_t key, int width, int height, bool& redraw) override;
+    void beginLayer(Image layer) override;
+    void endLayer() override;
+    void present() override;
+    bool saveScreenshot(const std::string& path) override;
+
+    SDL_Renderer* sdlRenderer() const { return m_renderer; }
+    size_t cachedTexts() const;
+
+    // Frames an unused cached texture survives.
+    static constexpr uint64_t kIdleFrames = 120;
+
+private:
+    SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface);
+    Image handOut(SDL_Texture* texture, int width, int height);
+    void sweepCaches();
+
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    SDL_Renderer* m_renderer;
+    std::shared_ptr<SdlDisplay> m_display;
+    SDL_Surface* m_surface; // the offscreen target, owned; null on a window
+    std::shared_ptr<FontLibrary> m_fonts;
+    std::unique_ptr<TextCache> m_text;
+    std::unordered_map<uint64_t, CachedTexture> m_gradients;
+    std::unordered_map<uint64_t, CachedTexture> m_layers;
+    std::vector<SDL_Texture*> m_frameImages; // what this frame's Image ids point at
+    uint64_t m_frame = 0;
+    bool m_inLayer = false;
+};
+
+} // namespace sd

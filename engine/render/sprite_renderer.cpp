@@ -1,0 +1,52 @@
+#include "engine/render/sprite_renderer.hpp"
+
+#include "engine/core/scene_object.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sd {
+
+void SpriteRenderer::drawShape(Draw& draw) {
+    const Color white = Color::white();
+    switch (shape) {
+    case SpriteShape::Rect: draw.rect({}, size, white); break;
+    case SpriteShape::RoundedRect: draw.roundedRect({}, size, cornerRadius, white); break;
+    case SpriteShape::Circle: draw.ellipse({}, size * 0.5f, white); break;
+    case SpriteShape::Polygon: draw.polygon(points.data(), int(points.size()), white); break;
+    case SpriteShape::VerticalGradient: draw.verticalGradient({}, size, gradient.data(), int(gradient.size())); break;
+    case SpriteShape::Custom:
+        if (art) art(draw, size);
+        break;
+    }
+}
+
+void SpriteRenderer::drawWorld(Draw& draw) {
+    if (m_color.a <= 0) return;
+    draw.setTransform(draw.transform() * worldAffine() * Affine::scale({flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f}));
+    draw.setTint(m_color);
+    if (!cached) {
+        drawShape(draw);
+        return;
+    }
+    uint64_t key = (uint64_t(objectId().index) << 32 | objectId().generation) * 0x9e3779b97f4a7c15ull + m_version;
+    Vec2 box = size;
+    if (shape == SpriteShape::Polygon)
+        for (Vec2 p : points) box = {std::max(box.x, 2 * std::fabs(p.x)), std::max(box.y, 2 * std::fabs(p.y))};
+    Draw::CachedLayer layer = draw.beginCachedLayer(key, {}, box);
+    if (layer.draw) drawShape(draw);
+    draw.endCachedLayer(layer);
+}
+
+bool SpriteRenderer::worldBounds(WorldBounds& out) const {
+    Vec3 p = transform().position();
+    Vec3 s = transform().lossyScale();
+    float extent = std::hypot(size.x, size.y) * 0.5f;
+    if (shape == SpriteShape::Polygon)
+        for (Vec2 q : points) extent = std::max(extent, q.length());
+    extent *= std::max(std::fabs(s.x), std::fabs(s.y));
+    out = {{p.x - extent, p.y - extent}, {p.x + extent, p.y + extent}};
+    return true;
+}
+
+} // namespace sd

@@ -1,0 +1,45 @@
+#pragma once
+// SpriteRenderer: a shape drawn from code in the world, centred on its object. The shape's
+// extent is `size` in world units (custom art is expected to stay inside it: it is also the
+// area used to skip off-screen sprites). The colour tints the whole shape, custom art included.
+// A `cached` sprite is drawn once into an image and copied after (layers that do not change);
+// call markChanged() when what its art draws changes.
+#include "engine/core/tintable.hpp"
+#include "engine/render/renderer.hpp"
+
+#include <vector>
+
+namespace sd {
+
+enum class SpriteShape { Rect, RoundedRect, Circle, Polygon, VerticalGradient, Custom };
+
+class SpriteRenderer : public Renderer, public Tintable {
+public:
+    SpriteRenderer() = default;
+    SpriteRenderer(const SpriteRenderer&) = default;
+    std::unique_ptr<Component> clone() const override { return std::make_unique<SpriteRenderer>(*this); }
+
+    SpriteShape shape = SpriteShape::Rect;
+    Vec2 size{1, 1};
+    float cornerRadius = 0.15f;          // RoundedRect
+    std::vector<Vec2> points;            // Polygon, local units
+    std::vector<GradientStop> gradient;  // VerticalGradient, top to bottom
+    DrawCallback art;                    // Custom
+    bool flipX = false, flipY = false;
+    bool cached = false;
+
+    Color color() const override { return m_color; }
+    void setColor(Color c) override { m_color = c; }
+    void markChanged() { ++m_version; }
+
+    void drawWorld(Draw& draw) override;
+    bool worldBounds(WorldBounds& out) const override;
+    // Draws the shape in its own frame (the sprite's local units, tint already set).
+    void drawShape(Draw& draw);
+
+private:
+    Color m_color = Color::white();
+    uint32_t m_version = 0;
+};
+
+} // namespace sd

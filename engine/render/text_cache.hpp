@@ -1,0 +1,62 @@
+#pragma once
+// TextCache: text rasterised once into a white texture and reused until the text, its pixel size,
+// weight, outline or wrapping changes. Colours are applied when the texture is drawn, so a fade
+// never re-renders. Entries nobody drew for a while are freed (a running timer makes a new text
+// every frame; the old ones must not pile up).
+#include "engine/render/render_backend.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace sd {
+
+class FontLibrary;
+
+class TextCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    TextCache(SDL_Renderer* renderer, std::shared_ptr<FontLibrary> fonts);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+
+    // The texture of the text, made on a miss; null when there is nothing to draw.
+    const Entry* find(const TextRequest& request, uint64_t frame);
+    // Frees entries not used in the last `maxIdleFrames` frames.
+    void sweep(uint64_t frame, uint64_t maxIdleFrames);
+
+    long created() const { return m_created; }
+    size_t size() const { return m_entries.size(); }
+
+private:
+    struct Key {
+        std::string text;
+        int pixelSize = 0;
+        int outline = 0;
+        int wrapWidth = 0;
+        bool bold = false;
+        TextAlign align = TextAlign::Left;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    bool render(const Key& key, Entry& out);
+
+    SDL_Renderer* m_renderer;
+    std::shared_ptr<FontLibrary> m_fonts;
+    std::unordered_map<Key, Entry, KeyHash> m_entries;
+    Key m_probe; // reused for lookups, so a hit allocates nothing
+    long m_created = 0;
+};
+
+} // namespace sd

@@ -1,0 +1,42 @@
+#pragma once
+// SoundMananger: every sound of a scene, played by name through the live `instance`. Each
+// `Sound` gets one audio source when the manager wakes, so playing a sound that still sounds
+// restarts it instead of layering a copy. A second live manager destroys its own object. A name
+// missing from the table is reported once per name and plays nothing; the game goes on.
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/core.hpp"
+
+#include <string>
+#include <vector>
+
+// One named sound of the table (filled by the level, as in a scene editor).
+struct Sound {
+    std::string name;
+    sd::ClipPtr clip;
+    float volume = 1;
+    float pitch = 1; // the pitch of its last play
+    sd::Ref<sd::AudioSource> source; // created when the manager wakes
+};
+
+class SoundMananger : public sd::Behaviour<SoundMananger> {
+public:
+    static inline sd::Ref<SoundMananger> instance;
+
+    std::vector<Sound> sounds;
+
+    void awake() override;
+
+    // Plays the named sound once from its start at `pitch`.
+    void Play(const std::string& name, float pitch);
+    // The same with looping on; the record lets the caller drive its source. Null when missing.
+    Sound* PlayLoop(const std::string& name, float pitch);
+
+    // The first record of that exact name, or null.
+    Sound* find(const std::string& name);
+
+private:
+    Sound* start(const std::string& name, float pitch, bool loop);
+
+    std::vector<std::string> m_reportedMissing;
+};

@@ -1,0 +1,1 @@
+#include "progression/offline_earnings_screen.hpp"

@@ -1,0 +1,3 @@
+#include "progression/skins_system.hpp"
+
+void SkinsSystem::showSprite(int, sd::UIImage&) const {}

@@ -1,0 +1,174 @@
+#include "services/analytics/analytics_pipeline.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/platform/platform.hpp"
+
+#include <curl/curl.h>
+
+#include <filesystem>
+
+namespace {
+
+AnalyticsPipeline* s_active = nullptr;
+uint64_t s_generation = 0;
+
+// Text is escaped as JSON; bytes that are not UTF-8 become U+FFFD rather than an exception.
+std::string jsonText(std::string_view text) {
+    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::json paramsJson(const std::vector<AnalyticsHandler::Param>& params) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& p : params) {
+        if (const auto* text = std::get_if<std::string>(&p.value)) out.push_back({p.name, *text});
+        else out.push_back({p.name, std::get<int32_t>(p.value)});
+    }
+    return out;
+}
+
+} // namespace
+
+std::string AnalyticsPipeline::queuePath(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "analytics_queue.db").string();
+}
+
+AnalyticsPipeline* AnalyticsPipeline::active() { return s_active; }
+uint64_t AnalyticsPipeline::generation() { return s_generation; }
+
+AnalyticsPipeline::AnalyticsPipeline(const ServiceContext& ctx)
+    : m_engine(ctx.engine), m_dataDir(ctx.dataDir),
+      m_config(AnalyticsConfig::fromSection(ctx.section("analytics"))),
+      m_limits{m_config.maxEvents, m_config.maxBytes}, m_uploader(m_store, m_config),
+      m_random(std::random_device{}()) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (m_dataDir.empty()) sd::Log::warn("analytics: no data folder; events are not kept across runs");
+    m_store.open(m_dataDir.empty() ? std::string() : queuePath(m_dataDir));
+    m_lastSeq = m_store.lastSequence();
+    m_sessionId = newId();
+    if (!ctx.options.analyticsOut.empty()) {
+        m_out = std::fopen(ctx.options.analyticsOut.c_str(), "w");
+        if (!m_out) sd::Log::warn("analytics: cannot write " + ctx.options.analyticsOut + "; events are only queued");
+    }
+    m_writer = std::thread([this] { writerLoop(); });
+    if (m_config.endpoint.empty())
+        sd::Log::info("analytics: no endpoint configured; events stay queued");
+    else if (ctx.options.offline)
+        sd::Log::info("analytics: offline; events stay queued");
+    else
+        m_uploader.start();
+    if (int64_t waiting = m_store.count())
+        sd::Log::info("analytics: " + std::to_string(waiting) + " events queued from earlier runs");
+    m_previousActive = s_active;
+    s_active = this;
+    ++s_generation;
+}
+
+AnalyticsPipeline::~AnalyticsPipeline() {
+    if (s_active == this) s_active = m_previousActive;
+    ++s_generation;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_work.notify_all();
+    if (m_writer.joinable()) m_writer.join();
+    m_uploader.stop();
+    if (m_out) std::fclose(m_out);
+    curl_global_cleanup();
+}
+
+void AnalyticsPipeline::sendEvent(const std::string& name, const std::vector<AnalyticsHandler::Param>& params) {
+    try {
+        record("analytics", name, paramsJson(params));
+    } catch (const std::exception& e) {
+        sd::Log::warn(std::string("analytics: event not recorded: ") + e.what());
+    }
+}
+
+void AnalyticsPipeline::record(std::string_view kind, const std::string& name, const nlohmann::json& params) {
+    try {
+        QueuedEvent e;
+        e.kind = kind;
+        e.name = name;
+        e.sessionId = m_sessionId;
+        e.playerId = Varosh::Server.GetPlayerID();
+        e.timeMs = sd::Platform::clock().utcMillis(); // the game's clock, moved by tests and scripts alike
+        std::string paramsText =
+            (params.is_array() ? params : nlohmann::json::array()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::lock_guard lock(m_mutex);
+        e.seq = ++m_lastSeq;
+        e.eventId = newId();
+        e.body = "{\"event\":" + jsonText(e.name) + ",\"params\":" + paramsText + ",\"kind\":" + jsonText(e.kind) +
+                 ",\"id\":\"" + e.eventId + "\",\"seq\":" + std::to_string(e.seq) + ",\"session\":\"" + e.sessionId +
+                 "\",\"player\":" + jsonText(e.playerId) + ",\"time\":" + std::to_string(e.timeMs) + "}";
+        writeOutLine(e.body);
+        handOver(std::move(e));
+    } catch (const std::exception& ex) {
+        sd::Log::warn(std::string("analytics: event not recorded: ") + ex.what());
+    } catch (...) {
+        sd::Log::warn("analytics: event not recorded");
+    }
+}
+
+// Called with m_mutex held, so lines come out in sequence order.
+void AnalyticsPipeline::writeOutLine(const std::string& body) {
+    if (!m_out || m_outFailed) return;
+    if (std::fputs(body.c_str(), m_out) < 0 || std::fputc('\n', m_out) == EOF || std::fflush(m_out) != 0) {
+        m_outFailed = true;
+        sd::Log::warn("analytics: writing the analytics-out file failed; it stops here");
+    }
+}
+
+// Called with m_mutex held.
+void AnalyticsPipeline::handOver(QueuedEvent event) {
+    ++m_handed;
+    if (int64_t(m_pending.size()) >= m_limits.maxEvents) {
+        // The writer is not keeping up: the same bound as the queue, oldest first.
+        m_pending.erase(m_pending.begin());
+        ++m_settled;
+        if (!m_overflowing)
+            sd::Log::warn("analytics: events arrive faster than they are stored; dropping the oldest");
+        m_overflowing = true;
+    }
+    m_pending.push_back(std::move(event));
+    m_work.notify_one();
+}
+
+void AnalyticsPipeline::writerLoop() {
+    std::vector<QueuedEvent> batch;
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_work.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+        if (m_pending.empty()) break; // stopping, and everything is written
+        batch.swap(m_pending);
+        m_overflowing = false;
+        lock.unlock();
+        int64_t dropped = m_store.append(batch, m_limits);
+        if (dropped > 0)
+            sd::Log::warn("analytics queue full (" + std::to_string(m_limits.maxEvents) + " events / " +
+                          std::to_string(m_limits.maxBytes) + " bytes): dropped the " + std::to_string(dropped) +
+                          " oldest events");
+        m_uploader.notifyQueued();
+        lock.lock();
+        m_settled += batch.size();
+        batch.clear();
+        m_settledCv.notify_all();
+    }
+}
+
+bool AnalyticsPipeline::flush(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    uint64_t target = m_handed;
+    return m_settledCv.wait_for(lock, timeout, [&] { return m_settled >= target; });
+}
+
+// Random (version 4) identifier; its own generator, so the game's seeded random stays untouched.
+std::string AnalyticsPipeline::newId() {
+    uint64_t hi = m_random(), lo = m_random();
+    hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
+    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    char text[37];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", unsigned(hi >> 32), unsigned((hi >> 16) & 0xFFFF),
+                  unsigned(hi & 0xFFFF), unsigned(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+    return text;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// AnalyticsPipeline: the analytics service behind Varosh.Analytics, and the one queue that app
+// events, SDK starts and crash reports go into as well. Each event gets a time stamp, the run's
+// session id, the player id, a unique id and a sequence number; it is written to the
+// --analytics-out file at once (one JSON line, flushed) and handed in memory to a writer thread
+// that commits it to the queue file, so the caller never waits on the disk. An uploader thread
+// sends the queue to the configured endpoint. Nothing that fails in here reaches the caller.
+// Destruction commits what is still pending and joins both threads.
+#include "services/analytics/analytics_config.hpp"
+#include "services/analytics/batch_uploader.hpp"
+#include "services/analytics/event_store.hpp"
+#include "services/service_context.hpp"
+#include "services/varosh.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class AnalyticsPipeline : public AnalyticsService {
+public:
+    explicit AnalyticsPipeline(const ServiceContext& ctx);
+    AnalyticsPipeline(const AnalyticsPipeline&) = delete;
+    AnalyticsPipeline& operator=(const AnalyticsPipeline&) = delete;
+    ~AnalyticsPipeline() override;
+
+    void sendEvent(const std::string& name, const std::vector<AnalyticsHandler::Param>& params) override;
+    // An event of any kind ("app_event", "game_analytics", ...); params: a JSON array of [name, value].
+    void record(std::string_view kind, const std::string& name, const nlohmann::json& params);
+
+    // Waits until every event handed over so far is committed to the queue (or dropped by a bound).
+    bool flush(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    const std::string& sessionId() const { return m_sessionId; }
+    const std::string& dataDir() const { return m_dataDir; }
+    const AnalyticsConfig& config() const { return m_config; }
+    sd::Engine* engine() const { return m_engine; }
+    EventStore& store() { return m_store; }
+
+    static std::string queuePath(const std::string& dataDir);
+    // The pipeline that app events, SDK starts and crash reports go to (the newest live one).
+    static AnalyticsPipeline* active();
+    // Changes whenever a pipeline starts or stops, so the SDKs built on it can tell it went away.
+    static uint64_t generation();
+
+private:
+    void writerLoop();
+    void writeOutLine(const std::string& body);
+    void handOver(QueuedEvent event);
+    std::string newId();
+
+    sd::Engine* m_engine;
+    std::string m_dataDir;
+    AnalyticsConfig m_config;
+    EventStore::Limits m_limits;
+    EventStore m_store;
+    BatchUploader m_uploader;
+    std::mt19937_64 m_random;
+    std::string m_sessionId;
+    std::FILE* m_out = nullptr;
+    bool m_outFailed = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_settledCv;
+    std::vector<QueuedEvent> m_pending;
+    int64_t m_lastSeq = 0;
+    uint64_t m_handed = 0, m_settled = 0;
+    bool m_overflowing = false;
+    bool m_stopping = false;
+    std::thread m_writer;
+    AnalyticsPipeline* m_previousActive = nullptr;
+};

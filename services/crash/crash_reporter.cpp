@@ -1,0 +1,54 @@
+#include "services/crash/crash_reporter.hpp"
+
+#include "engine/core/log.hpp"
+#include "services/analytics/analytics_pipeline.hpp"
+#include "services/crash/crash_handlers.hpp"
+#include "services/varosh.hpp"
+
+#include <chrono>
+#include <filesystem>
+
+void CrashReporter::start() {
+    m_folder = crashFolder;
+    if (m_folder.empty())
+        if (auto* pipeline = AnalyticsPipeline::active(); pipeline && !pipeline->dataDir().empty())
+            m_folder = (std::filesystem::path(pipeline->dataDir()) / "crash").string();
+    m_check = std::async(std::launch::async, [folder = m_folder] { return CrashReports::check(folder); });
+}
+
+void CrashReporter::update() {
+    if (!m_check.valid() || m_check.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    takeIn(m_check.get());
+    setEnabled(false); // its work is done; no more frames needed
+}
+
+void CrashReporter::takeIn(CrashFolderCheck check) {
+    m_status = check.status;
+    if (check.status != CrashFolderStatus::Writable) {
+        sd::Log::error(std::string("crash reporting not started: ") + CrashReports::statusName(check.status) +
+                       (check.detail.empty() ? "" : " (" + check.detail + ")"));
+        return;
+    }
+    auto* pipeline = AnalyticsPipeline::active();
+    if (!CrashHandlers::install(m_folder, pipeline ? pipeline->sessionId() : std::string())) {
+        sd::Log::error("crash reporting not started: crash folder path too long (" + m_folder + ")");
+        return;
+    }
+    for (const auto& report : check.reports) {
+        queue(report);
+        CrashReports::setAside(m_folder, report);
+        sd::Log::warn("crash report from an earlier run queued: " + report.file + " (" + report.signalName + ")");
+    }
+    sd::Log::info("crash reporting started (" + m_folder + ")");
+}
+
+void CrashReporter::queue(const CrashReport& report) {
+    Varosh::Analytics.SendEvent("crash_report", {
+        {"signal", report.signalName},
+        {"signal_number", int32_t(report.signalNumber)},
+        {"crash_time", report.time},
+        {"crashed_session", report.session},
+        {"backtrace", report.backtrace},
+        {"report", report.file},
+    });
+}

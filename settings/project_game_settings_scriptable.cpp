@@ -1,0 +1,60 @@
+#include "settings/project_game_settings_scriptable.hpp"
+
+#include "services/service_context.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& path, const std::string& fault) {
+    throw SettingsAssetError("settings asset \"" + path + "\": " + fault);
+}
+
+std::string firstFew(const std::vector<std::string>& items) {
+    constexpr size_t kShown = 4;
+    std::string out;
+    for (size_t i = 0; i < items.size() && i < kShown; ++i) out += (i ? ", " : "") + items[i];
+    if (items.size() > kShown) out += " and " + std::to_string(items.size() - kShown) + " more";
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<ProjectGameSettingsScriptable> ProjectGameSettingsScriptable::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) refuse(path, "cannot be read");
+    return parse(text.str(), path);
+}
+
+std::shared_ptr<ProjectGameSettingsScriptable> ProjectGameSettingsScriptable::parse(const std::string& text,
+                                                                                    const std::string& path) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        refuse(path, std::string("is not valid JSON (") + e.what() + ")");
+    }
+    if (!doc.is_object()) refuse(path, "is not a JSON object");
+    auto it = doc.find("gameSettings");
+    if (it == doc.end() || !it->is_object()) refuse(path, "has no \"gameSettings\" object");
+
+    auto asset = std::make_shared<ProjectGameSettingsScriptable>();
+    auto missing = ServerObjectBase::missingKeys(*it, asset->gameSettings.mappings());
+    if (!missing.empty()) refuse(path, "missing keys in gameSettings: " + firstFew(missing));
+    FillReport report;
+    asset->gameSettings.fillFrom(*it, &report);
+    if (!report.unsuitable.empty()) refuse(path, "unsuitable values in gameSettings: " + firstFew(report.unsuitable));
+    if (!asset->gameSettings.complete()) refuse(path, "gameSettings lacks a record or a cost list");
+    return asset;
+}
+
+std::string ProjectGameSettingsScriptable::assetPath(const ServiceContext& ctx) {
+    if (!ctx.options.settingsFile.empty()) return ctx.options.settingsFile;
+    return ctx.assetsDir + "/" + kAssetFile;
+}

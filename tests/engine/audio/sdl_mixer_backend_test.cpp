@@ -1,0 +1,60 @@
+// The SDL_mixer back end on SDL's dummy audio driver: voices on channels and the pitch cache.
+#include "engine/audio/sdl_mixer_backend.hpp"
+#include "engine/audio/synth.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace sd;
+
+namespace {
+struct SdlMixerTest : ::testing::Test {
+    SdlMixerBackend mixer;
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!mixer.open()) GTEST_SKIP() << "no SDL dummy audio driver here";
+    }
+};
+} // namespace
+
+TEST_F(SdlMixerTest, PitchOneReadsTheClipAndOtherPitchesAreResampledOnce) {
+    auto clip = synth::tone("Backflip", 500, 0.5f);
+    mixer.play(0, clip, 1.0f, 1.0f, false);
+    EXPECT_TRUE(mixer.channelPlaying(0));
+    EXPECT_EQ(mixer.cachedSamples(*clip, 1.0f), &clip->samples());
+
+    mixer.play(1, clip, 1.5f, 0.5f, false);
+    mixer.play(1, clip, 1.5f, 0.5f, false); // a restart on the same channel
+    EXPECT_EQ(mixer.cachedChunks(), 2u);
+    const auto* fast = mixer.cachedSamples(*clip, 1.5f);
+    ASSERT_NE(fast, nullptr);
+    EXPECT_EQ(fast->size(), size_t(clip->sampleCount() / 1.5));
+    mixer.stop(0);
+    EXPECT_FALSE(mixer.channelPlaying(0));
+    EXPECT_TRUE(mixer.channelPlaying(1));
+}
+
+TEST_F(SdlMixerTest, CacheKeepsFewPitchesPerClipAndDropsClipsNobodyHolds) {
+    auto clip = synth::tone("Backflip", 500, 0.3f);
+    for (int n = 1; n <= 12; ++n) mixer.play(0, clip, 0.9f + 0.1f * float(n), 1.0f, false);
+    EXPECT_LE(mixer.cachedChunks(), SdlMixerBackend::kPitchesPerClip);
+    EXPECT_NE(mixer.cachedSamples(*clip, 2.1f), nullptr) << "the pitch playing now stays";
+
+    std::weak_ptr<const AudioClip> once;
+    {
+        auto clipOnce = synth::tone("Once", 300, 0.1f);
+        once = clipOnce;
+        mixer.play(1, clipOnce, 1.0f, 1.0f, false);
+        mixer.stop(1);
+    }
+    EXPECT_FALSE(once.expired()) << "the cache still holds it";
+    mixer.play(2, synth::tone("Coin", 900, 0.1f), 1.0f, 1.0f, false);
+    EXPECT_TRUE(once.expired()) << "a clip only the cache held is dropped at the next insert";
+}
+
+TEST_F(SdlMixerTest, VoicesBeyondTheFirstChannelsGrowTheMixer) {
+    auto clip = synth::tone("Music1", 220, 1.0f);
+    mixer.play(40, clip, 1.0f, 1.0f, true);
+    EXPECT_TRUE(mixer.channelPlaying(40));
+}

@@ -1,0 +1,231 @@
+// The analytics queue as the game and tools see it: what the out file says, what the queue file
+// holds, across restarts, a kill -9, a damaged file and its bounds.
+#include "engine/core/log.hpp"
+#include "engine/platform/platform.hpp"
+#include "services/analytics/analytics_pipeline.hpp"
+#include "services/varosh.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Param = AnalyticsHandler::Param;
+
+namespace {
+
+struct AnalyticsPipelineTest : ::testing::Test {
+    fs::path dir;
+    ServiceContext ctx;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("sd-analytics-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ctx.dataDir = dir.string();
+        ctx.options.analyticsOut = (dir / "events.jsonl").string();
+    }
+    void TearDown() override {
+        Varosh::reset();
+        fs::remove_all(dir);
+    }
+    void limit(int64_t maxEvents, int64_t maxBytes) {
+        ctx.config["analytics"] = {{"maxEvents", maxEvents}, {"maxBytes", maxBytes}};
+    }
+    std::vector<json> outLines() const {
+        std::vector<json> lines;
+        std::ifstream in(ctx.options.analyticsOut);
+        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(AnalyticsPipelineTest, OutFileHoldsEachFormWithParametersInOrderAndTyped) {
+    sd::TestPlatform platform;
+    platform.clock.setUtcMillis(1741964966123);
+    auto pipeline = std::make_shared<AnalyticsPipeline>(ctx);
+    Varosh::Analytics.install(pipeline);
+    Varosh::Analytics.SendEvent("settings_pressed");
+    Varosh::Analytics.SendEvent("sound_toggled", "status", "off");
+    Varosh::Analytics.SendEvent("video_upgrade_offered", "upgrade_id", int32_t(2));
+    Varosh::Analytics.SendEvent("challenge_complete", {Param("name", "Hit 5 drones"), Param("ammount", int32_t(5)),
+                                                       Param("reward", int32_t(-7)), Param("type", "Challenge"),
+                                                       Param("speed", int32_t(2147483647))});
+
+    auto lines = outLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["event"], "settings_pressed");
+    EXPECT_EQ(lines[0]["params"], json::array());
+    EXPECT_EQ(lines[1]["params"], json::parse(R"([["status","off"]])"));
+    EXPECT_EQ(lines[2]["params"], json::parse(R"([["upgrade_id",2]])"));
+    EXPECT_TRUE(lines[2]["params"][0][1].is_number_integer());
+    EXPECT_EQ(lines[3]["params"],
+              json::parse(R"([["name","Hit 5 drones"],["ammount",5],["reward",-7],["type","Challenge"],["speed",2147483647]])"));
+    std::set<std::string> ids;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["kind"], "analytics");
+        EXPECT_EQ(lines[i]["seq"], i + 1);
+        EXPECT_EQ(lines[i]["session"], pipeline->sessionId());
+        EXPECT_EQ(lines[i]["time"], 1741964966123) << "stamped by the game's clock";
+        ids.insert(lines[i]["id"].get<std::string>());
+    }
+    EXPECT_EQ(ids.size(), lines.size());
+}
+
+TEST_F(AnalyticsPipelineTest, QueueHoldsWhatWasSentAndSequenceContinuesAfterRestart) {
+    std::string firstSession;
+    {
+        AnalyticsPipeline pipeline(ctx);
+        firstSession = pipeline.sessionId();
+        pipeline.sendEvent("equip_pressed", {Param("selected_skin", "rocket")});
+        pipeline.sendEvent("submarine_unlocked", {Param("ship_id", int32_t(3))});
+    } // a clean shutdown commits what is pending
+    AnalyticsPipeline pipeline(ctx);
+    EXPECT_NE(pipeline.sessionId(), firstSession);
+    pipeline.sendEvent("publish_pressed", {});
+    ASSERT_TRUE(pipeline.flush());
+
+    auto queued = pipeline.store().oldest(10);
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0].name, "equip_pressed");
+    EXPECT_EQ(queued[0].sessionId, firstSession);
+    EXPECT_EQ(json::parse(queued[1].body)["params"], json::parse(R"([["ship_id",3]])"));
+    EXPECT_EQ(queued[2].sessionId, pipeline.sessionId());
+    EXPECT_EQ((std::vector<int64_t>{queued[0].seq, queued[1].seq, queued[2].seq}), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(outLines().size(), 1u) << "the out file is this run's events only";
+}
+
+TEST_F(AnalyticsPipelineTest, CommittedEventsSurviveKillDashNine) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        AnalyticsPipeline pipeline(ctx);
+        for (int i = 0; i < 200; ++i) pipeline.sendEvent("committed", {Param("i", int32_t(i))});
+        bool flushed = pipeline.flush();
+        char ok = flushed ? 'y' : 'n';
+        (void)!write(ready[1], &ok, 1);
+        // Keep writing so that the kill lands in the middle of a transaction.
+        for (int32_t i = 0;; ++i) pipeline.sendEvent("in_flight", {Param("i", i)});
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    usleep(20000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(ok, 'y');
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    sd::LogCapture log;
+    AnalyticsPipeline reopened(ctx);
+    EXPECT_TRUE(reopened.store().onDisk());
+    EXPECT_EQ(log.count("damaged"), 0);
+    auto queued = reopened.store().oldest(200);
+    ASSERT_EQ(queued.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(queued[i].name, "committed");
+        ASSERT_EQ(json::parse(queued[i].body)["params"][0][1], i);
+    }
+    // Whatever was committed after the marker is whole, and numbering goes on after it.
+    int64_t last = reopened.store().lastSequence();
+    EXPECT_GE(last, 200);
+    reopened.sendEvent("after_restart", {});
+    ASSERT_TRUE(reopened.flush());
+    EXPECT_EQ(outLines().back()["seq"], last + 1);
+}
+
+TEST_F(AnalyticsPipelineTest, DamagedQueueFileIsSetAsideAndANewOneStarted) {
+    std::ofstream(AnalyticsPipeline::queuePath(ctx.dataDir)) << "this is not a database, just some bytes " << std::string(5000, 'x');
+    sd::LogCapture log;
+    AnalyticsPipeline pipeline(ctx);
+    pipeline.sendEvent("haptics_toggled", {Param("status", "on")});
+    ASSERT_TRUE(pipeline.flush());
+    EXPECT_EQ(log.count("damaged"), 1);
+    EXPECT_TRUE(fs::exists(AnalyticsPipeline::queuePath(ctx.dataDir) + ".damaged"));
+    EXPECT_TRUE(pipeline.store().onDisk());
+    EXPECT_EQ(pipeline.store().count(), 1);
+}
+
+TEST_F(AnalyticsPipelineTest, UnusableDataFolderKeepsEventsInMemory) {
+    fs::create_directories(fs::path(AnalyticsPipeline::queuePath(ctx.dataDir))); // a folder where the file goes
+    sd::LogCapture log;
+    AnalyticsPipeline pipeline(ctx);
+    pipeline.sendEvent("settings_pressed", {});
+    ASSERT_TRUE(pipeline.flush());
+    EXPECT_FALSE(pipeline.store().onDisk());
+    EXPECT_EQ(pipeline.store().count(), 1);
+    EXPECT_EQ(log.count("kept in memory"), 1);
+    EXPECT_EQ(outLines().size(), 1u);
+}
+
+TEST_F(AnalyticsPipelineTest, BoundsDropTheOldestWithOneLinePerBatch) {
+    struct Case {
+        const char* what;
+        int64_t maxEvents, maxBytes;
+        int64_t expectKept;
+    };
+    // Each body is a bit over 200 bytes; 20 events sent.
+    const Case cases[] = {
+        {"count", 5, 1 << 20, 5},
+        {"bytes", 1000, 1100, 4},
+        {"both", 3, 1100, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        limit(c.maxEvents, c.maxBytes);
+        AnalyticsPipeline pipeline(ctx);
+        sd::LogCapture log;
+        for (int i = 0; i < 20; ++i) {
+            pipeline.sendEvent("upgrade_speed", {Param("cost", int32_t(i)), Param("level", int32_t(i)), Param("type", "speed")});
+            ASSERT_TRUE(pipeline.flush()); // one batch per event, so each drop is visible
+        }
+        EXPECT_EQ(pipeline.store().count(), c.expectKept);
+        EXPECT_LE(pipeline.store().bytes(), c.maxBytes);
+        auto kept = pipeline.store().oldest(100);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.back().seq, 20) << "the newest stay";
+        EXPECT_EQ(kept.front().seq, 20 - c.expectKept + 1);
+        EXPECT_EQ(log.count("analytics queue full"), 20 - c.expectKept);
+    }
+}
+
+TEST_F(AnalyticsPipelineTest, TextThatIsNotUtf8NeverReachesTheGameAsAFailure) {
+    AnalyticsPipeline pipeline(ctx);
+    pipeline.sendEvent("bad\xff", {Param("name", std::string("caf\xc3")), Param("n", int32_t(1))});
+    ASSERT_TRUE(pipeline.flush());
+    auto lines = outLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["event"], "bad\xEF\xBF\xBD");
+    EXPECT_EQ(lines[0]["params"][1], json::parse(R"(["n",1])"));
+    EXPECT_EQ(pipeline.store().count(), 1);
+}
+
+TEST_F(AnalyticsPipelineTest, BadConfigurationValuesFallBackToDefaultsWithALine) {
+    sd::LogCapture log;
+    auto config = AnalyticsConfig::fromSection(json::parse(
+        R"({"endpoint": "ftp://example.invalid/x", "batchSize": 0, "maxEvents": "lots", "retryBaseMs": 50, "retryMaxMs": 10})"));
+    AnalyticsConfig defaults;
+    EXPECT_EQ(config.endpoint, "");
+    EXPECT_EQ(config.batchSize, defaults.batchSize);
+    EXPECT_EQ(config.maxEvents, defaults.maxEvents);
+    EXPECT_EQ(config.retryBase.count(), 50);
+    EXPECT_EQ(config.retryMax.count(), 50) << "the ceiling is never below the first wait";
+    EXPECT_EQ(log.count("analytics config"), 3);
+}
