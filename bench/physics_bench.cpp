@@ -2,11 +2,7 @@
 // PhysicsWorld and scene objects: 1 dynamic craft, 40 static sensors drifting by their transform
 // (coins, drones) and 20 kinematic boxes. Prints both medians, their ratio and the heap
 // allocations per step in the steady state.
-// The counter's operators pair malloc with free by design; GCC cannot see that through inlining.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "alloc_counter.hpp"
-#pragma GCC diagnostic pop
 
 #include "engine/core/core.hpp"
 #include "engine/physics/physics.hpp"
@@ -19,6 +15,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +73,7 @@ struct BareWorld {
         for (int i = 0; i < kKinematic; ++i)
             kinematic.push_back(make(world, b2_kinematicBody, {kinematicX(i), kKinematicY}, false));
     }
+    long reports() const { return listener.begins; }
     void advance() {
         for (b2Body* s : sensors) s->SetTransform({drifted(s->GetPosition().x), s->GetPosition().y}, 0);
         craft->SetLinearVelocity(craftVelocity(step));
@@ -94,6 +93,7 @@ struct BridgedWorld {
     sd::Engine engine;
     sd::PhysicsWorld* physics = engine.addSystem<sd::PhysicsWorld>();
     sd::Rigidbody2D* craft = nullptr;
+    Silent* craftEars = nullptr;
     std::vector<sd::Transform*> sensors;
     std::vector<sd::Rigidbody2D*> kinematic;
     long step = 0;
@@ -106,7 +106,7 @@ struct BridgedWorld {
         craft = c->addComponent<sd::Rigidbody2D>();
         craft->setGravityScale(0);
         c->addComponent<sd::BoxCollider2D>();
-        c->addComponent<Silent>();
+        craftEars = c->addComponent<Silent>();
         for (int i = 0; i < kSensors; ++i) {
             sd::SceneObject* o = s.createObject("coin");
             o->transform().setPosition({sensorX(i), sensorY(i), 0});
@@ -123,6 +123,7 @@ struct BridgedWorld {
             kinematic.push_back(rb);
         }
     }
+    long reports() const { return craftEars->heard; }
     void advance() {
         for (sd::Transform* t : sensors) {
             sd::Vec3 p = t->position();
@@ -141,12 +142,16 @@ void runSteps(benchmark::State& state) {
     World world;
     for (int i = 0; i < kWarmupSteps; ++i) world.advance();
     long long allocsBefore = bench::allocations();
+    long reportsBefore = world.reports();
     long steps = 0;
     for (auto _ : state) {
         world.advance();
         ++steps;
     }
-    state.counters["allocs/step"] = double(bench::allocations() - allocsBefore) / double(steps ? steps : 1);
+    double n = double(steps ? steps : 1);
+    state.counters["allocs/step"] = double(bench::allocations() - allocsBefore) / n;
+    // The craft's begin contacts, so both sides are seen doing the same work.
+    state.counters["reports/kstep"] = 1000.0 * double(world.reports() - reportsBefore) / n;
 }
 
 void BM_Box2DAlone(benchmark::State& state) { runSteps<BareWorld>(state); }
@@ -157,6 +162,7 @@ BENCHMARK(BM_PhysicsWorld)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Repor
 // Keeps the medians so the ratio of the two runs is printed side by side.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)

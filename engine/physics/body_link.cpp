@@ -124,8 +124,9 @@ void BodyLink::holdFrozenAxes() {
     m_body->SetLinearVelocity(v);
 }
 
-// A moving body owns its transform's world pose: a parent's write-back just before must not
-// carry a child's own body along (only moves by code do, through pullFromTransform).
+// A dynamic body owns its transform's world pose: a parent's write-back just before must not
+// carry a child's own body along (moves by code do, through pullFromTransform). A kinematic child
+// rides on its parent, like a hitbox, and adds its own motion of the step.
 void BodyLink::afterStep() {
     if (!moves(m_body)) return;
     holdFrozenAxes();
@@ -137,13 +138,21 @@ void BodyLink::afterStep() {
         if (!bodyMoved) return;
         if (p != m_bodyPos) t.setPosition({p.x, p.y, t.position().z});
         if (a != m_bodyAngle) t.setEulerZ(wrapAngle(a * kRadToDeg));
-    } else {
-        Vec3 world = t.position();
-        float angle = t.eulerZ();
-        if (!bodyMoved && world.xy() == m_worldPos && angle == m_worldAngle) return;
-        t.setPosition({p.x, p.y, world.z});
-        t.setEulerZ(wrapAngle(a * kRadToDeg));
+        markSynced();
+        return;
     }
+    Vec3 world = t.position();
+    float angle = t.eulerZ();
+    bool carried = !(world.xy() == m_worldPos) || angle != m_worldAngle;
+    if (!bodyMoved && !carried) return;
+    if (m_body->GetType() == b2_kinematicBody && carried) {
+        b2Vec2 own = p - m_bodyPos;
+        p = {world.x + own.x, world.y + own.y};
+        a += deltaAngle(m_worldAngle, angle) * kDegToRad;
+        m_body->SetTransform(p, a);
+    }
+    t.setPosition({p.x, p.y, world.z});
+    t.setEulerZ(wrapAngle(a * kRadToDeg));
     markSynced();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sd {

@@ -104,6 +104,20 @@ TEST_F(PhysicsTest, PhysicsMovesOfAParentDoNotDragAChildsOwnBody) {
     EXPECT_NEAR(child->position().y, 5 + local.y, 1e-4);
 }
 
+// A kinematic child (a hitbox) rides on its parent's physics moves and adds its own velocity.
+TEST_F(PhysicsTest, KinematicChildRidesOnItsParent) {
+    SceneObject* parent = place("parent", {0, 0});
+    Rigidbody2D* hitbox = body("hitbox", {1, 0}, {0, 0}, BodyType::Kinematic, parent);
+    hitbox->setVelocity({0.6f, 0});
+    Rigidbody2D* craft = parent->addComponent<Rigidbody2D>();
+    craft->setGravityScale(0);
+    craft->setVelocity({2, 0});
+    steps(60);
+    EXPECT_NEAR(craft->position().x, 2, 1e-3);
+    EXPECT_NEAR(hitbox->position().x, 2 + 1 + 0.6f, 1e-3);
+    EXPECT_NEAR(hitbox->transform().localPosition().x, 1.6f, 1e-3);
+}
+
 TEST_F(PhysicsTest, BoxOnAChildJoinsTheParentsBody) {
     Rigidbody2D* craft = body("Player", {0, 0}, {1, 1});
     SceneObject* nose = place("nose", {2, 0}, 0, &craft->object());
