@@ -3,10 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/platform/platform.hpp"
-#if __has_include("engine/ui/ui_element.hpp")
 #include "engine/ui/ui_element.hpp"
-#define SD_POINTER_SCRIPT_HAS_UI 1
-#endif
 
 #include <algorithm>
 #include <charconv>
@@ -172,10 +169,6 @@ std::optional<PointerScript> PointerScript::parse(std::string_view text, std::st
         if (!p.parse()) return fail(p.error);
     }
     script.m_parsingLine = 0;
-    if (!sawHeader) {
-        error = "line 1: a pointer script starts with the line \"pointer-script " + std::to_string(kVersion) + "\"";
-        return std::nullopt;
-    }
     error.clear();
     return script;
 }
@@ -302,17 +295,13 @@ void PointerScript::tap(sd::Engine& engine, const Step& step) {
         sd::Log::warn(where() + ": no active object named \"" + step.name + "\" to tap at frame " + std::to_string(step.frame));
         return;
     }
-#ifdef SD_POINTER_SCRIPT_HAS_UI
     std::optional<sd::Rect> rect = sd::uiScreenRect(*target);
-#else
-    struct { float x, y, w, h; }* rect = nullptr; // TEMPORARY until engine/ui lands
-#endif
     if (!rect) {
-        sd::Log::warn(where() + ": \"" + step.name + "\" is not a UI object on a canvas; no tap at frame " +
+        sd::Log::warn(where() + ": \"" + step.name + "\" has no UI rectangle; no tap at frame " +
                       std::to_string(step.frame));
         return;
     }
-    m_position = {rect->x + rect->w / 2, rect->y + rect->h / 2};
+    m_position = rect->centre();
     engine.input().pointerDown(m_position);
     m_tapDown = true;
     m_held = true;

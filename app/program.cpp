@@ -2,7 +2,18 @@
 
 #include "app/demo_level.hpp"
 #include "engine/core/core.hpp"
+#include "app/pointer_script.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
+#include "engine/tween/tween_manager.hpp"
+#include "engine/ui/canvas.hpp"
+#include "services/services_startup.hpp"
+#include "settings/project_game_settings_scriptable.hpp"
+#include "settings/project_server_interface.hpp"
+
+#include <fstream>
 
 #include <SDL.h>
 
@@ -13,12 +24,28 @@ namespace fs = std::filesystem;
 
 struct Program::Parts {
     std::unique_ptr<sd::Engine> engine;
+    std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
+    std::shared_ptr<ServicesRuntime> services;
 };
+
+namespace {
+nlohmann::json readServiceConfig(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw StartupError("cannot read the service configuration " + path);
+    nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+    if (config.is_discarded() || !config.is_object())
+        throw StartupError("the service configuration " + path + " is not a JSON object");
+    return config;
+}
+} // namespace
 
 Program::Program(Options options) : m_options(std::move(options)), m_parts(std::make_unique<Parts>()) {}
 
 Program::~Program() {
     if (m_parts->engine) m_parts->engine->shutdown();
+    // Services stop before the engine they post to goes away.
+    m_parts->services.reset();
+    m_parts->engine.reset();
 }
 
 sd::Engine& Program::engine() { return *m_parts->engine; }
@@ -53,9 +80,52 @@ void Program::boot() {
     config.seed = m_options.seed;
     m_parts->engine = std::make_unique<sd::Engine>(config);
     sd::Engine& e = *m_parts->engine;
+    sd::Platform::installSystem({.headless = m_options.headless, .offline = m_options.offline});
+    if (!m_options.inputScript.empty()) {
+        std::string error;
+        auto script = PointerScript::load(m_options.inputScript, error);
+        if (!script) throw StartupError(error);
+        PointerScript::attach(e, std::move(*script));
+    }
     e.addSystem<sd::PrefsStore>(m_dataDir);
+    e.addSystem<sd::PhysicsWorld>();
+    e.addSystem<sd::TweenManager>();
+    e.addSystem<sd::AudioSystem>(m_options.headless ? sd::AudioSystem::Device::Null : sd::AudioSystem::Device::SdlMixer);
+    startPublisherServices();
     registerDemoLevel(e);
     e.loadSceneImmediately(e.hasScene(m_options.scene) ? m_options.scene : 0);
+}
+
+void Program::startPublisherServices() {
+    ServiceContext ctx;
+    ctx.engine = m_parts->engine.get();
+    ctx.dataDir = m_dataDir;
+    ctx.assetsDir = assetsDir();
+    ctx.config = readServiceConfig(ctx.assetsDir + "/config/services.json");
+    ctx.options.offline = m_options.offline;
+    ctx.options.adsMode = m_options.ads;
+    ctx.options.settingsUrl = m_options.settingsUrl;
+    ctx.options.settingsFile = m_options.settingsFile;
+    ctx.options.lang = m_options.lang;
+    ctx.options.analyticsOut = m_options.analyticsOut;
+    ctx.options.headless = m_options.headless;
+    try {
+        m_parts->localSettings = ProjectGameSettingsScriptable::load(ProjectGameSettingsScriptable::assetPath(ctx));
+    } catch (const SettingsAssetError& e) {
+        throw StartupError(e.what());
+    }
+    ServicesHooks hooks;
+    hooks.registerServerObjects = [] { ProjectServerInterface().RegisterServerObjects(); };
+    auto local = m_parts->localSettings;
+    hooks.localSettings = [local]() -> std::shared_ptr<GameSettings> {
+        return std::shared_ptr<GameSettings>(local, &local->gameSettings);
+    };
+    sd::Engine* engine = m_parts->engine.get();
+    hooks.canvas = [engine]() -> sd::Canvas* {
+        sd::SceneObject* o = engine->findWithTag("Canvas");
+        return o ? o->getComponent<sd::Canvas>() : nullptr;
+    };
+    m_parts->services = startServices(ctx, std::move(hooks));
 }
 
 void Program::frame(double seconds) { m_parts->engine->frame(seconds); }

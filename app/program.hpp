@@ -32,6 +32,7 @@ public:
     void frame(double seconds);
 
 private:
+    void startPublisherServices();
     struct Parts;
     Options m_options;
     std::string m_dataDir;

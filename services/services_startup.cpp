@@ -5,7 +5,11 @@
 #include "engine/core/scene_object.hpp"
 #include "services/ads/mediation_ad_service.hpp"
 #include "services/analytics/analytics_pipeline.hpp"
+#include "services/ads/canvas_ad_presenter.hpp"
+#include "services/core/canvas_popup_presenter.hpp"
 #include "services/core/quiet_presenters.hpp"
+#include "services/core/services_canvas.hpp"
+#include "services/cross_promotion/canvas_card_presenter.hpp"
 #include "services/core/core_manager.hpp"
 #include "services/core/play_stats.hpp"
 #include "services/core/services_platform.hpp"
@@ -36,6 +40,20 @@ void attachTicker(sd::Engine& engine, const std::shared_ptr<ServicesRuntime>& ru
     if (!ticker) ticker = engine.addSystem<ServicesTicker>();
     ticker->runtime = runtime;
 }
+// Drawn on the canvas when there is an engine to draw with; quiet ones otherwise.
+void makePresenters(ServicesRuntime& rt, ServicesHooks& hooks) {
+    sd::Engine* engine = rt.context.engine;
+    auto canvas = std::make_shared<ServicesCanvas>(engine, hooks.canvas);
+    if (hooks.popups) rt.popups = hooks.popups;
+    else if (engine) rt.popups = std::make_shared<CanvasPopupPresenter>(canvas);
+    else rt.popups = std::make_shared<QuietPopupPresenter>();
+    if (hooks.adScreen) rt.adScreen = hooks.adScreen;
+    else if (engine) rt.adScreen = std::make_shared<CanvasAdPresenter>(canvas);
+    else rt.adScreen = std::make_shared<QuietAdPresenter>();
+    if (hooks.cards) rt.cards = hooks.cards;
+    else if (engine) rt.cards = std::make_shared<CanvasCardPresenter>();
+    else rt.cards = std::make_shared<QuietCardPresenter>();
+}
 } // namespace
 
 ServicesRuntime::~ServicesRuntime() {
@@ -63,9 +81,7 @@ std::shared_ptr<ServicesRuntime> startServices(const ServiceContext& ctx, Servic
     rt->store = std::make_shared<ServicesStore>(c.dataDir);
     rt->platform = std::make_shared<ServicesPlatform>(c.options.offline);
     rt->stats = std::make_shared<PlayStats>(rt->store);
-    rt->popups = hooks.popups ? hooks.popups : std::make_shared<QuietPopupPresenter>();
-    rt->adScreen = hooks.adScreen ? hooks.adScreen : std::make_shared<QuietAdPresenter>();
-    rt->cards = hooks.cards ? hooks.cards : std::make_shared<QuietCardPresenter>();
+    makePresenters(*rt, hooks);
 
     rt->server = std::make_shared<ServerManager>(c.section("server"), rt->store, hooks.registerServerObjects);
     Varosh::Server.install(rt->server);

@@ -6,6 +6,8 @@
 #include "settings/game_settings_subscription.hpp"
 #include "settings/project_game_settings_interface.hpp"
 #include "settings/project_server_interface.hpp"
+#include "settings/project_ui_interface.hpp"
+#include "engine/ui/canvas.hpp"
 #include "settings/server_object_factory.hpp"
 
 #include <gtest/gtest.h>
@@ -106,5 +108,33 @@ TEST(SettingsHandout, ReadersSeeTheCurrentObjectOrACompleteStandIn) {
     EXPECT_TRUE(standIn.complete());
     EXPECT_TRUE(standIn.upgradeSettings->speed->cost->empty());
     EXPECT_FLOAT_EQ(standIn.upgradeSettings->time->timerInitial, 20000.0f);
-    EXPECT_EQ(log.count("not the game's complete settings"), 1);
+    static int runs = 0; // the line is written once per process
+    EXPECT_EQ(log.count("not the game's complete settings"), runs++ == 0 ? 1 : 0);
+}
+
+TEST(SettingsHandout, TheUIInterfaceFindsTheCanvasOfTheLevelOnScreen) {
+    sd::Engine engine;
+    sd::Canvas* levelCanvas = nullptr;
+    auto level = [&levelCanvas](bool withCanvas) {
+        return [&levelCanvas, withCanvas](sd::Scene& scene) {
+            scene.createObject("Canvas")->addComponent<sd::Canvas>(); // not tagged: not the one
+            if (!withCanvas) return;
+            sd::SceneObject* tagged = scene.createObject("UI");
+            tagged->setTag(ProjectUIInterface::kCanvasTag);
+            levelCanvas = tagged->addComponent<sd::Canvas>();
+        };
+    };
+    engine.registerScene(0, "with", level(true));
+    engine.registerScene(1, "without", level(false));
+    sd::SceneObject* startup = engine.persistentScene().createObject("services");
+    auto* ui = startup->addComponent<ProjectUIInterface>();
+
+    EXPECT_EQ(ui->GetCanvas(), nullptr);
+    engine.loadSceneImmediately(0);
+    EXPECT_EQ(ui->GetCanvas(), levelCanvas);
+    engine.loadSceneImmediately(1);
+    EXPECT_EQ(ui->GetCanvas(), nullptr);
+    engine.loadSceneImmediately(0); // a new load brings a new canvas
+    EXPECT_NE(levelCanvas, nullptr);
+    EXPECT_EQ(ui->GetCanvas(), levelCanvas);
 }

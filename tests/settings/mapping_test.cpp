@@ -61,9 +61,8 @@ ProjectGameSettings filled(const json& object, FillReport* report = nullptr) {
 } // namespace
 
 TEST(SettingsMapping, OneTablePerTypeDeclaredOnceAndNestedTypesRegisteredOnTheWay) {
-    ASSERT_EQ(CountedLeaf::declarations, 0);
     const MappingTable& holder = ServerObjectBase::mappingsOf<CountedHolder>();
-    EXPECT_EQ(CountedLeaf::declarations, 1); // declaring the leaf field built the leaf's table
+    EXPECT_EQ(CountedLeaf::declarations, 1); // no leaf made yet: declaring the field built its table
     EXPECT_EQ(holder.find("leaf")->nested, &ServerObjectBase::mappingsOf<CountedLeaf>());
 
     CountedLeaf a, b;

@@ -1,0 +1,48 @@
+#include "services/core/services_ui_kit.hpp"
+
+#include "engine/core/scene.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace services_ui {
+
+sd::SceneObject* child(sd::SceneObject& parent, const std::string& name, sd::Vec2 position) {
+    sd::SceneObject* o = parent.scene().createObject(name, &parent);
+    o->transform().setLocalPosition({position.x, position.y, 0});
+    return o;
+}
+
+sd::UIImage* image(sd::SceneObject& parent, const std::string& name, sd::Vec2 position, sd::Vec2 size, sd::Color color) {
+    auto* img = child(parent, name, position)->addComponent<sd::UIImage>(color, sd::ImageShape::RoundedRect);
+    img->size = size;
+    return img;
+}
+
+sd::UIText* text(sd::SceneObject& parent, const std::string& name, const std::string& content, sd::Vec2 position,
+                 sd::Vec2 size, float fontSize, bool bold, sd::Color color) {
+    auto* t = child(parent, name, position)->addComponent<sd::UIText>(content, fontSize, bold);
+    t->size = size;
+    t->wrap = true;
+    t->shrinkToFit = true;
+    t->setColor(color);
+    return t;
+}
+
+sd::UIImage* blocker(sd::SceneObject& parent, sd::Color color) {
+    sd::Vec2 full = sd::Canvas::referenceResolution();
+    auto* shade = child(parent, "Shade", {full.x * 0.5f, full.y * 0.5f})->addComponent<sd::UIImage>(color);
+    shade->size = full;
+    return shade;
+}
+
+sd::Button* button(sd::SceneObject& parent, const std::string& name, const std::string& label, sd::Vec2 position,
+                   sd::Vec2 size, sd::Color face, sd::Color ink, std::function<void()> onClick) {
+    sd::UIImage* img = image(parent, name, position, size, face);
+    img->cornerRadius = size.y * 0.5f;
+    img->edgeDepth = 8;
+    text(img->object(), "Label", label, {0, 0}, {size.x - 40, size.y}, 56, true, ink);
+    auto* b = img->object().addComponent<sd::Button>();
+    b->addListener(std::move(onClick));
+    return b;
+}
+
+} // namespace services_ui
