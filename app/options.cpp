@@ -17,7 +17,8 @@ Options:
   --offline              behave as if there were no internet connection
   --settings FILE        use another local settings asset
   --settings-url URL     fetch remote settings from URL
-  --ads MODE             fill | none | skip | fail (simulated ad outcomes)
+  --ads MODE             fill | none | skip | fail | mediate (simulated ad outcomes;
+                         mediate loads with the configured delay and fill rate)
   --lang CODE            language of the texts (en, fr, es, de, pt-BR)
   --analytics-out FILE   also write every analytics event as one JSON line
   --autoplay             let the autopilot play
@@ -82,8 +83,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         else if (a == "--analytics-out") err = need(o.analyticsOut);
         else if (a == "--ads") {
             err = need(o.ads);
-            if (!err && o.ads != "fill" && o.ads != "none" && o.ads != "skip" && o.ads != "fail")
-                err = "--ads must be fill, none, skip or fail";
+            if (!err && o.ads != "fill" && o.ads != "none" && o.ads != "skip" && o.ads != "fail" && o.ads != "mediate")
+                err = "--ads must be fill, none, skip, fail or mediate";
         } else if (a == "--control-scheme") {
             err = need(o.controlScheme);
             if (!err && o.controlScheme != "free" && o.controlScheme != "air" && o.controlScheme != "auto-spin")

@@ -120,7 +120,7 @@ std::shared_ptr<ServicesRuntime> startServices(const ServiceContext& ctx, Servic
 
     if (c.engine) attachTicker(*c.engine, rt);
     s_current = rt;
-    sd::Log::info("services: started (player " + rt->server->getPlayerID() + ")");
+    sd::Log::info("services: started");
     return rt;
 }
 

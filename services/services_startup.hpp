@@ -1,12 +1,9 @@
 #pragma once
-// The publisher services' start-up. startServices() starts every service in a fixed order:
-// server (the game's record types first, then the services' own), settings, core, localisation,
-// analytics, ads, cross-promotion, rating; each installs its Varosh access object as soon as it
-// runs. The returned ServicesRuntime owns them all (the access objects hold weak references, so
-// dropping the runtime detaches the facade) and is ticked by the engine at the start of every
-// frame: ad outcomes and notice changes reach the game there, on the main thread.
-// ServicesStartup is the start-up object of the first scene: it wakes before any game component,
-// keeps itself across scene loads, and a second one destroys its own object.
+// The services' start-up. startServices() starts them in a fixed order (server, settings, core,
+// localisation, analytics, ads, cross-promotion, rating), each installing its Varosh access object;
+// the ServicesRuntime owns them (the facade holds weak references) and is ticked at every frame
+// start, so what the services deliver lands between frames. ServicesStartup is the first scene's
+// start-up object: it wakes first, survives loads, and a second one destroys its own object.
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
 #include "services/service_context.hpp"

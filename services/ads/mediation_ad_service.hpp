@@ -1,11 +1,9 @@
 #pragma once
-// MediationAdService: the ad service behind Varosh::Ads. At start it installs the networks'
-// account settings from the configuration and starts the simulated mediation once with
-// MediatedNetworkConfig::GetMediatedNetworks(). Modes (--ads): `mediate` uses the configured
-// load delay and fill rate; `fill` always has ads (videos finish at once when headless);
-// `none` never has any; `skip` and `fail` end every rewarded video so. Every callback is called
-// exactly once, from tick() on the main thread between frames; what it throws is logged.
-// Interstitials follow InterstitialPolicy.
+// MediationAdService: the ad service behind Varosh::Ads. It starts the simulated mediation once,
+// with the configured network accounts and MediatedNetworkConfig::GetMediatedNetworks(). Modes
+// (--ads): mediate, fill, none, skip, fail (docs/services.md). Every callback is called exactly
+// once, from tick() on the main thread; what it throws is logged. Interstitials follow
+// InterstitialPolicy.
 #include "services/ads/ad_presenter.hpp"
 #include "services/ads/interstitial_policy.hpp"
 #include "services/ads/simulated_mediation.hpp"

@@ -1,11 +1,9 @@
 #pragma once
 // SimulatedMediation: an ad mediation that behaves like a real one without a network. Started
-// once with its ad unit and network list; keeps one rewarded video and one interstitial loaded:
-// each load answers after `loadSeconds`, fills with probability `fillRate` (a no-fill or an
-// unreachable network retries after `retrySeconds`) and names the network that filled it.
-// A shown ad ends as Finished when watched to the end, Skipped when closed early (an interstitial
-// closes only once closable), FailedNoInternet when the connection drops while it plays, Failed
-// when nothing was loaded. `ended` is called exactly once, always from a later tick().
+// once; keeps one rewarded video and one interstitial loaded (a load answers after a delay and
+// fills at a rate; a no-fill or no network retries later). A shown ad ends Finished, Skipped,
+// FailedNoInternet or Failed (docs/services.md); `ended` is called exactly once, from a later
+// tick().
 #include "ads/mediated_network.hpp"
 #include "engine/core/random.hpp"
 #include "services/ads/ad_presenter.hpp"

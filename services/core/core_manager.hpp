@@ -1,10 +1,8 @@
 #pragma once
-// CoreManager: the connection gate and the play statistics behind Varosh::Core.
-// Rule: from the play numbered `connectionRequiredFromPlay` on (counting recorded plays + 1;
-// 0 turns the rule off) a play may start only while the internet is reachable. A refused check
-// shows the services' own notice once; it stays up, however often the game asks, until the
-// connection returns (then it closes by itself) or the player closes it. Every closed-callback
-// handed in while it was up is called exactly once when it closes.
+// CoreManager: the connection gate and the play statistics behind Varosh::Core. From the play
+// numbered `connectionRequiredFromPlay` on (0: never) a play needs the internet. A refused check
+// shows the services' notice once; it stays up however often the game asks, until the connection
+// returns or the player closes it. Each closed-callback handed in meanwhile is called once.
 #include "services/varosh.hpp"
 
 #include <nlohmann/json.hpp>
