@@ -45,7 +45,7 @@ void droneArt(Draw& d, Vec2) {
 }
 
 void cloudArt(Draw& d, Vec2 size) {
-    Color c = Color::white().withAlpha(0.9f);
+    Color c = Color::white();
     float w = size.x;
     d.ellipse({-w * 0.22f, -0.1f}, {w * 0.22f, 0.35f}, c);
     d.ellipse({w * 0.05f, 0.1f}, {w * 0.25f, 0.5f}, c);
@@ -88,6 +88,7 @@ void buildWorld(Scene& s) {
         cloud->shape = SpriteShape::Custom;
         cloud->art = cloudArt;
         cloud->cached = true;
+        cloud->setColor(Color::white().withAlpha(0.9f));
     }
     auto* waves = sprite(s, "waves", {0, kWaterLine, 0}, {24, 0.6f}, -50);
     waves->shape = SpriteShape::Custom;
@@ -106,7 +107,7 @@ void buildWorld(Scene& s) {
     label->style.bold = true;
 
     auto* skyText = s.createObject("skyText")->addComponent<WorldText>("Blue sky ahead", 0.7f);
-    skyText->transform().setPosition({1.5f, 9.5f, 0});
+    skyText->transform().setPosition({0.5f, 10.0f, 0});
     skyText->setColor(Color::white().withAlpha(0.85f));
     skyText->style.bold = true;
 
@@ -210,8 +211,9 @@ void buildCanvas(Scene& s) {
     auto* coin = uiObject(s, "coinIcon", gold, {90, 0})->addComponent<UIImage>(kGold, ImageShape::Custom);
     coin->size = {64, 64};
     coin->art = coinArt;
-    auto* amount = label(s, "amount", gold, {-20, 0}, "1250", 64, true, Color::white());
+    auto* amount = label(s, "amount", gold, {45, 0}, "1250", 64, true, Color::white());
     amount->size = {300, 80};
+    amount->pivot = {1, 0.5f};
     amount->style.align = TextAlign::Right;
     amount->style.outline = 4;
 
@@ -234,7 +236,7 @@ void buildCanvas(Scene& s) {
     best->style.align = TextAlign::Left;
     best->style.shadowOffset = {3, -3};
 
-    auto* feedback = label(s, "diveText", canvas, {540, 1250}, "Perfect dive \u2193", 80, true, Color::white());
+    auto* feedback = label(s, "diveText", canvas, {540, 1420}, "Perfect dive \u2193", 72, true, Color::white());
     feedback->style.outline = 5;
 
     // The timing ring next to the craft: a drained ring over a faint track.

@@ -26,6 +26,8 @@ struct Options {
     std::string controlScheme = "free"; // --control-scheme free|air|auto-spin
     bool storeCommand = false;          // `store ...` sub-command
     std::vector<std::string> storeArgs; // its words after `store`
+    // Not on the command line: tests keep their own platform doubles.
+    bool systemPlatform = true;
 };
 
 extern const char* const kUsage;

@@ -1,6 +1,7 @@
 #include "app/program.hpp"
 
 #include "app/demo_level.hpp"
+#include "levels/scenes.hpp"
 #include "engine/core/core.hpp"
 #include "app/pointer_script.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -8,6 +9,9 @@
 #include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
 #include "engine/tween/tween_manager.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/sdl_backend.hpp"
+#include "engine/render/window.hpp"
 #include "engine/ui/canvas.hpp"
 #include "services/services_startup.hpp"
 #include "settings/project_game_settings_scriptable.hpp"
@@ -23,6 +27,7 @@
 namespace fs = std::filesystem;
 
 struct Program::Parts {
+    std::unique_ptr<sd::Window> window; // outlives nothing: the back end shares its SDL objects
     std::unique_ptr<sd::Engine> engine;
     std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
     std::shared_ptr<ServicesRuntime> services;
@@ -80,7 +85,8 @@ void Program::boot() {
     config.seed = m_options.seed;
     m_parts->engine = std::make_unique<sd::Engine>(config);
     sd::Engine& e = *m_parts->engine;
-    sd::Platform::installSystem({.headless = m_options.headless, .offline = m_options.offline});
+    if (m_options.systemPlatform)
+        sd::Platform::installSystem({.headless = m_options.headless, .offline = m_options.offline});
     if (!m_options.inputScript.empty()) {
         std::string error;
         auto script = PointerScript::load(m_options.inputScript, error);
@@ -91,9 +97,31 @@ void Program::boot() {
     e.addSystem<sd::PhysicsWorld>();
     e.addSystem<sd::TweenManager>();
     e.addSystem<sd::AudioSystem>(m_options.headless ? sd::AudioSystem::Device::Null : sd::AudioSystem::Device::SdlMixer);
+    addRenderer();
     startPublisherServices();
+    registerScenes(e, LevelOptions{m_options.controlScheme});
     registerDemoLevel(e);
     e.loadSceneImmediately(e.hasScene(m_options.scene) ? m_options.scene : 0);
+}
+
+// A window when one is wanted and can be had; headless runs draw only for a screenshot, on an
+// offscreen software surface, so plain headless runs never start SDL video.
+void Program::addRenderer() {
+    sd::Engine& e = *m_parts->engine;
+    std::unique_ptr<sd::RenderBackend> backend;
+    if (!m_options.headless) {
+        m_parts->window = sd::Window::open();
+        if (m_parts->window) backend = m_parts->window->createBackend();
+        else {
+            sd::Log::warn("no window could be opened; running headless");
+            m_options.headless = true;
+        }
+    }
+    if (!backend && !m_options.screenshot.empty()) {
+        backend = sd::SdlBackend::offscreen(540, 960);
+        if (!backend) throw StartupError("cannot draw offscreen for --screenshot");
+    }
+    e.addSystem<sd::RenderSystem>(std::move(backend));
 }
 
 void Program::startPublisherServices() {
@@ -130,10 +158,18 @@ void Program::startPublisherServices() {
 
 void Program::frame(double seconds) { m_parts->engine->frame(seconds); }
 
+void Program::writeScreenshot() {
+    if (m_options.screenshot.empty()) return;
+    auto* render = engine().system<sd::RenderSystem>();
+    if (render && render->saveScreenshot(m_options.screenshot))
+        std::cout << "Screenshot of the last frame: " << m_options.screenshot << "\n";
+}
+
 int Program::runHeadless() {
     sd::Engine& e = engine();
     int frames = m_options.frames >= 0 ? m_options.frames : 600;
     for (int i = 0; i < frames && !e.quitRequested(); ++i) frame(sd::Engine::kHeadlessFrame);
+    writeScreenshot();
     std::cout << "Splashdown ran " << e.frameCount() << " frames headless (" << e.frameCount() / 60.0
               << " s of game time) in scene " << e.scene()->buildIndex() << " \"" << e.scene()->name() << "\".\n";
     printDemoAccount(e, std::cout);
@@ -141,4 +177,17 @@ int Program::runHeadless() {
     return 0;
 }
 
-int Program::runWindowed() { return runHeadless(); }
+int Program::runWindowed() {
+    if (!m_parts->window) return runHeadless();
+    sd::Engine& e = engine();
+    sd::Window& window = *m_parts->window;
+    long long frames = 0;
+    while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
+        window.pumpEvents(e);
+        frame(window.pace(e.targetFrameRate()));
+        ++frames;
+    }
+    writeScreenshot();
+    e.shutdown();
+    return 0;
+}

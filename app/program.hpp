@@ -32,7 +32,9 @@ public:
     void frame(double seconds);
 
 private:
+    void addRenderer();
     void startPublisherServices();
+    void writeScreenshot();
     struct Parts;
     Options m_options;
     std::string m_dataDir;
