@@ -2,6 +2,9 @@
 // Box2D stepping the same bodies alone, side by side in one run; allocations per frame counted.
 #include "bench/alloc_counter.hpp"
 
+#include "app/program.hpp"
+#include "gameplay/player.hpp"
+#include "engine/physics/rigidbody_2d.hpp"
 #include "engine/core/core.hpp"
 #include "engine/physics/box_collider_2d.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -13,6 +16,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -136,8 +140,43 @@ void BM_Box2DAlone(benchmark::State& state) {
     }
 }
 
+// A running play of the game level, headless: the clock counts, the craft drives under water
+// and the HUD texts follow it (the timer changes every frame).
+void BM_GameLevelFrame(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "splashdown-bench-play";
+    fs::remove_all(dir);
+    Options options;
+    options.headless = true;
+    options.dataDir = dir.string();
+    options.scene = 1;
+    options.logLevel = "error";
+    Program program(options);
+    program.boot();
+    sd::Engine& e = program.engine();
+    e.runFrames(2);
+    Player* player = e.findComponent<Player>(true);
+    e.input().pointerDown({540, 1100});
+    e.runFrames(2); // the touch starts the clock
+    e.input().pointerUp({540, 1100});
+    player->timerCurrent = 100000; // a play long enough for any run
+    player->rb->setRotation(320);  // a heading that keeps the craft under water
+    e.runFrames(240);
+    long long before = bench::allocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        e.frame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = double(bench::allocations() - before) / double(frames);
+    state.counters["running"] = player->canCount && !player->gameEnded ? 1 : 0;
+    e.shutdown();
+    fs::remove_all(dir);
+}
+
 } // namespace
 
 BENCHMARK(BM_Box2DAlone);
 BENCHMARK(BM_SyntheticFrame);
+BENCHMARK(BM_GameLevelFrame);
 BENCHMARK_MAIN();

@@ -1,13 +1,252 @@
-// Water-entry judgement, backflips, coins and drones. Placeholder until its owner fills it in:
-// no entry crashes and tricks pay nothing.
+// Player: the judgement of water entries, the backflip measurement and its rewards, coins, drones
+// and the airplane, the short feedback texts and the flying coin icon. The verdict itself lives
+// in gradeEntry() so that the angle indicator and the judgement can never disagree.
 #include "gameplay/player.hpp"
 
-bool Player::checkAngle() { return false; }
-void Player::checkRotation() {}
-void Player::checkTutorialAngle() {}
-void Player::showTrickFeedback(const std::string&, sd::UIText*, sd::Color) {}
-void Player::AnimateCoin() {}
-void Player::startBackflipMeasurement() {}
-void Player::stepBackflipMeasurement() {}
-void Player::onTriggerEnter(const sd::ContactReport&) {}
-void Player::onCollisionEnter(const sd::ContactReport&) {}
+#include "gameplay/player_view.hpp"
+#include "gameplay/world/spawnable_object.hpp"
+#include "services/app_events/app_events.hpp"
+
+#include "engine/render/render.hpp"
+#include "engine/tween/tweens.hpp"
+#include "engine/ui/ui.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace pview;
+
+namespace {
+
+constexpr sd::Color kFeedbackWhite{1, 1, 1, 1};
+constexpr sd::Color kFeedbackRed{1, 0, 0, 1};
+constexpr const char* kDownArrow = "\xE2\x86\x93"; // ↓
+constexpr int kPerfectSplashParticles = 200;
+constexpr float kCoinRiseLength = 300;
+constexpr sd::Vec2 kScreenCentre{sd::kCanvasWidth * 0.5f, sd::kCanvasHeight * 0.5f};
+
+std::string localised(const char* key) { return Varosh::Localisation.GetLocalisedString(key); }
+
+sd::SceneObject* objectOfEmitter(const sd::Ref<sd::ParticleEmitter>& emitter) {
+    return emitter ? &emitter->object() : nullptr;
+}
+
+SpawnableObject* spawnableOf(sd::SceneObject* object) {
+    return object && object->alive() ? object->getComponent<SpawnableObject>() : nullptr;
+}
+
+int32_t saturatedAdd(int32_t a, int64_t b) {
+    int64_t sum = int64_t(a) + b;
+    return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+// ---- the verdict ----
+
+float Player::entryDifference() const { return std::fabs(getInAngle().eulerZ() - outAngle); }
+
+float Player::perfectTolerance() const {
+    return std::max(perfectAngleDiferenceInit * heightFactor(), perfectAngleDiferenceEnd);
+}
+
+float Player::acceptableTolerance() const {
+    return std::max(okAngleDiferenceInit * heightFactor(), okAngleDiferenceEnd);
+}
+
+bool Player::inDeathRange() const {
+    float angle = craftAngle();
+    return angle >= deathRangeMin && angle <= deathRangeMax;
+}
+
+Player::EntryGrade Player::gradeEntry() const {
+    if (inDeathRange()) return EntryGrade::Crash;
+    float d = entryDifference();
+    if (withinTolerance(d, perfectTolerance())) return EntryGrade::Perfect;
+    if (withinTolerance(d, acceptableTolerance())) return EntryGrade::Acceptable;
+    if (withinTolerance(d, badAngleDiference)) return EntryGrade::Bad;
+    return EntryGrade::Crash;
+}
+
+// ---- the judgement of an entry ----
+
+bool Player::checkAngle() {
+    currentDives += 1;
+    hideEntryTrails();
+    // A last dive is not graded: time, not the angle, ends the play.
+    if (!(timerCurrent > 0)) {
+        timesUp();
+        return false;
+    }
+    if (inDeathRange()) {
+        die();
+        return true;
+    }
+    switch (gradeEntry()) {
+    case EntryGrade::Perfect:
+        perfectEntry();
+        return false;
+    case EntryGrade::Acceptable:
+        acc += okAngleSpeedBoost;
+        play(waterSplash.get());
+        if (perfectZoom) ReturnCamera();
+        return false;
+    case EntryGrade::Bad:
+        showTrickFeedback("Bad Dive", diveText.get(), kFeedbackRed);
+        acc = 0;
+        play(waterSplash.get());
+        return false;
+    case EntryGrade::Crash:
+        break;
+    }
+    die();
+    play(waterSplash.get());
+    return true;
+}
+
+void Player::hideEntryTrails() {
+    show(objectOfEmitter(perfectParticles), false);
+    show(objectOfEmitter(newPerfectParticles), false);
+}
+
+void Player::perfectEntry() {
+    acc += perfectAngleSpeedBoost + perfectAngleSpeedBoost * speedUpgrade;
+    totalPerfectDives += 1;
+    if (perfectZoom && cam) {
+        float size = (speed + acc) / speed + 10.0f;
+        sd::tween::to(*cam, &sd::Camera::orthographicSize, &sd::Camera::setOrthographicSize, size, 0.2f)
+            .ease(sd::Ease::OutSine);
+    }
+    if (perfectAnimatedText && perfectText) {
+        show(&perfectText->object(), true);
+        perfectText->play(0);
+    } else {
+        showTrickFeedback(localised("FlavourText.PerfectDive") + kDownArrow, diveText.get(), kFeedbackWhite);
+    }
+    if (perfectWaterSplash && perfectPlayerSplash) perfectPlayerSplash->emit(kPerfectSplashParticles);
+    else play(waterSplash.get());
+    showPerfectTrail();
+}
+
+void Player::showPerfectTrail() {
+    float speedFactor = (speed + acc) / speed;
+    if (perfectRocketTrail) {
+        if (!newPerfectParticles) return;
+        show(&newPerfectParticles->object(), true);
+        newPerfectParticles->setDuration(speedFactor * 0.5f + 3.0f);
+    } else {
+        if (!perfectParticles) return;
+        show(&perfectParticles->object(), true);
+        perfectParticles->setEmissionRate(speed + acc);
+    }
+}
+
+// ---- backflips ----
+
+void Player::startBackflipMeasurement() {
+    lastRotation = rb ? rb->rotation() : craftAngle();
+    rotatedAmount = 2.0f * outAngle;
+}
+
+void Player::stepBackflipMeasurement() {
+    float r = rb ? rb->rotation() : craftAngle();
+    rotatedAmount += std::fabs(std::fabs(r) - lastRotation);
+    lastRotation = std::fabs(r);
+    int n = int(rotatedAmount / 360.0f);
+    if (n < 1 || lastSpins >= n) return;
+    AnimateCoin();
+    playSound("Backflip", 0.9f + 0.1f * float(n));
+    totalSpins += 1;
+    lastSpins = n;
+    payGold(goldForBackflip, backflipUpgrade);
+    currentSpins += 1;
+}
+
+void Player::checkRotation() {
+    int n = int(rotatedAmount / 360.0f);
+    if (n < 1) return;
+    float sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += backflipSpeedBoost * float(std::pow(double(multipleSpinsDecreaseRatio), double(i)));
+    acc += sum + sum * speedUpgrade;
+    showTrickFeedback(localised("FlavourText.Backflip") + " x" + std::to_string(n), backflipText.get(),
+                      kFeedbackWhite);
+    if (n >= 8) playSound("BigClaps", 1);
+    else if (n >= 5) playSound("MediumClaps", 1);
+    else if (n >= 2) playSound("SmallClaps", 1);
+}
+
+void Player::checkTutorialAngle() {
+    currentDives += 1;
+    if (!(entryDifference() <= perfectAngleDiferenceEnd)) return;
+    AppEvents::logAppEvent("tutorialSpinToPerfectAngle");
+    needShowTutorialAir = false;
+    sd::Time::setTimeScale(1);
+    show(tutorial, false);
+}
+
+void Player::payGold(int32_t base, float upgrade) {
+    float extra = upgrade * float(base);
+    int64_t bonus = std::isfinite(extra) ? int64_t(std::clamp(extra, -2147483648.0f, 2147483520.0f)) : 0;
+    goldCollected = saturatedAdd(goldCollected, int64_t(base) + bonus);
+}
+
+// ---- feedback ----
+
+void Player::showTrickFeedback(const std::string& text, sd::UIText* textfield, sd::Color color) {
+    if (!textfield) return;
+    show(&textfield->object(), true);
+    // A new text takes over the field: the old fades would otherwise cut it short.
+    sd::tween::kill(textfield);
+    textfield->setColor(color.withAlpha(0));
+    textfield->setText(text);
+    sd::Ref<sd::UIText> field(textfield);
+    sd::tween::fade(textfield, 1.0f, 0.2f).onComplete([field] {
+        if (field) sd::tween::fade(field.get(), 0.0f, 0.2f).delay(1.0f);
+    });
+}
+
+void Player::AnimateCoin() {
+    if (!backflipCoin || !gameUI) return;
+    sd::SceneObject* copy = scene().instantiate(*backflipCoin, gameUI.get());
+    copy->transform().setLocalEulerZ(0);
+    copy->transform().setPosition({kScreenCentre.x, kScreenCentre.y, 0});
+    copy->setActive(true);
+    sd::tween::scale(copy, 1.2f, 0.2f).ease(sd::Ease::InOutElastic);
+    sd::Ref<sd::SceneObject> icon(copy);
+    sd::Ref<Player> self(this);
+    sd::tween::localMoveY(copy, kCoinRiseLength, 0.2f).relative().onComplete([icon, self] {
+        if (!icon || !self) return;
+        sd::Vec3 target = self->collectedGoldUI ? self->collectedGoldUI->transform().position() : icon->transform().position();
+        sd::tween::move(icon.get(), target, 0.3f).delay(0.3f).onComplete([icon, self] {
+            if (self) setInt(textIn(self->collectedGoldUI.get()), self->goldCollected);
+            if (icon) icon->destroy();
+        });
+    });
+}
+
+// ---- coins, drones, the airplane ----
+
+void Player::onTriggerEnter(const sd::ContactReport& report) {
+    SpawnableObject* coin = spawnableOf(report.other);
+    if (!coin || !coin->isColectible) return;
+    report.other->destroy();
+    payGold(goldForCoin, coinsUpgrade);
+    playSound("Coin", 1);
+    AnimateCoin();
+}
+
+void Player::onCollisionEnter(const sd::ContactReport& report) {
+    if (!report.other || !report.other->alive()) return;
+    if (report.other->name() == "airplane") {
+        die();
+        return;
+    }
+    SpawnableObject* drone = spawnableOf(report.other);
+    if (!drone || !drone->isDestructible) return;
+    acc += destructionBonus;
+    playSound("HitDrone", 1);
+    dronesHit += 1;
+    showTrickFeedback(localised("FlavourText.Drone") + " x1", destructionText.get(), kFeedbackWhite);
+}

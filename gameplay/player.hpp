@@ -230,6 +230,25 @@ public:
     void onTriggerEnter(const sd::ContactReport& report) override;
     void onCollisionEnter(const sd::ContactReport& report) override;
 
+    // The verdict an entry at the craft's current angle would get, without its effects; the
+    // angle indicator asks the same question every frame, so both always agree.
+    enum class EntryGrade { Perfect, Acceptable, Bad, Crash };
+    EntryGrade gradeEntry() const;
+    float entryDifference() const;     // |mirrored entry angle - outAngle|, unwrapped
+    float perfectTolerance() const;    // P: max(init x height factor, end)
+    float acceptableTolerance() const; // K: likewise
+    bool inDeathRange() const;
+    // d <= tolerance, in the half-tolerance form every judgement of an entry uses.
+    static bool withinTolerance(float difference, float tolerance) {
+        return tolerance * 0.5f >= difference - tolerance * 0.5f;
+    }
+private:
+    void perfectEntry();
+    void hideEntryTrails();
+    void showPerfectTrail();
+    void payGold(int32_t base, float upgrade);
+public:
+
     // ---- end of play and rewards (E) ----
     sd::Ref<sd::SceneObject> gameEndedScreen; // first child carries an image faded in
     sd::Ref<sd::SceneObject> endGameAltitudeText;       // first text child
@@ -255,6 +274,7 @@ public:
     sd::Ref<sd::SceneObject> dieText;
     sd::Ref<sd::SceneObject> offlineScreen;
     sd::Ref<sd::SceneObject> bannerBG;
+    bool rewardCollected = false; // a collection has begun: the play's gold is credited once
 
     void timesUp();
     void die();
@@ -270,6 +290,15 @@ public:
     void EndOfGameTRIPLECollectedToGoldCoins();
     void LoadBanner();
     void ReturnCamera();
+private:
+    void endScreen(bool timeUp);
+    void launchFromEnd();
+    void afterEnd();
+    void fillEndTexts();
+    void showStampCard();
+    void offerReward();
+    void collectGold(const char* given, const char* total, sd::Button* pressed, float size, int32_t amount);
+public:
 
     // ---- challenges (G) ----
     void checkChallenges();
@@ -317,20 +346,23 @@ private:
     void airSteering();
     void autoSpinControl();
     void milestonesStep();
-    void setLineLabel(sd::WorldText* label, const char* key, float lineAltitude, std::string& cache);
-    void setIntText(sd::UIText* text, int value, const char* suffix, int& cache);
+    void setLineLabel(sd::WorldText* label, const std::string& word, int lineAltitude, int& shown);
+    void showTimer(bool wholeSeconds);
     bool pointerAccepted() const; // held and not over a UI element
 
     GameSettingsSubscription m_settingsUpdates;
     sd::Ref<sd::WorldText> m_currentLineLabel;
     sd::Ref<sd::WorldText> m_recordLineLabel;
     sd::Ref<sd::UIText> m_collectedGoldText;
-    std::string m_currentLabelText, m_recordLabelText, m_scratch;
+    std::string m_scratch;                     // reused text buffer
     std::string m_altitudeWord, m_highestWord; // localised once per scene
     int m_shownAltitude = INT32_MIN, m_shownMax = INT32_MIN, m_shownRecord = INT32_MIN;
-    int m_shownTimerCentis = INT32_MIN;
-    bool m_shownTimerWhole = false;
+    int m_shownCurrentLabel = INT32_MIN, m_shownRecordLabel = INT32_MIN;
+    float m_currentLineAltitude = 0, m_recordLineAltitude = 0; // where the lines stood last frame
+    bool m_timerShown = false, m_shownTimerWhole = false;
+    double m_shownTimerValue = 0;
     float m_shownAngle = -1;
+    bool m_tutorialFrame = false;
 public:
 };
 

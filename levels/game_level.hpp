@@ -3,7 +3,9 @@
 // HUD and menu objects of a play, then hands the half-built level to one builder per concern;
 // each builder creates its objects under the names the game looks up and sets the Player's
 // references it owns. Builders run in the order declared below, after the Player, the canvas,
-// the camera and the HUD exist.
+// the camera and the HUD exist. The level itself adds the wallet (GoldSystem on "GoldSystem",
+// showing "GoldText" under goldUI), the sound table (SoundMananger with gameSounds()) and the
+// GameController (music mix, backdrops skyBG / seaBG); builders do not add them again.
 #include <string>
 
 namespace sd {
@@ -28,7 +30,9 @@ struct GameLevel {
     sd::SceneObject* playerObject = nullptr;
     sd::SceneObject* hud = nullptr;    // Player::gameUI, under the canvas
     sd::SceneObject* menu = nullptr;   // parent of the start-menu objects, under the canvas
-    sd::Camera* camera = nullptr;      // the main orthographic camera
+    sd::Camera* camera = nullptr;      // the main orthographic camera ("Main Camera")
+    sd::SceneObject* skyBG = nullptr;  // sky backdrop under world
+    sd::SceneObject* seaBG = nullptr;  // sea backdrop under world
     LevelOptions options;
 };
 

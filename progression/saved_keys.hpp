@@ -69,6 +69,13 @@ inline constexpr IntKey LATERAL_MOVEMENT{"LATERAL_MOVEMENT", 0};
 inline constexpr IntKey LATERAL_MOVEMENT_UNDERWATER{"LATERAL_MOVEMENT_UNDERWATER", 0};
 inline constexpr IntKey HIT_DRONES{"HIT_DRONES", 0};
 inline constexpr IntKey PERFECT_DIVE{"PERFECT_DIVE", 0};
+// Level of each challenge kind (claims so far), indexed by the ChallengeType value.
+inline constexpr std::array<IntKey, 10> Challenge_{
+    IntKey{"Challenge_REACH", 0},           IntKey{"Challenge_SPEED", 0},
+    IntKey{"Challenge_TOTAL_ALTITUDE", 0},  IntKey{"Challenge_BACKFLIPS", 0},
+    IntKey{"Challenge_TOTAL_BACKFLIPS", 0}, IntKey{"Challenge_LATERAL_MOVEMENT", 0},
+    IntKey{"Challenge_LATERAL_MOVEMENT_UNDERWATER", 0}, IntKey{"Challenge_HIT_DRONES", 0},
+    IntKey{"Challenge_REACH_MILESTONE", 0}, IntKey{"Challenge_PERFECT_DIVE", 0}};
 
 // ---- skins ----
 inline constexpr IntKey SELECTED_SKIN{"SELECTED_SKIN", 0};

@@ -9,32 +9,8 @@ namespace {
 
 uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
 
-float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-float signedArea(const Vec2* p, int n) {
-    float s = 0;
-    for (int i = 0; i < n; ++i) {
-        const Vec2& a = p[i];
-        const Vec2& b = p[(i + 1) % n];
-        s += a.x * b.y - b.x * a.y;
-    }
-    return s * 0.5f;
-}
-
-bool isConvex(const Vec2* p, int n) {
-    float sign = 0;
-    for (int i = 0; i < n; ++i) {
-        float c = cross(p[i], p[(i + 1) % n], p[(i + 2) % n]);
-        if (std::fabs(c) < 1e-4f) continue;
-        if (sign == 0) sign = c;
-        else if ((c > 0) != (sign > 0)) return false;
-    }
-    return true;
-}
-
-bool insideTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c, float orientation) {
-    return cross(a, b, p) * orientation >= 0 && cross(b, c, p) * orientation >= 0 && cross(c, a, p) * orientation >= 0;
-}
+// Gradients taller than this on screen are copied from a capped image instead of filled by rows.
+constexpr int kMaxGradientRows = 65536;
 
 // Raster sizes of text: exact while small, in steps of 4 px above, so a text that grows in a
 // scale animation makes a handful of images rather than one per frame.
@@ -43,16 +19,35 @@ int rasterSize(float px) {
     return int(std::lround(px / 4.0f)) * 4;
 }
 
+// The parts of `a` outside `hole`: up to four rectangles.
+int subtract(const RectF& a, const RectF* hole, RectF out[4]) {
+    if (!hole) {
+        out[0] = a;
+        return 1;
+    }
+    float ax1 = a.x + a.w, ay1 = a.y + a.h, hx1 = hole->x + hole->w, hy1 = hole->y + hole->h;
+    if (hole->x >= ax1 || hx1 <= a.x || hole->y >= ay1 || hy1 <= a.y) {
+        out[0] = a;
+        return 1;
+    }
+    int n = 0;
+    float top = std::max(a.y, hole->y), bottom = std::min(ay1, hy1);
+    if (hole->y > a.y) out[n++] = {a.x, a.y, a.w, hole->y - a.y};
+    if (hy1 < ay1) out[n++] = {a.x, hy1, a.w, ay1 - hy1};
+    if (hole->x > a.x) out[n++] = {a.x, top, hole->x - a.x, bottom - top};
+    if (hx1 < ax1) out[n++] = {hx1, top, ax1 - hx1, bottom - top};
+    return n;
+}
+
 } // namespace
 
 Draw::Draw(RenderBackend& backend) : m_backend(&backend) {
     Vec2 s = backend.outputSize();
     m_clip = {0, 0, s.x, s.y};
-    m_vertices.reserve(4096);
-    m_indices.reserve(8192);
+    m_vertices.reserve(1024);
+    m_indices.reserve(2048);
     m_path.reserve(256);
     m_path2.reserve(256);
-    m_ears.reserve(256);
 }
 
 Draw::~Draw() { flush(); }
@@ -83,106 +78,27 @@ void Draw::flush() {
 }
 
 int Draw::segmentsFor(float outputRadius, float sweepDegrees) const {
-    int full = std::clamp(int(outputRadius * 0.45f) + 10, 10, 96);
+    int full = std::clamp(int(outputRadius * 0.5f) + 12, 12, 128);
     return std::max(2, int(std::ceil(float(full) * std::fabs(sweepDegrees) / 360.0f)));
 }
 
-// ---- filling ----
-
-// Triangles of a convex polygon in bands of increasing y: the software rasteriser walks each
-// triangle's bounding box, so fans across a big shape would cost several times its area.
-void Draw::triangulate(const Vec2* p, int n, int base, float orientation) {
-    if (isConvex(p, n)) {
-        int top = 0;
-        for (int i = 1; i < n; ++i)
-            if (p[i].y < p[top].y) top = i;
-        int a = top, b = top;
-        for (int consumed = 1; consumed < n; ++consumed) {
-            int na = (a + 1) % n, nb = (b - 1 + n) % n;
-            bool takeA = na == nb || p[na].y <= p[nb].y;
-            int next = takeA ? na : nb;
-            if (a != b) {
-                m_indices.push_back(base + a);
-                m_indices.push_back(base + b);
-                m_indices.push_back(base + next);
-            }
-            (takeA ? a : b) = next;
-        }
-        return;
-    }
-    // Ear clipping for the rest (craft silhouettes, radial fills past half a turn).
-    m_ears.clear();
-    for (int i = 0; i < n; ++i) m_ears.push_back(i);
-    int guard = 0;
-    while (m_ears.size() > 3 && guard < n * n) {
-        bool clipped = false;
-        int m = int(m_ears.size());
-        for (int i = 0; i < m; ++i, ++guard) {
-            int ia = m_ears[(i + m - 1) % m], ib = m_ears[i], ic = m_ears[(i + 1) % m];
-            if (cross(p[ia], p[ib], p[ic]) * orientation <= 0) continue;
-            bool empty = true;
-            for (int j : m_ears)
-                if (j != ia && j != ib && j != ic && insideTriangle(p[j], p[ia], p[ib], p[ic], orientation)) {
-                    empty = false;
-                    break;
-                }
-            if (!empty) continue;
-            m_indices.push_back(base + ia);
-            m_indices.push_back(base + ib);
-            m_indices.push_back(base + ic);
-            m_ears.erase(m_ears.begin() + i);
-            clipped = true;
-            break;
-        }
-        if (!clipped) break; // self-intersecting: fill the rest as a fan
-    }
-    for (size_t i = 1; i + 1 < m_ears.size(); ++i) {
-        m_indices.push_back(base + m_ears[0]);
-        m_indices.push_back(base + m_ears[i]);
-        m_indices.push_back(base + m_ears[i + 1]);
-    }
+void Draw::fillPaths(Color color, bool second) {
+    if (color.a <= 0 || m_path.size() < 3) return;
+    flush();
+    m_raster.begin();
+    m_raster.addContour(m_path.data(), int(m_path.size()));
+    if (second && m_path2.size() >= 3) m_raster.addContour(m_path2.data(), int(m_path2.size()));
+    m_raster.fill(*m_backend, color, m_clip);
 }
 
-// A strip outside the outline that fades from the colour to transparent.
-void Draw::fringe(const Vec2* p, int n, Color color, float feather, float orientation) {
-    int inner = int(m_vertices.size());
-    Color clear = color.withAlpha(0);
-    for (int i = 0; i < n; ++i) m_vertices.push_back(vertex(p[i], color));
-    for (int i = 0; i < n; ++i) {
-        Vec2 prev = p[(i + n - 1) % n], cur = p[i], next = p[(i + 1) % n];
-        auto normal = [orientation](Vec2 a, Vec2 b) {
-            Vec2 e = b - a;
-            float len = e.length();
-            if (len < 1e-6f) return Vec2{};
-            Vec2 out{e.y / len, -e.x / len};
-            return orientation > 0 ? out : -out;
-        };
-        Vec2 n0 = normal(prev, cur), n1 = normal(cur, next);
-        Vec2 m = n0 + n1;
-        float len = m.length();
-        if (len < 1e-6f) m = n1;
-        else m = m / len;
-        float cosHalf = m.x * n1.x + m.y * n1.y;
-        float reach = feather / std::max(cosHalf, 0.35f); // keeps sharp tips from spiking
-        m_vertices.push_back(vertex(cur + m * reach, clear));
-    }
-    int outer = inner + n;
-    for (int i = 0; i < n; ++i) {
-        int j = (i + 1) % n;
-        m_indices.insert(m_indices.end(), {inner + i, inner + j, outer + j, inner + i, outer + j, outer + i});
-    }
-}
-
-void Draw::fillOutput(const Vec2* points, int count, Color color, float feather) {
-    if (count < 3 || color.a <= 0) return;
-    float area = signedArea(points, count);
-    if (std::fabs(area) < 1e-3f) return;
-    float orientation = area > 0 ? 1.0f : -1.0f;
-    int base = int(m_vertices.size());
-    for (int i = 0; i < count; ++i) m_vertices.push_back(vertex(points[i], color));
-    triangulate(points, count, base, orientation);
-    if (feather > 0) fringe(points, count, color, feather, orientation);
-    if (m_vertices.size() > 16000) flush();
+bool Draw::outputBox(Vec2 centre, Vec2 size, RectF& out) const {
+    if (!m_transform.axisAligned()) return false;
+    Vec2 h = size * 0.5f;
+    Vec2 a = m_transform.apply(centre - h), b = m_transform.apply(centre + h);
+    float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
+    float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
 }
 
 // ---- shapes ----
@@ -200,7 +116,52 @@ void Draw::rect(Vec2 centre, Vec2 size, Color color) {
     m_path.clear();
     for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}})
         m_path.push_back(m_transform.apply(centre + corner));
-    fillOutput(m_path.data(), 4, c, 1.0f);
+    fillPaths(c);
+}
+
+// A quarter of a disc in output pixels, from startDegrees (y down) over 90 degrees. Its straight
+// sides lie on whole pixels, so it meets the fills beside it without a seam.
+void Draw::quarterDisc(Vec2 centre, float radius, float startDegrees, Color color) {
+    m_path.clear();
+    m_path.push_back(centre);
+    int n = segmentsFor(radius, 90);
+    for (int i = 0; i <= n; ++i) {
+        float a = (startDegrees + 90.0f * float(i) / float(n)) * kDegToRad;
+        m_path.push_back(centre + Vec2{std::cos(a), std::sin(a)} * radius);
+    }
+    fillPaths(color);
+}
+
+// An axis-aligned rounded rectangle as plain fills plus four small corners.
+void Draw::roundedBody(const RectF& box, float radius, Color c, const RectF* hole) {
+    float r = std::clamp(std::round(radius), 0.0f, std::floor(std::min(box.w, box.h) * 0.5f));
+    float x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
+    flush();
+    RectF pieces[4];
+    const RectF bands[3] = {{x0 + r, y0, box.w - 2 * r, box.h}, {x0, y0 + r, r, box.h - 2 * r}, {x1 - r, y0 + r, r, box.h - 2 * r}};
+    for (const RectF& band : bands) {
+        if (band.w <= 0 || band.h <= 0) continue;
+        int n = subtract(band, hole, pieces);
+        for (int i = 0; i < n; ++i) m_backend->fillRect(pieces[i], c);
+    }
+    if (r < 1) return;
+    quarterDisc({x0 + r, y0 + r}, r, 180, c);
+    quarterDisc({x1 - r, y0 + r}, r, 270, c);
+    quarterDisc({x1 - r, y1 - r}, r, 0, c);
+    quarterDisc({x0 + r, y1 - r}, r, 90, c);
+}
+
+void Draw::roundedOutline(const RectF& box, float radius, std::vector<Vec2>& out) const {
+    out.clear();
+    float r = std::clamp(radius, 0.0f, std::min(box.w, box.h) * 0.5f);
+    const Vec2 centres[4] = {{box.x + box.w - r, box.y + r}, {box.x + box.w - r, box.y + box.h - r},
+                             {box.x + r, box.y + box.h - r}, {box.x + r, box.y + r}};
+    int n = r >= 0.5f ? segmentsFor(r, 90) : 0;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= n; ++i) {
+            float a = (270.0f + 90.0f * float(k) + 90.0f * float(i) / float(std::max(n, 1))) * kDegToRad;
+            out.push_back(centres[k] + Vec2{std::cos(a), std::sin(a)} * r);
+        }
 }
 
 void Draw::roundedRect(Vec2 centre, Vec2 size, float radius, Color color) {
@@ -212,6 +173,11 @@ void Draw::roundedRect(Vec2 centre, Vec2 size, float radius, Color color) {
     }
     Color c = tinted(color);
     if (c.a <= 0) return;
+    RectF box;
+    if (outputBox(centre, size, box)) {
+        roundedBody(box, r * std::min(std::fabs(m_transform.a), std::fabs(m_transform.d)), c, nullptr);
+        return;
+    }
     int n = segmentsFor(r * pixelsPerUnit(), 90);
     m_path.clear();
     const Vec2 corners[4] = {{h.x - r, h.y - r}, {-h.x + r, h.y - r}, {-h.x + r, -h.y + r}, {h.x - r, -h.y + r}};
@@ -220,19 +186,17 @@ void Draw::roundedRect(Vec2 centre, Vec2 size, float radius, Color color) {
             float a = (90.0f * float(k) + 90.0f * float(i) / float(n)) * kDegToRad;
             m_path.push_back(m_transform.apply(centre + corners[k] + Vec2{std::cos(a) * r, std::sin(a) * r}));
         }
-    fillOutput(m_path.data(), int(m_path.size()), c, 1.0f);
+    fillPaths(c);
 }
 
-void Draw::ellipsePoints(Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees, bool closeAtCentre) {
-    m_path.clear();
+void Draw::ellipsePoints(std::vector<Vec2>& out, Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees) {
     float outputRadius = std::max(std::fabs(radii.x), std::fabs(radii.y)) * pixelsPerUnit();
     int n = segmentsFor(outputRadius, sweepDegrees);
     bool full = std::fabs(sweepDegrees) >= 360.0f;
-    if (closeAtCentre && !full) m_path.push_back(m_transform.apply(centre));
     int last = full ? n - 1 : n;
     for (int i = 0; i <= last; ++i) {
         float a = (startDegrees + sweepDegrees * float(i) / float(n)) * kDegToRad;
-        m_path.push_back(m_transform.apply(centre + Vec2{std::cos(a) * radii.x, std::sin(a) * radii.y}));
+        out.push_back(m_transform.apply(centre + Vec2{std::cos(a) * radii.x, std::sin(a) * radii.y}));
     }
 }
 
@@ -241,19 +205,26 @@ void Draw::circle(Vec2 centre, float radius, Color color) { ellipse(centre, {rad
 void Draw::ellipse(Vec2 centre, Vec2 radii, Color color) {
     Color c = tinted(color);
     if (c.a <= 0 || radii.x <= 0 || radii.y <= 0) return;
-    ellipsePoints(centre, radii, 0, 360, false);
-    fillOutput(m_path.data(), int(m_path.size()), c, 1.0f);
+    m_path.clear();
+    ellipsePoints(m_path, centre, radii, 0, 360);
+    fillPaths(c);
 }
 
 void Draw::pie(Vec2 centre, float radius, float startDegrees, float sweepDegrees, Color color) {
+    pie(centre, {radius, radius}, startDegrees, sweepDegrees, color);
+}
+
+void Draw::pie(Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees, Color color) {
     if (std::fabs(sweepDegrees) >= 360.0f) {
-        circle(centre, radius, color);
+        ellipse(centre, radii, color);
         return;
     }
     Color c = tinted(color);
-    if (c.a <= 0 || radius <= 0 || std::fabs(sweepDegrees) < 0.01f) return;
-    ellipsePoints(centre, {radius, radius}, startDegrees, sweepDegrees, true);
-    fillOutput(m_path.data(), int(m_path.size()), c, 1.0f);
+    if (c.a <= 0 || radii.x <= 0 || radii.y <= 0 || std::fabs(sweepDegrees) < 0.01f) return;
+    m_path.clear();
+    m_path.push_back(m_transform.apply(centre));
+    ellipsePoints(m_path, centre, radii, startDegrees, sweepDegrees);
+    fillPaths(c);
 }
 
 void Draw::ring(Vec2 centre, float outerRadius, float innerRadius, Color color) {
@@ -268,36 +239,19 @@ void Draw::arc(Vec2 centre, float outerRadius, float innerRadius, float startDeg
         pie(centre, outerRadius, startDegrees, sweepDegrees, color);
         return;
     }
-    bool full = std::fabs(sweepDegrees) >= 360.0f;
-    float sweep = std::clamp(sweepDegrees, -360.0f, 360.0f);
-    int n = segmentsFor(outerRadius * pixelsPerUnit(), sweep);
     m_path.clear();
     m_path2.clear();
-    for (int i = 0; i <= n; ++i) {
-        float a = (startDegrees + sweep * float(i) / float(n)) * kDegToRad;
-        Vec2 dir{std::cos(a), std::sin(a)};
-        m_path.push_back(m_transform.apply(centre + dir * outerRadius));
-        m_path2.push_back(m_transform.apply(centre + dir * innerRadius));
+    if (std::fabs(sweepDegrees) >= 360.0f) {
+        // Two contours; even-odd filling leaves the inside empty.
+        ellipsePoints(m_path, centre, {outerRadius, outerRadius}, 0, 360);
+        ellipsePoints(m_path2, centre, {innerRadius, innerRadius}, 0, 360);
+        fillPaths(c, true);
+        return;
     }
-    int base = int(m_vertices.size());
-    for (int i = 0; i <= n; ++i) {
-        m_vertices.push_back(vertex(m_path[size_t(i)], c));
-        m_vertices.push_back(vertex(m_path2[size_t(i)], c));
-    }
-    for (int i = 0; i < n; ++i) {
-        int o0 = base + 2 * i, i0 = o0 + 1, o1 = o0 + 2, i1 = o0 + 3;
-        m_indices.insert(m_indices.end(), {o0, o1, i1, o0, i1, i0});
-    }
-    if (full) {
-        // Soft edges on both rims: the outer outline fades outward, the inner one inward.
-        m_path.pop_back();
-        m_path2.pop_back();
-        float area = signedArea(m_path.data(), int(m_path.size()));
-        float orientation = area > 0 ? 1.0f : -1.0f;
-        fringe(m_path.data(), int(m_path.size()), c, 1.0f, orientation);
-        fringe(m_path2.data(), int(m_path2.size()), c, 1.0f, -orientation);
-    }
-    if (m_vertices.size() > 16000) flush();
+    ellipsePoints(m_path, centre, {outerRadius, outerRadius}, startDegrees, sweepDegrees);
+    ellipsePoints(m_path2, centre, {innerRadius, innerRadius}, startDegrees, sweepDegrees);
+    m_path.insert(m_path.end(), m_path2.rbegin(), m_path2.rend());
+    fillPaths(c);
 }
 
 void Draw::polygon(const Vec2* points, int count, Color color) {
@@ -305,7 +259,7 @@ void Draw::polygon(const Vec2* points, int count, Color color) {
     if (c.a <= 0 || count < 3) return;
     m_path.clear();
     for (int i = 0; i < count; ++i) m_path.push_back(m_transform.apply(points[i]));
-    fillOutput(m_path.data(), count, c, 1.0f);
+    fillPaths(c);
 }
 
 void Draw::polygon(std::initializer_list<Vec2> points, Color color) { polygon(points.begin(), int(points.size()), color); }
@@ -328,22 +282,52 @@ void Draw::dashedLine(Vec2 from, Vec2 to, float width, float dash, float gap, Co
     for (float s = 0; s < len; s += dash + gap) line(from + dir * s, from + dir * std::min(s + dash, len), width, color);
 }
 
-void Draw::softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color color) {
+// The inside at full strength, then a few rings, each fainter, out to `blur` beyond it. The
+// rings' straight sides are plain fills; only their corners go through the rasteriser.
+void Draw::softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color color, const RectF* covered) {
     Color c = tinted(color);
     if (c.a <= 0) return;
     float ppu = pixelsPerUnit();
-    Vec2 h{std::fabs(size.x) * 0.5f - blur * 0.5f, std::fabs(size.y) * 0.5f - blur * 0.5f};
-    if (h.x <= 0 || h.y <= 0) return;
-    float r = std::clamp(radius - blur * 0.5f, 0.0f, std::min(h.x, h.y));
-    int n = r > 0 ? segmentsFor((r + blur) * ppu, 90) : 0;
-    m_path.clear();
-    const Vec2 corners[4] = {{h.x - r, h.y - r}, {-h.x + r, h.y - r}, {-h.x + r, -h.y + r}, {h.x - r, -h.y + r}};
-    for (int k = 0; k < 4; ++k)
-        for (int i = 0; i <= n; ++i) {
-            float a = (90.0f * float(k) + 90.0f * float(i) / float(std::max(n, 1))) * kDegToRad;
-            m_path.push_back(m_transform.apply(centre + corners[k] + Vec2{std::cos(a) * r, std::sin(a) * r}));
+    Vec2 inner{std::fabs(size.x) - blur, std::fabs(size.y) - blur};
+    if (inner.x <= 0 || inner.y <= 0) return;
+    RectF box;
+    if (!outputBox(centre, inner, box)) {
+        roundedRect(centre, size, radius, color.withAlpha(color.a * 0.5f));
+        return;
+    }
+    float rp = std::clamp(std::round(std::max(0.0f, radius - blur * 0.5f) * ppu), 0.0f, std::floor(std::min(box.w, box.h) * 0.5f));
+    RectF hole;
+    bool hasHole = covered && outputBox({covered->x + covered->w * 0.5f, covered->y + covered->h * 0.5f}, {covered->w, covered->h}, hole);
+    if (hasHole) hole = {hole.x + rp, hole.y + rp, hole.w - 2 * rp, hole.h - 2 * rp};
+    roundedBody(box, rp, c, hasHole && hole.w > 0 && hole.h > 0 ? &hole : nullptr);
+    float blurPx = std::round(blur * ppu);
+    int steps = std::clamp(int(blurPx / 3.0f), 2, 6);
+    float x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
+    const Vec2 centres[4] = {{x1 - rp, y0 + rp}, {x1 - rp, y1 - rp}, {x0 + rp, y1 - rp}, {x0 + rp, y0 + rp}};
+    for (int i = 0; i < steps; ++i) {
+        float d0 = std::round(blurPx * float(i) / float(steps)), d1 = std::round(blurPx * float(i + 1) / float(steps));
+        if (d1 <= d0) continue;
+        Color ci = c.withAlpha(c.a * (1.0f - (float(i) + 0.5f) / float(steps)));
+        float t = d1 - d0;
+        m_backend->fillRect({x0 + rp, y0 - d1, box.w - 2 * rp, t}, ci);
+        m_backend->fillRect({x0 + rp, y1 + d0, box.w - 2 * rp, t}, ci);
+        m_backend->fillRect({x0 - d1, y0 + rp, t, box.h - 2 * rp}, ci);
+        m_backend->fillRect({x1 + d0, y0 + rp, t, box.h - 2 * rp}, ci);
+        for (int k = 0; k < 4; ++k) {
+            float start = 270.0f + 90.0f * float(k);
+            m_path.clear();
+            m_path2.clear();
+            int n = segmentsFor(rp + d1, 90);
+            for (int j = 0; j <= n; ++j) {
+                float a = (start + 90.0f * float(j) / float(n)) * kDegToRad;
+                Vec2 dir{std::cos(a), std::sin(a)};
+                m_path.push_back(centres[k] + dir * (rp + d1));
+                m_path2.push_back(centres[k] + dir * (rp + d0));
+            }
+            m_path.insert(m_path.end(), m_path2.rbegin(), m_path2.rend());
+            fillPaths(ci);
         }
-    fillOutput(m_path.data(), int(m_path.size()), c, std::max(1.0f, blur * ppu));
+    }
 }
 
 // ---- gradients and images ----
@@ -360,6 +344,7 @@ void Draw::gradientTriangles(Vec2 centre, Vec2 size, const GradientStop* stops, 
         m_vertices.push_back(vertex(m_transform.apply(centre + Vec2{-h.x, y1}), c1));
         m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
+    flush();
 }
 
 void Draw::verticalGradient(Vec2 centre, Vec2 size, const GradientStop* stops, int count) {
@@ -381,6 +366,13 @@ void Draw::verticalGradient(Vec2 centre, Vec2 size, const GradientStop* stops, i
     float visTop = std::max(top, std::floor(m_clip.y)), visBottom = std::min(bottom, std::ceil(m_clip.y + m_clip.h));
     float visLeft = std::max(left, std::floor(m_clip.x)), visRight = std::min(right, std::ceil(m_clip.x + m_clip.w));
     if (fullHeight < 1 || visBottom <= visTop || visRight <= visLeft) return;
+    bool plainTint = m_tint.r >= 1 && m_tint.g >= 1 && m_tint.b >= 1 && m_tint.a >= 1;
+    if (plainTint && int(fullHeight) <= kMaxGradientRows) {
+        flush();
+        if (m_backend->fillGradientRows({visLeft, visTop, visRight - visLeft, visBottom - visTop}, top, int(fullHeight),
+                                        stops, count, upsideDown))
+            return;
+    }
     Image img = m_backend->gradientImage(stops, count, int(fullHeight));
     if (!img) return;
     float texelsPerPixel = float(img.height) / fullHeight;
@@ -466,51 +458,64 @@ void Draw::endCachedLayer(CachedLayer& layer) {
 
 // ---- text ----
 
-Draw::TextImages Draw::rasterise(std::string_view text, const TextStyle& style) {
+Draw::TextImages Draw::rasterise(std::string_view text, const TextStyle& style, Color color) {
     TextImages out;
     float ppu = pixelsPerUnit();
     float exact = style.size * ppu;
     if (text.empty() || exact < 1.0f) return out;
     int raster = rasterSize(exact);
     float k = exact / float(raster); // output pixels per image pixel
+    auto rgb = [this](Color c) {
+        Color t = tinted(c);
+        return uint32_t(toByte(t.r)) << 16 | uint32_t(toByte(t.g)) << 8 | toByte(t.b);
+    };
     TextRequest req;
     req.text = text;
     req.pixelSize = raster;
     req.bold = style.bold;
     req.align = style.align;
     req.wrapWidth = style.wrapWidth > 0 ? std::max(1, int(style.wrapWidth * ppu / k)) : 0;
+    req.rgb = rgb(color);
     out.fill = m_backend->textImage(req);
     if (!out.fill) return out;
     out.toLocal = k / ppu;
+    if (style.shadowOffset.x != 0 || style.shadowOffset.y != 0) {
+        req.rgb = rgb(style.shadowColor);
+        out.shadow = m_backend->textImage(req);
+    }
     if (style.outline > 0) {
+        req.rgb = rgb(style.outlineColor);
         req.outline = std::max(1, int(std::lround(style.outline * ppu / k)));
         out.outline = m_backend->textImage(req);
-        out.outlineLocal = float(req.outline) * out.toLocal;
     }
     return out;
 }
 
 Vec2 Draw::measureText(std::string_view text, const TextStyle& style) {
-    TextImages img = rasterise(text, style);
+    TextImages img = rasterise(text, style, Color::white());
     if (!img.fill) return {};
     return {float(img.fill.width) * img.toLocal, float(img.fill.height) * img.toLocal};
 }
 
 void Draw::text(std::string_view text, Vec2 anchor, const TextStyle& style, Color color) {
-    if (color.a * m_tint.a <= 0) return;
-    TextImages img = rasterise(text, style);
+    float alpha = color.a * m_tint.a;
+    if (alpha <= 0) return;
+    TextImages img = rasterise(text, style, color);
     if (!img.fill) return;
     Vec2 size{float(img.fill.width) * img.toLocal, float(img.fill.height) * img.toLocal};
     Vec2 centre = anchor;
     if (style.align == TextAlign::Left) centre.x += size.x * 0.5f;
     else if (style.align == TextAlign::Right) centre.x -= size.x * 0.5f;
-    if (style.shadowOffset.x != 0 || style.shadowOffset.y != 0)
-        image(img.fill, centre + style.shadowOffset, size, style.shadowColor.withAlpha(style.shadowColor.a * color.a));
+    // The images carry their colours; only the opacity is applied here (fades).
+    Color saved = m_tint;
+    m_tint = Color::white();
+    if (img.shadow) image(img.shadow, centre + style.shadowOffset, size, Color::white().withAlpha(style.shadowColor.a * alpha));
     if (img.outline) {
         Vec2 grown{float(img.outline.width) * img.toLocal, float(img.outline.height) * img.toLocal};
-        image(img.outline, centre, grown, style.outlineColor.withAlpha(style.outlineColor.a * color.a));
+        image(img.outline, centre, grown, Color::white().withAlpha(style.outlineColor.a * alpha));
     }
-    image(img.fill, centre, size, color);
+    image(img.fill, centre, size, Color::white().withAlpha(alpha));
+    m_tint = saved;
 }
 
 } // namespace sd

@@ -7,6 +7,7 @@
 // once its scratch buffers have grown.
 #include "engine/render/affine.hpp"
 #include "engine/render/render_backend.hpp"
+#include "engine/render/span_rasteriser.hpp"
 
 #include <functional>
 #include <string_view>
@@ -55,14 +56,16 @@ public:
     void ellipse(Vec2 centre, Vec2 radii, Color color);
     void ring(Vec2 centre, float outerRadius, float innerRadius, Color color);
     void pie(Vec2 centre, float radius, float startDegrees, float sweepDegrees, Color color);
+    void pie(Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees, Color color);
     void arc(Vec2 centre, float outerRadius, float innerRadius, float startDegrees, float sweepDegrees, Color color);
     void polygon(const Vec2* points, int count, Color color); // any simple polygon
     void polygon(std::initializer_list<Vec2> points, Color color);
     void triangle(Vec2 a, Vec2 b, Vec2 c, Color color);
     void line(Vec2 from, Vec2 to, float width, Color color);
     void dashedLine(Vec2 from, Vec2 to, float width, float dash, float gap, Color color);
-    // A rounded rectangle whose edge fades out over `blur` (panels' soft shadows, glows).
-    void softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color color);
+    // A rounded rectangle whose edge fades out over `blur` (panels' soft shadows, glows). Where
+    // `covered` (local units) will be drawn over opaquely, the inside is left out.
+    void softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color color, const RectF* covered = nullptr);
     // Top to bottom through the stops; drawn from a cached image when unrotated.
     void verticalGradient(Vec2 centre, Vec2 size, const GradientStop* stops, int count);
     void verticalGradient(Vec2 centre, Vec2 size, Color top, Color bottom);
@@ -96,19 +99,21 @@ public:
 
 private:
     struct TextImages {
-        Image fill, outline;
+        Image fill, outline, shadow;
         float toLocal = 0; // local units per image pixel
-        float outlineLocal = 0;
     };
-    TextImages rasterise(std::string_view text, const TextStyle& style);
+    TextImages rasterise(std::string_view text, const TextStyle& style, Color color);
+    // Axis-aligned output rectangle of a local box; false when the transform rotates.
+    bool outputBox(Vec2 centre, Vec2 size, RectF& out) const;
     Vertex vertex(Vec2 output, Color color) const;
     Color tinted(Color c) const;
-    // Fills a closed simple polygon given in output pixels, with a soft edge `feather` wide.
-    void fillOutput(const Vec2* points, int count, Color color, float feather);
-    void fringe(const Vec2* points, int count, Color color, float feather, float orientation);
-    void triangulate(const Vec2* points, int count, int base, float orientation);
-    void ellipsePoints(Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees, bool closeAtCentre);
+    // Fills the contours collected in m_path (and m_path2 when `second`), in output pixels.
+    void fillPaths(Color color, bool second = false);
+    void ellipsePoints(std::vector<Vec2>& out, Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees);
     int segmentsFor(float outputRadius, float sweepDegrees) const;
+    void quarterDisc(Vec2 centre, float radius, float startDegrees, Color color);
+    void roundedBody(const RectF& box, float radius, Color color, const RectF* hole);
+    void roundedOutline(const RectF& box, float radius, std::vector<Vec2>& out) const;
     void gradientTriangles(Vec2 centre, Vec2 size, const GradientStop* stops, int count);
 
     RenderBackend* m_backend;
@@ -117,9 +122,9 @@ private:
     RectF m_clip;
     std::vector<Vertex> m_vertices;
     std::vector<int> m_indices;
-    std::vector<Vec2> m_path;    // output points of the shape being built
-    std::vector<Vec2> m_path2;   // inner edge of rings and arcs
-    std::vector<int> m_ears;     // ear clipping work list
+    std::vector<Vec2> m_path;  // output points of the shape being built
+    std::vector<Vec2> m_path2; // its second contour (the hole of a ring)
+    SpanRasteriser m_raster;
 };
 
 } // namespace sd

@@ -2,14 +2,23 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/render/registry.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace sd {
 
+ParticleEmitter::~ParticleEmitter() { Registry<ParticleEmitter>::remove(this); }
+
+void ParticleEmitter::onDestroy() {
+    Renderer::onDestroy();
+    Registry<ParticleEmitter>::remove(this);
+}
+
 void ParticleEmitter::awake() {
     Renderer::awake();
+    Registry<ParticleEmitter>::add(this);
     m_random.reseed(scene().engine().random().nextU32());
     if (m_particles.capacity() < size_t(maxParticles)) m_particles.reserve(size_t(std::max(maxParticles, 0)));
 }

@@ -23,6 +23,7 @@ public:
 
     ParticleEmitter() = default;
     ParticleEmitter(const ParticleEmitter&) = default;
+    ~ParticleEmitter() override;
     std::unique_ptr<Component> clone() const override { return std::make_unique<ParticleEmitter>(*this); }
 
     float duration = 5;
@@ -63,6 +64,7 @@ public:
     void simulate(float dt);
 
     void awake() override;
+    void onDestroy() override;
     void onEnable() override;
     void onDisable() override;
     void drawWorld(Draw& draw) override;

@@ -22,11 +22,21 @@ struct RectF {
     float x = 0, y = 0, w = 0, h = 0;
 };
 
+// Whole pixels, laid out as SDL_Rect and SDL_Point.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct PixelPoint {
+    int x = 0, y = 0;
+};
+
 enum class TextAlign { Left, Center, Right };
 
-// One text as the back end rasterises it: white glyphs, tinted when drawn.
+// One text as the back end rasterises it, in its colour (opacity is applied when drawn: tinting
+// a whole image is several times slower on the software renderer than copying it).
 struct TextRequest {
     std::string_view text;
+    uint32_t rgb = 0xFFFFFF;
     int pixelSize = 32;
     bool bold = false;
     int outline = 0;   // pixels; an outline image is the glyphs grown by this much
@@ -63,13 +73,22 @@ public:
     virtual bool drawsAnything() const = 0;
     virtual Vec2 outputSize() const = 0;
 
-    virtual void beginFrame(Color clear) = 0;
+    // Starts a frame. Nothing is cleared: every full-screen pass costs as much as the whole frame
+    // budget's floor, so the render system fills only what no opaque layer covers.
+    virtual void beginFrame() = 0;
     virtual void setClip(const RectF* clip) = 0; // null: the whole output
     virtual void fillRect(const RectF& rect, Color color) = 0;
+    virtual void fillRects(const PixelRect* rects, int count, Color color) = 0;
+    virtual void points(const PixelPoint* points, int count, Color color) = 0;
+    // Blended when any vertex is translucent.
     virtual void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) = 0;
     virtual Image textImage(const TextRequest& request) = 0;
     // A 1 x height image of the gradient, one texel per output row.
     virtual Image gradientImage(const GradientStop* stops, int count, int height) = 0;
+    // Rows top..top+height of a gradient fill `dest`; false when the back end cannot (a
+    // translucent gradient), and the caller copies gradientImage instead.
+    virtual bool fillGradientRows(const RectF& dest, float top, int height, const GradientStop* stops, int count,
+                                  bool upsideDown) = 0;
     virtual void blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX,
                       bool flipY, Color tint) = 0;
 
@@ -94,12 +113,15 @@ class NullBackend final : public RenderBackend {
 public:
     bool drawsAnything() const override { return false; }
     Vec2 outputSize() const override { return {0, 0}; }
-    void beginFrame(Color) override { ++m_stats.frames; }
+    void beginFrame() override { ++m_stats.frames; }
     void setClip(const RectF*) override {}
     void fillRect(const RectF&, Color) override {}
+    void fillRects(const PixelRect*, int, Color) override {}
+    void points(const PixelPoint*, int, Color) override {}
     void triangles(const Vertex*, int, const int*, int) override {}
     Image textImage(const TextRequest&) override { return {}; }
     Image gradientImage(const GradientStop*, int, int) override { return {}; }
+    bool fillGradientRows(const RectF&, float, int, const GradientStop*, int, bool) override { return true; }
     void blit(Image, const RectF*, const RectF&, float, bool, bool, Color) override {}
     Image layerImage(uint64_t, int, int, bool& redraw) override {
         redraw = false;

@@ -31,6 +31,16 @@ public:
         return false;
     }
 
+    // The output rows [top, bottom) this renderer covers opaquely across the whole viewport width
+    // (sky and sea layers); the background is not filled under them. False when it does not.
+    virtual bool opaqueRows(const Affine& worldToOutput, const RectF& viewport, float& top, float& bottom) const {
+        (void)worldToOutput;
+        (void)viewport;
+        (void)top;
+        (void)bottom;
+        return false;
+    }
+
     void awake() override;
     void onDestroy() override;
 

@@ -17,6 +17,7 @@ namespace sd {
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord));
+static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && sizeof(PixelPoint) == sizeof(SDL_Point));
 
 namespace {
 
@@ -89,6 +90,7 @@ SdlBackend::~SdlBackend() {
     m_text.reset();
     for (auto& [k, t] : m_gradients) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : m_layers) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : m_solids) SDL_DestroyTexture(t.texture);
     if (m_surface) {
         SDL_DestroyRenderer(m_renderer);
         SDL_FreeSurface(m_surface);
@@ -103,37 +105,93 @@ Vec2 SdlBackend::outputSize() const {
 
 size_t SdlBackend::cachedTexts() const { return m_text->size(); }
 
-void SdlBackend::beginFrame(Color clear) {
+void SdlBackend::beginFrame() {
     ++m_frame;
     ++m_stats.frames;
     m_frameImages.clear();
-    SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, toByte(clear.r), toByte(clear.g), toByte(clear.b), 255);
-    SDL_RenderClear(m_renderer);
+    setClip(nullptr);
 }
 
 void SdlBackend::setClip(const RectF* clip) {
+    m_clipped = clip != nullptr;
     if (!clip) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         return;
     }
+    m_clip = *clip;
     SDL_Rect r{int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
     SDL_RenderSetClipRect(m_renderer, &r);
 }
 
 void SdlBackend::fillRect(const RectF& rect, Color color) {
-    if (color.a <= 0) return;
+    if (color.a <= 0 || rect.w <= 0 || rect.h <= 0) return;
+    if (color.a < 1 && rect.w * rect.h >= 1024 && !m_inLayer) {
+        translucentFill(rect, color);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
     SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderFillRectF(m_renderer, &r);
 }
 
+// A blended fill runs about five times slower than copying an image without an alpha channel at
+// a constant opacity, so big translucent areas (panels, the dimmed game) copy a solid image.
+void SdlBackend::translucentFill(const RectF& rect, Color color) {
+    Vec2 out = outputSize();
+    float x0 = std::max(rect.x, 0.0f), y0 = std::max(rect.y, 0.0f);
+    float x1 = std::min(rect.x + rect.w, out.x), y1 = std::min(rect.y + rect.h, out.y);
+    if (m_clipped) {
+        x0 = std::max(x0, m_clip.x);
+        y0 = std::max(y0, m_clip.y);
+        x1 = std::min(x1, m_clip.x + m_clip.w);
+        y1 = std::min(y1, m_clip.y + m_clip.h);
+    }
+    int ix = int(std::lround(x0)), iy = int(std::lround(y0));
+    int w = int(std::lround(x1)) - ix, h = int(std::lround(y1)) - iy;
+    if (w <= 0 || h <= 0) return;
+    uint32_t rgb = uint32_t(toByte(color.r)) << 16 | uint32_t(toByte(color.g)) << 8 | toByte(color.b);
+    CachedTexture& solid = m_solids[rgb];
+    if (solid.width < w || solid.height < h) {
+        if (solid.texture) SDL_DestroyTexture(solid.texture);
+        solid.width = std::max({solid.width, w, int(out.x)});
+        solid.height = std::max({solid.height, h, int(out.y)});
+        solid.texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, solid.width, solid.height);
+        if (!solid.texture) {
+            m_solids.erase(rgb);
+            return;
+        }
+        std::vector<uint32_t> pixels(size_t(solid.width) * size_t(solid.height), 0xFF000000u | rgb);
+        SDL_UpdateTexture(solid.texture, nullptr, pixels.data(), solid.width * 4);
+        SDL_SetTextureBlendMode(solid.texture, SDL_BLENDMODE_BLEND);
+    }
+    solid.lastUsed = m_frame;
+    SDL_SetTextureAlphaMod(solid.texture, toByte(color.a));
+    SDL_Rect src{0, 0, w, h}, dst{ix, iy, w, h};
+    SDL_RenderCopy(m_renderer, solid.texture, &src, &dst);
+}
+
+void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
+    if (count <= 0 || color.a <= 0) return;
+    SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
+    SDL_RenderFillRects(m_renderer, reinterpret_cast<const SDL_Rect*>(rects), count);
+}
+
+void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
+    if (count <= 0 || color.a <= 0) return;
+    SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
+    SDL_RenderDrawPoints(m_renderer, reinterpret_cast<const SDL_Point*>(pts), count);
+}
+
 void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
     if (vertexCount <= 0) return;
     ++m_stats.batches;
     m_stats.triangles += (indices ? indexCount : vertexCount) / 3;
+    bool opaque = true;
+    for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].a == 255;
+    SDL_SetRenderDrawBlendMode(m_renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(m_renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
                        indices ? indexCount : 0);
 }
@@ -178,6 +236,49 @@ Image SdlBackend::gradientImage(const GradientStop* stops, int count, int height
     return handOut(it->second.texture, 1, height);
 }
 
+bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, const GradientStop* stops, int count,
+                                  bool upsideDown) {
+    if (count <= 0 || height <= 0) return true;
+    uint64_t key = hashGradient(stops, count, height);
+    auto it = m_gradientRows.find(key);
+    if (it == m_gradientRows.end()) {
+        RowTable table;
+        table.rows.resize(size_t(height));
+        for (int y = 0; y < height; ++y) {
+            Color c = sampleGradient(stops, count, (float(y) + 0.5f) / float(height));
+            table.opaque = table.opaque && c.a >= 1;
+            table.rows[size_t(y)] = 0xFF000000u | uint32_t(toByte(c.r)) << 16 | uint32_t(toByte(c.g)) << 8 | toByte(c.b);
+        }
+        ++m_stats.gradientImagesCreated;
+        it = m_gradientRows.emplace(key, std::move(table)).first;
+    }
+    RowTable& t = it->second;
+    t.lastUsed = m_frame;
+    if (!t.opaque) return false;
+    // Runs of rows of one colour, each one plain fill.
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    int x = int(std::lround(dest.x)), w = int(std::lround(dest.x + dest.w)) - x;
+    int y0 = int(std::lround(dest.y)), y1 = int(std::lround(dest.y + dest.h));
+    if (w <= 0 || y1 <= y0) return true;
+    int base = int(std::lround(top));
+    auto rowColour = [&](int y) {
+        int i = std::clamp(y - base, 0, height - 1);
+        return t.rows[size_t(upsideDown ? height - 1 - i : i)];
+    };
+    int runStart = y0;
+    uint32_t runColour = rowColour(y0);
+    for (int y = y0 + 1; y <= y1; ++y) {
+        uint32_t c = y < y1 ? rowColour(y) : ~runColour;
+        if (c == runColour) continue;
+        SDL_SetRenderDrawColor(m_renderer, Uint8(runColour >> 16), Uint8(runColour >> 8), Uint8(runColour), 255);
+        SDL_Rect r{x, runStart, w, y - runStart};
+        SDL_RenderFillRect(m_renderer, &r);
+        runStart = y;
+        runColour = c;
+    }
+    return true;
+}
+
 void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX, bool flipY,
                       Color tint) {
     if (!image || image.id > m_frameImages.size() || tint.a <= 0) return;
@@ -218,20 +319,49 @@ void SdlBackend::beginLayer(Image layer) {
     if (!layer || layer.id > m_frameImages.size() || m_inLayer) return;
     if (SDL_SetRenderTarget(m_renderer, m_frameImages[layer.id - 1]) != 0) return;
     m_inLayer = true;
+    m_layer = layer;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
     SDL_RenderClear(m_renderer);
 }
 
+// Blending onto a transparent target leaves colours multiplied by their coverage, which would
+// darken every soft edge a second time when the layer is blended onto the frame. Layers are made
+// once, so dividing it out here costs nothing per frame.
+void SdlBackend::unpremultiplyLayer() {
+    SDL_Texture* t = m_frameImages[m_layer.id - 1];
+    int w = m_layer.width, h = m_layer.height;
+    m_scratchPixels.resize(size_t(w) * size_t(h));
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_scratchPixels.data(), w * 4) != 0) return;
+    for (Uint32& px : m_scratchPixels) {
+        Uint32 a = px >> 24;
+        if (a == 0 || a == 255) continue;
+        auto channel = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
+        px = (a << 24) | (channel((px >> 16) & 255) << 16) | (channel((px >> 8) & 255) << 8) | channel(px & 255);
+    }
+    SDL_UpdateTexture(t, nullptr, m_scratchPixels.data(), w * 4);
+}
+
 void SdlBackend::endLayer() {
     if (!m_inLayer) return;
     m_inLayer = false;
+    unpremultiplyLayer();
     SDL_SetRenderTarget(m_renderer, nullptr);
 }
 
 void SdlBackend::sweepCaches() {
     m_text->sweep(m_frame, kIdleFrames);
     m_stats.textImagesLive = long(m_text->size());
+    for (auto it = m_gradientRows.begin(); it != m_gradientRows.end();)
+        it = m_frame - it->second.lastUsed > kIdleFrames ? m_gradientRows.erase(it) : std::next(it);
+    for (auto it = m_solids.begin(); it != m_solids.end();) {
+        if (m_frame - it->second.lastUsed > kIdleFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = m_solids.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto* cache : {&m_gradients, &m_layers})
         for (auto it = cache->begin(); it != cache->end();) {
             if (m_frame - it->second.lastUsed > kIdleFrames) {

@@ -39,12 +39,16 @@ public:
 
     bool drawsAnything() const override { return true; }
     Vec2 outputSize() const override;
-    void beginFrame(Color clear) override;
+    void beginFrame() override;
     void setClip(const RectF* clip) override;
     void fillRect(const RectF& rect, Color color) override;
+    void fillRects(const PixelRect* rects, int count, Color color) override;
+    void points(const PixelPoint* points, int count, Color color) override;
     void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;
     Image textImage(const TextRequest& request) override;
     Image gradientImage(const GradientStop* stops, int count, int height) override;
+    bool fillGradientRows(const RectF& dest, float top, int height, const GradientStop* stops, int count,
+                          bool upsideDown) override;
     void blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX, bool flipY,
               Color tint) override;
     Image layerImage(uint64_t key, int width, int height, bool& redraw) override;
@@ -63,12 +67,19 @@ private:
     SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface);
     Image handOut(SDL_Texture* texture, int width, int height);
     void sweepCaches();
+    void unpremultiplyLayer();
 
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };
+    struct RowTable {
+        std::vector<uint32_t> rows; // one ARGB colour per output row
+        bool opaque = true;
+        uint64_t lastUsed = 0;
+    };
+    void translucentFill(const RectF& rect, Color color);
 
     SDL_Renderer* m_renderer;
     std::shared_ptr<SdlDisplay> m_display;
@@ -77,9 +88,15 @@ private:
     std::unique_ptr<TextCache> m_text;
     std::unordered_map<uint64_t, CachedTexture> m_gradients;
     std::unordered_map<uint64_t, CachedTexture> m_layers;
+    std::unordered_map<uint64_t, RowTable> m_gradientRows;
+    std::unordered_map<uint32_t, CachedTexture> m_solids; // by colour: translucent fills
+    RectF m_clip;
+    bool m_clipped = false;
     std::vector<SDL_Texture*> m_frameImages; // what this frame's Image ids point at
     uint64_t m_frame = 0;
     bool m_inLayer = false;
+    Image m_layer;
+    std::vector<uint32_t> m_scratchPixels;
 };
 
 } // namespace sd

@@ -50,3 +50,28 @@ bool SpriteRenderer::worldBounds(WorldBounds& out) const {
 }
 
 } // namespace sd
+
+namespace sd {
+
+bool SpriteRenderer::opaqueRows(const Affine& worldToOutput, const RectF& viewport, float& top, float& bottom) const {
+    if (m_color.a < 1 || cached) return false;
+    if (shape == SpriteShape::VerticalGradient) {
+        for (const GradientStop& g : gradient)
+            if (g.color.a < 1) return false;
+        if (gradient.empty()) return false;
+    } else if (shape != SpriteShape::Rect) {
+        return false;
+    }
+    Affine a = worldToOutput * worldAffine();
+    if (!a.axisAligned()) return false;
+    Vec2 h = size * 0.5f;
+    Vec2 p = a.apply(-h), q = a.apply(h);
+    float x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x);
+    if (x0 > viewport.x || x1 < viewport.x + viewport.w) return false;
+    // Whole rows only: a partly covered row still needs the background under it.
+    top = std::ceil(std::min(p.y, q.y));
+    bottom = std::floor(std::max(p.y, q.y));
+    return bottom > top;
+}
+
+} // namespace sd

@@ -34,6 +34,7 @@ public:
 
     void drawWorld(Draw& draw) override;
     bool worldBounds(WorldBounds& out) const override;
+    bool opaqueRows(const Affine& worldToOutput, const RectF& viewport, float& top, float& bottom) const override;
     // Draws the shape in its own frame (the sprite's local units, tint already set).
     void drawShape(Draw& draw);
 

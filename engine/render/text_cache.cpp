@@ -14,6 +14,7 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     size_t h = std::hash<std::string_view>{}(k.text);
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     mix(size_t(k.pixelSize));
+    mix(size_t(k.rgb));
     mix(size_t(k.outline));
     mix(size_t(k.wrapWidth));
     mix(size_t(k.bold) | (size_t(k.align) << 1));
@@ -32,6 +33,7 @@ const TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     if (r.text.empty() || r.pixelSize < 1) return nullptr;
     m_probe.text.assign(r.text.data(), r.text.size());
     m_probe.pixelSize = r.pixelSize;
+    m_probe.rgb = r.rgb & 0xFFFFFF;
     m_probe.outline = r.outline;
     m_probe.wrapWidth = r.wrapWidth;
     m_probe.bold = r.bold;
@@ -49,7 +51,7 @@ const TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
 bool TextCache::render(const Key& key, Entry& out) {
     TTF_Font* font = m_fonts ? m_fonts->font(key.bold, key.pixelSize, key.outline) : nullptr;
     if (!font) return false;
-    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color colour{Uint8(key.rgb >> 16), Uint8(key.rgb >> 8), Uint8(key.rgb), 255};
     SDL_Surface* surface = nullptr;
     bool multiline = key.wrapWidth > 0 || key.text.find('\n') != std::string::npos;
     if (multiline) {
@@ -57,9 +59,9 @@ bool TextCache::render(const Key& key, Entry& out) {
                     : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                     : TTF_WRAPPED_ALIGN_CENTER;
         TTF_SetFontWrappedAlign(font, align);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white, Uint32(key.wrapWidth));
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), colour, Uint32(key.wrapWidth));
     } else {
-        surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
+        surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), colour);
     }
     if (!surface) {
         Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());

@@ -1,8 +1,8 @@
 #pragma once
-// TextCache: text rasterised once into a white texture and reused until the text, its pixel size,
-// weight, outline or wrapping changes. Colours are applied when the texture is drawn, so a fade
-// never re-renders. Entries nobody drew for a while are freed (a running timer makes a new text
-// every frame; the old ones must not pile up).
+// TextCache: text rasterised once into a texture and reused until the text, its colour, pixel
+// size, weight, outline or wrapping changes (opacity is applied when drawn, so a fade never
+// re-renders). Entries nobody drew for a while are freed (a running timer makes a new text every
+// frame; the old ones must not pile up).
 #include "engine/render/render_backend.hpp"
 
 #include <cstdint>
@@ -40,6 +40,7 @@ public:
 private:
     struct Key {
         std::string text;
+        uint32_t rgb = 0;
         int pixelSize = 0;
         int outline = 0;
         int wrapWidth = 0;

@@ -3,6 +3,9 @@
 #include "app/pointer_script.hpp"
 #include "engine/core/core.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/ui_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -123,10 +126,33 @@ TEST_F(ScriptTest, ClockMovesAddUpFromTheirFrame) {
     EXPECT_EQ(Platform::clock().utcMillis() - start, 3539750);
 }
 
-TEST_F(ScriptTest, TapOfAMissingObjectIsSkippedWithALineAndTheRestRuns) {
+TEST_F(ScriptTest, TapPressesAtTheCentreOfTheNamedUIObjectAndReleasesNextFrame) {
+    SceneObject* canvas = engine.scene()->createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    SceneObject* panel = engine.scene()->createObject("Panel", canvas);
+    panel->transform().setLocalPosition({200, 300, 0});
+    SceneObject* start = engine.scene()->createObject("Start Button", panel);
+    start->transform().setLocalPosition({100, 50, 0});
+    auto* face = start->addComponent<UIImage>();
+    face->size = {300, 120};
+    face->pivot = {0, 0};
+    auto* button = start->addComponent<Button>();
+    int clicks = 0;
+    button->addListener([&clicks] { ++clicks; });
+
+    run("pointer-script 1\nat 3 tap Start Button   # names may hold spaces\n", 5);
+    EXPECT_TRUE(at(3).pressed);
+    EXPECT_EQ(at(3).position, (Vec2{300 + 150, 350 + 60}));
+    EXPECT_TRUE(at(4).released);
+    EXPECT_FALSE(at(4).held);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScriptTest, TapOfAMissingOrNonUIObjectIsSkippedWithALineAndTheRestRuns) {
     LogCapture log;
-    run("pointer-script 1\nat 2 tap No Such Button\nat 4 hold 1 1\n", 5);
+    run("pointer-script 1\nat 2 tap No Such Button\nat 3 tap probe\nat 4 hold 1 1\n", 5);
     EXPECT_EQ(log.count("line 2: no active object named \"No Such Button\""), 1);
+    EXPECT_EQ(log.count("line 3: \"probe\" has no UI rectangle"), 1);
     EXPECT_FALSE(at(2).pressed);
     EXPECT_FALSE(at(3).released);
     EXPECT_TRUE(at(4).pressed);

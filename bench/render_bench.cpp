@@ -1,0 +1,132 @@
+// Cost of a frame of the demo scene through the render system, against the floor of a bare SDL
+// software frame that copies one cached full-screen texture and draws 20 cached text lines. Both
+// run in one process on a 540 x 960 window of SDL's dummy video driver with the software
+// renderer (the canvas is 1080 x 1920 scaled to it). Prints the medians and their ratio.
+#include "bench/alloc_counter.hpp"
+
+#include "app/demo_presentation.hpp"
+#include "engine/core/core.hpp"
+#include "engine/render/font_library.hpp"
+#include "engine/render/render.hpp"
+#include "engine/render/window.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+void BM_BareSdlFrame(benchmark::State& state) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, 0);
+    SDL_Renderer* r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    TTF_Font* font = TTF_OpenFont(sd::FontLibrary::fontPath(true).c_str(), 28);
+    if (!r || !font) {
+        state.SkipWithError("no renderer or font");
+        return;
+    }
+    // The cached full-screen layer: a vertical gradient made once.
+    SDL_Surface* bg = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            static_cast<Uint32*>(bg->pixels)[y * (bg->pitch / 4) + x] = 0xFF000000u | Uint32(0x5B + y * 0x40 / kHeight) << 16 | 0xB8u << 8 | 0xF0u;
+    SDL_Texture* layer = SDL_CreateTextureFromSurface(r, bg);
+    SDL_FreeSurface(bg);
+    std::vector<SDL_Texture*> lines;
+    std::vector<SDL_Rect> places;
+    for (int i = 0; i < 20; ++i) {
+        std::string text = "Line " + std::to_string(i) + ": 12.34 Best 123";
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        lines.push_back(SDL_CreateTextureFromSurface(r, s));
+        places.push_back({20, 20 + i * 46, s->w, s->h});
+        SDL_FreeSurface(s);
+    }
+    for (auto _ : state) {
+        SDL_RenderCopy(r, layer, nullptr, nullptr);
+        for (size_t i = 0; i < lines.size(); ++i) SDL_RenderCopy(r, lines[i], nullptr, &places[i]);
+        SDL_RenderPresent(r);
+    }
+    for (SDL_Texture* t : lines) SDL_DestroyTexture(t);
+    SDL_DestroyTexture(layer);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void BM_DemoFrame(benchmark::State& state) {
+    auto window = sd::Window::open();
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    sd::Engine engine;
+    auto* rs = engine.addSystem<sd::RenderSystem>(window->createBackend());
+    engine.registerScene(0, "demo", [](sd::Scene& s) { addPresentationDemo(s); });
+    engine.loadSceneImmediately(0);
+    engine.runFrames(120); // caches warm, particles in their steady count
+    long long before = bench::allocations();
+    for (auto _ : state) {
+        window->pumpEvents(engine);
+        engine.frame();
+    }
+    state.counters["news/frame"] = double(bench::allocations() - before) / double(state.iterations());
+    state.counters["drawn"] = rs->lastDrawnRenderers();
+}
+
+BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                m_medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        double bare = m_medians["BM_BareSdlFrame"], demo = m_medians["BM_DemoFrame"];
+        if (bare <= 0 || demo <= 0) return;
+        std::printf("\nmedians: bare SDL frame %.1f us, demo frame %.1f us\n", bare, demo);
+        std::printf("ratio: demo / bare = %.2f (target <= 2)\n", demo / bare);
+    }
+
+private:
+    std::map<std::string, double> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (char* a : args) repetitionsGiven = repetitionsGiven || std::string(a).starts_with("--benchmark_repetitions");
+    std::string repetitions = "--benchmark_repetitions=9", aggregatesOnly = "--benchmark_report_aggregates_only=true";
+    if (!repetitionsGiven) {
+        args.push_back(repetitions.data());
+        args.push_back(aggregatesOnly.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    sd::Log::setLevel(sd::LogLevel::Warning);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "engine/render/render_system.hpp"
+
+#include "engine/core/scene_object.hpp"
+#include "engine/render/animator.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/particle_emitter.hpp"
+#include "engine/render/registry.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/screen_layer.hpp"
+
+#include <algorithm>
+
+namespace sd {
+
+namespace {
+template <class T>
+bool liveIn(const T* c, const Engine& engine) {
+    return c->awoken() && c->isActiveAndEnabled() && &c->scene().engine() == &engine;
+}
+} // namespace
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
+    : m_backend(backend ? std::move(backend) : std::make_unique<NullBackend>()),
+      m_draw(std::make_unique<Draw>(*m_backend)) {
+    m_renderers.reserve(512);
+    m_screens.reserve(8);
+}
+
+RenderSystem::~RenderSystem() {
+    m_draw.reset();
+    m_backend.reset();
+}
+
+RenderSystem* RenderSystem::current() {
+    Engine* e = Engine::current();
+    return e ? e->system<RenderSystem>() : nullptr;
+}
+
+void RenderSystem::animate(Engine& engine, float dt, float unscaledDt) {
+    m_engine = &engine;
+    for (ParticleEmitter* p : Registry<ParticleEmitter>::items())
+        if (liveIn(p, engine)) p->simulate(p->unscaledTime ? unscaledDt : dt);
+    for (Animator* a : Registry<Animator>::items())
+        if (liveIn(a, engine)) a->advance(dt);
+}
+
+void RenderSystem::render(Engine& engine) {
+    m_engine = &engine;
+    if (!m_backend->drawsAnything()) return;
+    drawFrame(engine);
+    m_backend->present();
+}
+
+void RenderSystem::drawFrame(Engine& engine) {
+    m_engine = &engine;
+    Vec2 out = m_backend->outputSize();
+    m_viewport = Viewport::fit(out.x, out.y);
+    m_backend->beginFrame();
+    drawBars();
+    m_draw->setClip({m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h});
+    drawWorld(engine);
+    drawScreens(engine);
+    m_draw->flush();
+}
+
+// The letterbox outside the 9:16 area (nothing when the window has the canvas's aspect).
+void RenderSystem::drawBars() {
+    const Viewport& v = m_viewport;
+    float right = v.x + v.w, bottom = v.y + v.h;
+    const RectF bars[4] = {{0, 0, v.x, v.outputHeight},
+                           {right, 0, v.outputWidth - right, v.outputHeight},
+                           {v.x, 0, v.w, v.y},
+                           {v.x, bottom, v.w, v.outputHeight - bottom}};
+    for (const RectF& b : bars)
+        if (b.w > 0 && b.h > 0) m_backend->fillRect(b, m_letterbox);
+}
+
+// The camera's background, only in the rows no opaque full-width layer covers: each full-screen
+// pass costs about as much as copying the whole frame.
+void RenderSystem::drawBackground(const Affine& world, Color background) {
+    RectF vp{m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
+    m_covered.clear();
+    for (Renderer* r : m_renderers) {
+        float top = 0, bottom = 0;
+        if (r->opaqueRows(world, vp, top, bottom)) m_covered.emplace_back(top, bottom);
+    }
+    std::sort(m_covered.begin(), m_covered.end());
+    float y = vp.y;
+    for (auto [top, bottom] : m_covered) {
+        if (top > y) m_backend->fillRect({vp.x, y, vp.w, std::min(top, vp.y + vp.h) - y}, background);
+        y = std::max(y, bottom);
+        if (y >= vp.y + vp.h) return;
+    }
+    if (y < vp.y + vp.h) m_backend->fillRect({vp.x, y, vp.w, vp.y + vp.h - y}, background);
+}
+
+void RenderSystem::drawWorld(Engine& engine) {
+    m_drawn = 0;
+    Camera* cam = Camera::main(engine);
+    if (!cam) {
+        m_backend->fillRect({m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h}, m_letterbox);
+        return;
+    }
+    Affine world = cam->worldToOutput(m_viewport);
+    Vec2 c = cam->viewCentre();
+    Vec2 half{cam->visibleWidth() * 0.5f, cam->visibleHeight() * 0.5f};
+
+    m_renderers.clear();
+    for (Renderer* r : Registry<Renderer>::items()) {
+        if (!liveIn(r, engine)) continue;
+        WorldBounds b;
+        if (r->worldBounds(b) &&
+            (b.max.x < c.x - half.x || b.min.x > c.x + half.x || b.max.y < c.y - half.y || b.min.y > c.y + half.y))
+            continue;
+        m_renderers.push_back(r);
+    }
+    std::sort(m_renderers.begin(), m_renderers.end(), [](const Renderer* a, const Renderer* b) {
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+        float za = a->transform().position().z, zb = b->transform().position().z;
+        if (za != zb) return za > zb;
+        return a->creationSequence() < b->creationSequence();
+    });
+    drawBackground(world, cam->backgroundColor());
+    for (Renderer* r : m_renderers) {
+        m_draw->setTransform(world);
+        m_draw->setTint(Color::white());
+        r->drawWorld(*m_draw);
+    }
+    m_drawn = int(m_renderers.size());
+}
+
+void RenderSystem::drawScreens(Engine& engine) {
+    m_screens.clear();
+    for (ScreenLayer* s : Registry<ScreenLayer>::items())
+        if (liveIn(s, engine)) m_screens.push_back(s);
+    std::sort(m_screens.begin(), m_screens.end(), [](const ScreenLayer* a, const ScreenLayer* b) {
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+        return a->creationSequence() < b->creationSequence();
+    });
+    for (ScreenLayer* s : m_screens) {
+        m_draw->setTransform(m_viewport.canvasToOutputAffine());
+        m_draw->setTint(Color::white());
+        s->drawScreen(*m_draw, m_viewport);
+    }
+}
+
+bool RenderSystem::saveScreenshot(const std::string& path) {
+    if (m_backend->drawsAnything()) {
+        Engine* e = m_engine ? m_engine : Engine::current();
+        if (e) drawFrame(*e);
+    }
+    return m_backend->saveScreenshot(path);
+}
+
+} // namespace sd

@@ -1,0 +1,63 @@
+#pragma once
+// RenderSystem: draws the current scene once a frame (the engine's render phase) and steps
+// particles and animators (its animate phase). The frame: letterbox bars, the main camera's
+// background over the 9:16 viewport, every world renderer in view by sortingOrder, then the
+// screen layers (canvases). With the null back end nothing is drawn and no SDL is touched; the
+// simulation steps all the same, so headless runs behave like windowed ones.
+#include "engine/core/engine.hpp"
+#include "engine/render/draw.hpp"
+#include "engine/render/render_backend.hpp"
+#include "engine/render/viewport.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sd {
+
+class Renderer;
+class ScreenLayer;
+
+class RenderSystem : public EngineSystem {
+public:
+    // Null: the null back end.
+    explicit RenderSystem(std::unique_ptr<RenderBackend> backend = nullptr);
+    ~RenderSystem() override;
+
+    // The current engine's render system, or null.
+    static RenderSystem* current();
+
+    RenderBackend& backend() const { return *m_backend; }
+    bool drawsAnything() const { return m_backend->drawsAnything(); }
+    const Viewport& viewport() const { return m_viewport; }
+    Color letterboxColor() const { return m_letterbox; }
+    void setLetterboxColor(Color c) { m_letterbox = c; }
+    // Renderers drawn in the last frame (after culling).
+    int lastDrawnRenderers() const { return m_drawn; }
+
+    void animate(Engine& engine, float dt, float unscaledDt) override;
+    void render(Engine& engine) override;
+
+    // Draws the scene as it stands into the back end, without presenting it.
+    void drawFrame(Engine& engine);
+    // PNG of the scene as the last frame left it; false (and an error line) when it cannot.
+    bool saveScreenshot(const std::string& path);
+
+private:
+    void drawBars();
+    void drawBackground(const Affine& world, Color background);
+    void drawWorld(Engine& engine);
+    void drawScreens(Engine& engine);
+
+    std::unique_ptr<RenderBackend> m_backend;
+    std::unique_ptr<Draw> m_draw;
+    Viewport m_viewport;
+    Color m_letterbox = Color::hex(0x5BB8F0);
+    Engine* m_engine = nullptr;
+    std::vector<Renderer*> m_renderers;
+    std::vector<ScreenLayer*> m_screens;
+    std::vector<std::pair<float, float>> m_covered;
+    int m_drawn = 0;
+};
+
+} // namespace sd

@@ -1,0 +1,188 @@
+#include "engine/render/span_rasteriser.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sd {
+
+namespace {
+// Rows cross a handful of edges: insertion sorts beat the general one here.
+template <class T, class Less>
+void smallSort(std::vector<T>& v, Less less) {
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+constexpr float kShare = 1.0f / float(SpanRasteriser::kSubRows);
+constexpr float kSolid = 0.999f;
+constexpr float kFaint = 0.5f / float(SpanRasteriser::kLevels);
+} // namespace
+
+void SpanRasteriser::addContour(const Vec2* p, int n) {
+    for (int i = 0; i < n; ++i) {
+        Vec2 a = p[i], b = p[(i + 1) % n];
+        if (a.y == b.y) continue; // horizontal edges cross no sample row
+        if (a.y > b.y) std::swap(a, b);
+        m_edges.push_back({a.x, a.y, b.y, (b.x - a.x) / (b.y - a.y)});
+    }
+}
+
+// One sub-row's span [xa, xb): whole pixels inside it step the coverage up by a share, the two
+// end pixels get their exact part.
+void SpanRasteriser::addSpan(float xa, float xb) {
+    int ia = int(std::floor(xa)), ib = int(std::floor(xb));
+    if (ia == ib) {
+        m_events.push_back({ia, (xb - xa) * kShare, 0});
+        return;
+    }
+    m_events.push_back({ia, (float(ia + 1) - xa) * kShare, 0});
+    m_events.push_back({ia + 1, 0, kShare});
+    m_events.push_back({ib, (xb - float(ib)) * kShare, -kShare});
+}
+
+void SpanRasteriser::emitRow(int row) {
+    if (m_events.empty()) return;
+    smallSort(m_events, [](const Event& a, const Event& b) { return a.x < b.x; });
+    float level = 0; // coverage of the pixels between events
+    size_t i = 0;
+    int solidStart = 0;
+    bool inSolid = false;
+    auto closeSolid = [&](int end) {
+        if (inSolid && end > solidStart) m_runs.push_back({solidStart, row, end - solidStart, 1});
+        inSolid = false;
+    };
+    while (i < m_events.size()) {
+        int x = m_events[i].x;
+        float direct = 0;
+        for (; i < m_events.size() && m_events[i].x == x; ++i) {
+            direct += m_events[i].direct;
+            level += m_events[i].step;
+        }
+        // Pixel x itself.
+        float c = level + direct;
+        if (c >= kSolid) {
+            if (!inSolid) {
+                inSolid = true;
+                solidStart = x;
+            }
+        } else {
+            closeSolid(x);
+            if (c > kFaint) m_soft[size_t(std::min(kLevels - 1, int(c * kLevels)))].push_back({x, row});
+        }
+        // Pixels after it, up to the next event, all at `level`.
+        int next = i < m_events.size() ? m_events[i].x : x + 1;
+        if (next <= x + 1) continue;
+        if (level >= kSolid) {
+            if (!inSolid) {
+                inSolid = true;
+                solidStart = x + 1;
+            }
+        } else {
+            closeSolid(x + 1);
+            if (level > kFaint) m_faint.push_back({{x + 1, row, next - x - 1, 1}, level});
+        }
+    }
+    closeSolid(m_events.back().x + 1);
+    m_events.clear();
+}
+
+void SpanRasteriser::soft(int x, int row, float c) {
+    if (c >= kSolid) m_runs.push_back({x, row, 1, 1});
+    else if (c > kFaint) m_soft[size_t(std::min(kLevels - 1, int(c * kLevels)))].push_back({x, row});
+}
+
+void SpanRasteriser::emitSimpleRow(int row, const float* xa, const float* xb) {
+    float la = xa[0], lb = xa[0], ra = xb[0], rb = xb[0];
+    for (int k = 1; k < kSubRows; ++k) {
+        la = std::min(la, xa[k]);
+        lb = std::max(lb, xa[k]);
+        ra = std::min(ra, xb[k]);
+        rb = std::max(rb, xb[k]);
+    }
+    auto coverage = [&](int p) {
+        float c = 0;
+        for (int k = 0; k < kSubRows; ++k) c += std::max(0.0f, std::min(float(p + 1), xb[k]) - std::max(float(p), xa[k]));
+        return c * kShare;
+    };
+    int solid0 = int(std::ceil(lb)), solid1 = int(std::floor(ra));
+    int first = int(std::floor(la)), last = int(std::ceil(rb)); // pixels [first, last)
+    if (solid1 <= solid0) {
+        for (int p = first; p < last; ++p) soft(p, row, coverage(p));
+        return;
+    }
+    for (int p = first; p < solid0; ++p) soft(p, row, coverage(p));
+    m_runs.push_back({solid0, row, solid1 - solid0, 1});
+    for (int p = solid1; p < last; ++p) soft(p, row, coverage(p));
+}
+
+void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip) {
+    if (m_edges.empty() || color.a <= 0) return;
+    float minY = 1e30f, maxY = -1e30f;
+    for (const Edge& e : m_edges) {
+        minY = std::min(minY, e.y0);
+        maxY = std::max(maxY, e.y1);
+    }
+    const float left = std::floor(clip.x), right = std::ceil(clip.x + clip.w);
+    int row0 = std::max(int(std::floor(minY)), int(std::floor(clip.y)));
+    int row1 = std::min(int(std::ceil(maxY)), int(std::ceil(clip.y + clip.h)));
+    if (row1 <= row0 || right <= left) {
+        m_edges.clear();
+        return;
+    }
+    std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    m_runs.clear();
+    m_faint.clear();
+    for (auto& s : m_soft) s.clear();
+    m_active.clear();
+    size_t next = 0;
+    float firstEnd = 1e30f; // the soonest end among the active edges
+
+    for (int row = row0; row < row1; ++row) {
+        float spanA[kSubRows], spanB[kSubRows];
+        bool simple = true;
+        for (int s = 0; s < kSubRows; ++s) {
+            float y = float(row) + (float(s) + 0.5f) * kShare;
+            while (next < m_edges.size() && m_edges[next].y0 <= y) {
+                firstEnd = std::min(firstEnd, m_edges[next].y1);
+                m_active.push_back(int(next++));
+            }
+            if (firstEnd <= y) {
+                std::erase_if(m_active, [&](int e) { return m_edges[size_t(e)].y1 <= y; });
+                firstEnd = 1e30f;
+                for (int e : m_active) firstEnd = std::min(firstEnd, m_edges[size_t(e)].y1);
+            }
+            m_xs.clear();
+            for (int e : m_active) {
+                const Edge& edge = m_edges[size_t(e)];
+                if (y >= edge.y0) m_xs.push_back(edge.x0 + (y - edge.y0) * edge.dxdy);
+            }
+            smallSort(m_xs, [](float a, float b) { return a < b; });
+            if (simple && m_xs.size() == 2) {
+                spanA[s] = std::clamp(m_xs[0], left, right);
+                spanB[s] = std::clamp(m_xs[1], left, right);
+                continue;
+            }
+            if (simple) { // this row needs the general way: replay the sub-rows before it
+                simple = false;
+                for (int k = 0; k < s; ++k)
+                    if (spanB[k] > spanA[k]) addSpan(spanA[k], spanB[k]);
+            }
+            for (size_t i = 0; i + 1 < m_xs.size(); i += 2) {
+                float xa = std::clamp(m_xs[i], left, right), xb = std::clamp(m_xs[i + 1], left, right);
+                if (xb > xa) addSpan(xa, xb);
+            }
+        }
+        if (simple) emitSimpleRow(row, spanA, spanB);
+        else emitRow(row);
+    }
+    m_edges.clear();
+
+    if (!m_runs.empty()) backend.fillRects(m_runs.data(), int(m_runs.size()), color);
+    for (const Faint& f : m_faint) backend.fillRects(&f.rect, 1, color.withAlpha(color.a * f.coverage));
+    for (int level = 0; level < kLevels; ++level) {
+        auto& pts = m_soft[size_t(level)];
+        if (pts.empty()) continue;
+        backend.points(pts.data(), int(pts.size()), color.withAlpha(color.a * (float(level) + 0.5f) / kLevels));
+    }
+}
+
+} // namespace sd

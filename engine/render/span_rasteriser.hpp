@@ -1,0 +1,54 @@
+#pragma once
+// SpanRasteriser: fills polygons (any number of contours, even-odd) as horizontal runs of whole
+// pixels plus soft edge pixels. Coverage is exact across each row and sampled on four sub-rows,
+// so edges are smooth without SDL's blended triangles (which copy through a temporary surface
+// each). Work per row is proportional to the edges it crosses, not to its width. Fully covered
+// runs go out as one batch of rectangles, partly covered runs as faint rectangles, lone edge
+// pixels as a few batches of points (one per coverage level). Buffers are reused: no allocation
+// once they have grown.
+#include "engine/render/render_backend.hpp"
+
+#include <array>
+#include <vector>
+
+namespace sd {
+
+class SpanRasteriser {
+public:
+    void begin() { m_edges.clear(); }
+    void addContour(const Vec2* points, int count); // output pixels, closed
+    // Fills what was added with `color`, clipped to `clip`.
+    void fill(RenderBackend& backend, Color color, const RectF& clip);
+
+    static constexpr int kSubRows = 4;
+    static constexpr int kLevels = 16;
+
+private:
+    struct Edge {
+        float x0, y0, y1, dxdy; // y0 < y1
+    };
+    // A change of coverage at pixel x of a row: `direct` for that pixel only, `step` from it on.
+    struct Event {
+        int x;
+        float direct, step;
+    };
+    void addSpan(float xa, float xb);
+    void emitRow(int row);
+    // A row where every sub-row is one span: the inside is a run, only the ends need coverage.
+    void emitSimpleRow(int row, const float* xa, const float* xb);
+    void soft(int x, int row, float coverage);
+
+    std::vector<Edge> m_edges;
+    std::vector<int> m_active;
+    std::vector<float> m_xs;
+    std::vector<Event> m_events;
+    struct Faint {
+        PixelRect rect;
+        float coverage;
+    };
+    std::vector<PixelRect> m_runs;
+    std::vector<Faint> m_faint;
+    std::array<std::vector<PixelPoint>, kLevels> m_soft;
+};
+
+} // namespace sd

@@ -1,0 +1,55 @@
+#pragma once
+// Window: the game's SDL window (540 x 960 by default, resizable, portrait) with a software
+// renderer (no hidden GL context: SDL_FRAMEBUFFER_ACCELERATION is set to 0). It hands the render
+// system its back end, pumps SDL events into the engine through WindowEvents, and paces frames to
+// the engine's target rate. The window and its back end share the SDL objects, so either may be
+// destroyed first. The program's loop:
+//   auto window = sd::Window::open();            // null without a display
+//   engine.addSystem<sd::RenderSystem>(window->createBackend());
+//   while (!engine.quitRequested()) { window->pumpEvents(engine); engine.frame(window->pace(engine.targetFrameRate())); }
+#include "engine/render/render_backend.hpp"
+#include "engine/render/window_events.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace sd {
+
+class Engine;
+struct SdlDisplay;
+
+class Window {
+public:
+    struct Config {
+        int width = 540;
+        int height = 960;
+        std::string title = "Splashdown";
+        bool hidden = false;
+    };
+
+    // Null (and an error line) when no window can be opened.
+    static std::unique_ptr<Window> open(const Config& config);
+    static std::unique_ptr<Window> open() { return open(Config{}); }
+    ~Window();
+    Window(const Window&) = delete;
+
+    std::unique_ptr<RenderBackend> createBackend();
+    void pumpEvents(Engine& engine);
+    // Waits until the next frame is due at `targetFrameRate` (none when 0 or less) and returns the
+    // seconds since the previous call, at most 0.1 so a stall does not leap the game ahead.
+    double pace(int targetFrameRate);
+
+    WindowEvents& events() { return m_events; }
+    Vec2 size() const;
+
+private:
+    explicit Window(std::shared_ptr<SdlDisplay> display);
+
+    std::shared_ptr<SdlDisplay> m_display;
+    WindowEvents m_events;
+    uint64_t m_lastTick = 0;
+    double m_nextDue = 0;
+};
+
+} // namespace sd

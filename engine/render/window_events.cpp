@@ -1,0 +1,100 @@
+#include "engine/render/window_events.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/render/viewport.hpp"
+
+#include <SDL.h>
+
+namespace sd {
+
+void WindowEvents::setWindowSize(int width, int height) {
+    m_width = width > 0 ? width : 1;
+    m_height = height > 0 ? height : 1;
+}
+
+Vec2 WindowEvents::toCanvas(float windowX, float windowY) const {
+    return Viewport::fit(float(m_width), float(m_height)).outputToCanvas({windowX, windowY});
+}
+
+// Reports the combined pointer: down when the first source presses, up when the last lets go.
+void WindowEvents::update(Engine& engine, bool wasHeld) {
+    Input& in = engine.input();
+    if (!wasHeld && held()) in.pointerDown(m_position);
+    else if (wasHeld && !held()) in.pointerUp(m_position);
+    else in.pointerMove(m_position);
+}
+
+void WindowEvents::releaseAll(Engine& engine) {
+    bool wasHeld = held();
+    m_mouse = m_touch = m_space = false;
+    if (wasHeld) engine.input().pointerUp(m_position);
+}
+
+void WindowEvents::handle(const SDL_Event& e, Engine& engine) {
+    bool wasHeld = held();
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+        m_position = toCanvas(float(e.button.x), float(e.button.y));
+        m_mouse = e.type == SDL_MOUSEBUTTONDOWN;
+        update(engine, wasHeld);
+        return;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+        m_position = toCanvas(float(e.motion.x), float(e.motion.y));
+        engine.input().pointerMove(m_position);
+        return;
+    case SDL_FINGERDOWN:
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || m_touch) return; // only the first finger steers
+        m_touch = true;
+        m_finger = e.tfinger.fingerId;
+        m_position = toCanvas(e.tfinger.x * float(m_width), e.tfinger.y * float(m_height));
+        update(engine, wasHeld);
+        return;
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !m_touch || e.tfinger.fingerId != m_finger) return;
+        m_position = toCanvas(e.tfinger.x * float(m_width), e.tfinger.y * float(m_height));
+        if (e.type == SDL_FINGERUP) m_touch = false;
+        update(engine, wasHeld);
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.keysym.sym != SDLK_SPACE || e.key.repeat) return;
+        m_space = e.type == SDL_KEYDOWN;
+        update(engine, wasHeld);
+        return;
+    case SDL_APP_WILLENTERBACKGROUND:
+        releaseAll(engine);
+        engine.setAppPaused(true);
+        return;
+    case SDL_APP_DIDENTERFOREGROUND:
+        engine.setAppPaused(false);
+        return;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            releaseAll(engine);
+            engine.setAppPaused(true);
+            return;
+        case SDL_WINDOWEVENT_RESTORED:
+            engine.setAppPaused(false);
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            releaseAll(engine); // a button released outside the window never reports
+            return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            setWindowSize(e.window.data1, e.window.data2);
+            return;
+        default: return;
+        }
+    case SDL_QUIT:
+        engine.requestQuit();
+        return;
+    default: return;
+    }
+}
+
+} // namespace sd

@@ -1,0 +1,76 @@
+#include "engine/ui/canvas.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/render/registry.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/ui_events.hpp"
+
+namespace sd {
+
+namespace {
+
+// Unity-like looks of a button's own graphic: darker while pressed, faded while not interactable.
+constexpr Color kPressedTint{0.85f, 0.85f, 0.85f, 1.0f};
+constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+constexpr float kPressedDrop = 6.0f; // canvas pixels
+
+void drawNode(SceneObject& o, const Affine& toOutput, const Affine& parent, bool root, Draw& draw) {
+    Affine affine = parent;
+    if (!root) {
+        const Transform& t = o.transform();
+        Vec3 p = t.localPosition(), s = t.localScale();
+        affine = parent * Affine::trs({p.x, p.y}, t.localEulerZ(), {s.x, s.y});
+    }
+    Color tint = Color::white();
+    if (auto* sel = o.getComponent<Selectable>(); sel && sel->enabled()) {
+        if (sel->showsPressed()) {
+            affine = Affine::translate({0, -kPressedDrop}) * affine;
+            tint = kPressedTint;
+        } else if (!sel->interactable()) {
+            tint = kDisabledTint;
+        }
+    }
+    for (auto& c : o.components()) {
+        auto* e = dynamic_cast<UIElement*>(c.get());
+        if (!e || !e->alive() || !e->enabled()) continue;
+        draw.setTransform(toOutput * affine);
+        draw.setTint(tint);
+        e->drawUI(draw);
+    }
+    for (SceneObject* child : o.children())
+        if (child->alive() && child->activeSelf()) drawNode(*child, toOutput, affine, false, draw);
+}
+
+} // namespace
+
+// Runs before the game's updates, so a click's effects are seen by them in the same frame.
+Canvas::Canvas() { setExecutionOrder(-30000); }
+
+Canvas::~Canvas() { Registry<Canvas>::remove(this); }
+
+void Canvas::awake() {
+    ScreenLayer::awake();
+    Registry<Canvas>::add(this);
+}
+
+void Canvas::onDestroy() {
+    ScreenLayer::onDestroy();
+    Registry<Canvas>::remove(this);
+}
+
+void Canvas::drawScreen(Draw& draw, const Viewport& viewport) {
+    drawNode(object(), viewport.canvasToOutputAffine(), Affine{}, true, draw);
+    draw.setTint(Color::white());
+}
+
+void Canvas::update() {
+    // One canvas per engine runs the step: the oldest live one.
+    Engine& engine = scene().engine();
+    for (Canvas* c : Registry<Canvas>::items())
+        if (c->awoken() && c->isActiveAndEnabled() && &c->scene().engine() == &engine) {
+            if (c == this) UIEvents::step(engine);
+            return;
+        }
+}
+
+} // namespace sd

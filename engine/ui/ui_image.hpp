@@ -1,0 +1,57 @@
+#pragma once
+// UIImage: a shape on the canvas filling the element's rectangle: rectangle, rounded rectangle,
+// circle (an ellipse in a non-square rectangle), ring, or custom art. Fill: radial (a sweep of
+// fillAmount x 360 degrees from fillOrigin, clockwise unless told otherwise), horizontal or
+// vertical (a share of the width or height from the origin side); fillAmount is kept in 0..1.
+// Panels get a soft shadow; buttons a darker bottom edge under the face.
+#include "engine/core/tintable.hpp"
+#include "engine/ui/ui_element.hpp"
+
+namespace sd {
+
+enum class ImageShape { Rect, RoundedRect, Circle, Ring, Custom };
+enum class FillMethod { None, Radial, Horizontal, Vertical };
+enum class FillOrigin { Bottom, Right, Top, Left };
+
+class UIImage : public UIElement, public Tintable, public Fillable {
+public:
+    UIImage() = default;
+    explicit UIImage(Color color, ImageShape shape = ImageShape::Rect) : shape(shape), m_color(color) {}
+    UIImage(const UIImage&) = default;
+    std::unique_ptr<Component> clone() const override { return std::make_unique<UIImage>(*this); }
+
+    ImageShape shape = ImageShape::Rect;
+    float cornerRadius = 24;  // RoundedRect, canvas pixels
+    float ringThickness = 16; // Ring
+    DrawCallback art;         // Custom: drawn centred in the rectangle, tinted by the colour
+
+    FillMethod fillMethod = FillMethod::None;
+    FillOrigin fillOrigin = FillOrigin::Top;
+    bool fillClockwise = true;
+
+    // Soft shadow under the shape.
+    bool shadow = false;
+    Vec2 shadowOffset{0, -10};
+    float shadowBlur = 28;
+    Color shadowColor{0.04f, 0.07f, 0.16f, 0.28f};
+    // A darker copy of the shape this far below it (0: none): the face's colour times edgeShade.
+    float edgeDepth = 0;
+    float edgeShade = 0.72f;
+
+    Color color() const override { return m_color; }
+    void setColor(Color c) override { m_color = c; }
+    float fillAmount() const override { return m_fill; }
+    void setFillAmount(float amount) override { m_fill = clamp01(amount); }
+
+    void drawUI(Draw& draw) override;
+
+private:
+    void drawShape(Draw& draw, Vec2 centre, Color color);
+    void drawRadial(Draw& draw, Vec2 centre, Color color);
+    void drawLinear(Draw& draw, Vec2 centre, Color color);
+
+    Color m_color = Color::white();
+    float m_fill = 1;
+};
+
+} // namespace sd

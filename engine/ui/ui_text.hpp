@@ -1,0 +1,40 @@
+#pragma once
+// UIText: a text on the canvas. `style.size` is the font size in canvas pixels; the text is
+// centred vertically in the element's rectangle and aligned left, centre or right in it. With
+// `wrap` it breaks lines at the rectangle's width; with `shrinkToFit` a line too wide for the
+// rectangle is drawn smaller. Outline and shadow make texts over the world readable. Texts take
+// no pointer hits unless raycastTarget is set. The texture is cached until the text changes.
+#include "engine/core/tintable.hpp"
+#include "engine/ui/ui_element.hpp"
+
+#include <string>
+
+namespace sd {
+
+class UIText : public UIElement, public Tintable {
+public:
+    UIText();
+    explicit UIText(std::string text, float fontSize = 40, bool bold = false);
+    UIText(const UIText&) = default;
+    std::unique_ptr<Component> clone() const override { return std::make_unique<UIText>(*this); }
+
+    const std::string& text() const { return m_text; }
+    void setText(std::string text) { m_text = std::move(text); }
+    float fontSize() const { return style.size; }
+    void setFontSize(float size) { style.size = size; }
+
+    TextStyle style;
+    bool wrap = false;
+    bool shrinkToFit = false;
+
+    Color color() const override { return m_color; }
+    void setColor(Color c) override { m_color = c; }
+
+    void drawUI(Draw& draw) override;
+
+private:
+    std::string m_text;
+    Color m_color = Color::hex(0x1B2440);
+};
+
+} // namespace sd

@@ -1,0 +1,34 @@
+#pragma once
+// SpawnableObject: a drone or a coin placed by the level. It drifts along its own negative x at
+// a speed drawn from the seeded random source and, once it falls 20 units behind the craft,
+// reappears 20 units ahead at the same height with a new speed. A drone hit by the craft bursts,
+// fades and is destroyed; a coin touched by a plain (non-trigger) contact just disappears. The
+// craft's own gains from touching these are the Player's (it reads isColectible/isDestructible).
+#include "engine/core/core.hpp"
+
+class SpawnableObject : public sd::Behaviour<SpawnableObject> {
+public:
+    static constexpr float kRecycleDistance = 20;
+    static constexpr float kDroneFadeTime = 1.5f;
+
+    float speedX = 1;
+    float minSpeedX = 1;
+    float maxSpeedX = 2;
+    bool isDestructible = false;
+    bool isColectible = false;
+    bool isAlive = true;
+    sd::Ref<sd::SceneObject> player;
+
+    void initSpeed();
+
+    void start() override;
+    void update() override;
+    void onCollisionEnter(const sd::ContactReport& report) override;
+
+private:
+    void drift();
+    void recycle();
+    void burst();
+    void vanish();
+    void disableCollider();
+};

@@ -1,0 +1,143 @@
+#include "gameplay/world/world_art.hpp"
+
+#include "engine/core/engine.hpp"
+
+#include <cmath>
+
+namespace worldart {
+
+namespace {
+constexpr sd::Color kWhite{1, 1, 1, 1};
+constexpr sd::Color kDroneBody = sd::Color::hex(0x2B3350);
+constexpr sd::Color kDroneTrim = sd::Color::hex(0x4A5680);
+constexpr sd::Color kRotorBlur = sd::Color::hex(0xD8E6F5, 0.55f);
+constexpr sd::Color kBlinkRed = sd::Color::hex(0xFF2E2E);
+constexpr sd::Color kHull = sd::Color::hex(0xF4F6FA);
+constexpr sd::Color kHullShade = sd::Color::hex(0xC9D1DE);
+constexpr sd::Color kLivery = sd::Color::hex(0xE0332F);
+constexpr sd::Color kWindow = sd::Color::hex(0x27406B);
+constexpr sd::Color kCloudShade = sd::Color::hex(0xB9D4EC);
+
+float clock() { return float(sd::Time::time()); }
+
+float hash01(uint32_t& s) {
+    s = s * 1664525u + 1013904223u;
+    return float(s >> 8) / float(1u << 24);
+}
+} // namespace
+
+void drawCoin(sd::Draw& draw, sd::Vec2 size, float phase) {
+    float r = size.x * 0.5f;
+    draw.circle({0, -r * 0.06f}, r, kGoldRim.withAlpha(0.35f)); // a soft drop shadow
+    draw.circle({0, 0}, r, kGoldRim);
+    draw.circle({0, 0}, r * 0.82f, kGold);
+    draw.ring({0, 0}, r * 0.62f, r * 0.5f, kGoldRim.withAlpha(0.75f));
+    draw.roundedRect({0, 0}, {r * 0.16f, r * 0.62f}, r * 0.08f, kGoldRim.withAlpha(0.8f));
+    // The shine sweeps round the rim, one turn every 1.6 s.
+    float a = std::fmod(clock() / 1.6f + phase, 1.0f) * 360.0f;
+    draw.arc({0, 0}, r * 0.8f, r * 0.66f, a, 70, kWhite.withAlpha(0.75f));
+    float rad = (a + 35.0f) * sd::kDegToRad;
+    draw.circle({std::cos(rad) * r * 0.73f, std::sin(rad) * r * 0.73f}, r * 0.09f, kWhite);
+}
+
+void drawDrone(sd::Draw& draw, sd::Vec2 size, float phase) {
+    float w = size.x, h = size.y;
+    float t = clock();
+    // Four rotors on two arms; the far pair a little smaller and higher, for depth.
+    for (int i = 0; i < 4; ++i) {
+        bool far = i >= 2;
+        float x = (i % 2 == 0 ? -1.0f : 1.0f) * w * (far ? 0.3f : 0.4f);
+        float y = h * (far ? 0.36f : 0.3f);
+        draw.line({x, y - h * 0.02f}, {x * 0.45f, h * 0.02f}, h * 0.07f, kDroneTrim);
+        draw.rect({x, y}, {w * 0.03f, h * 0.14f}, kDroneBody);
+        float spin = std::fabs(std::sin((t * 18.0f + phase * 7.0f + float(i)) * 1.3f));
+        float span = w * (far ? 0.15f : 0.19f) * (0.55f + 0.45f * spin);
+        draw.ellipse({x, y + h * 0.08f}, {span, h * 0.035f}, kRotorBlur.withAlpha(far ? 0.4f : 0.6f));
+        draw.line({x - span, y + h * 0.08f}, {x + span, y + h * 0.08f}, h * 0.025f, kDroneBody.withAlpha(0.7f));
+    }
+    draw.roundedRect({0, -h * 0.02f}, {w * 0.5f, h * 0.34f}, h * 0.14f, kDroneBody);
+    draw.roundedRect({0, h * 0.06f}, {w * 0.36f, h * 0.09f}, h * 0.045f, kDroneTrim);
+    // Camera pod and legs.
+    draw.circle({0, -h * 0.24f}, h * 0.1f, kDroneTrim);
+    draw.circle({0, -h * 0.24f}, h * 0.05f, sd::Color::hex(0x9AD8FF));
+    draw.line({-w * 0.17f, -h * 0.16f}, {-w * 0.24f, -h * 0.42f}, h * 0.04f, kDroneBody);
+    draw.line({w * 0.17f, -h * 0.16f}, {w * 0.24f, -h * 0.42f}, h * 0.04f, kDroneBody);
+    // The light: on for a third of each 0.9 s beat, with a glow.
+    bool on = std::fmod(t + phase, 0.9f) < 0.3f;
+    sd::Color light = on ? kBlinkRed : kBlinkRed.withAlpha(0.3f);
+    if (on) draw.circle({w * 0.2f, h * 0.02f}, h * 0.16f, kBlinkRed.withAlpha(0.25f));
+    draw.circle({w * 0.2f, h * 0.02f}, h * 0.065f, light);
+}
+
+void drawAirplane(sd::Draw& draw, sd::Vec2 size, float phase) {
+    float w = size.x, h = size.y;
+    // Far wing, behind the hull.
+    draw.polygon({sd::Vec2{-w * 0.02f, -h * 0.02f}, sd::Vec2{w * 0.14f, -h * 0.02f}, sd::Vec2{w * 0.3f, h * 0.22f},
+                  sd::Vec2{w * 0.22f, h * 0.22f}},
+                 kHullShade);
+    // Tail fin and stabiliser at the back (+x).
+    draw.polygon({sd::Vec2{w * 0.28f, h * 0.05f}, sd::Vec2{w * 0.44f, h * 0.05f}, sd::Vec2{w * 0.5f, h * 0.48f},
+                  sd::Vec2{w * 0.42f, h * 0.48f}},
+                 kLivery);
+    draw.polygon({sd::Vec2{w * 0.3f, -h * 0.02f}, sd::Vec2{w * 0.47f, -h * 0.02f}, sd::Vec2{w * 0.5f, h * 0.06f},
+                  sd::Vec2{w * 0.4f, h * 0.06f}},
+                 kHullShade);
+    // Hull with a rounded nose toward -x.
+    draw.roundedRect({w * 0.02f, 0}, {w * 0.86f, h * 0.3f}, h * 0.15f, kHull);
+    draw.polygon({sd::Vec2{w * 0.3f, h * 0.15f}, sd::Vec2{w * 0.48f, h * 0.1f}, sd::Vec2{w * 0.48f, h * 0.03f},
+                  sd::Vec2{w * 0.3f, -h * 0.15f}},
+                 kHull);
+    draw.rect({w * 0.02f, -h * 0.07f}, {w * 0.8f, h * 0.06f}, kLivery);
+    draw.roundedRect({w * 0.02f, -h * 0.12f}, {w * 0.8f, h * 0.05f}, h * 0.02f, kHullShade);
+    // Cockpit and windows.
+    draw.polygon({sd::Vec2{-w * 0.38f, h * 0.05f}, sd::Vec2{-w * 0.33f, h * 0.1f}, sd::Vec2{-w * 0.28f, h * 0.1f},
+                  sd::Vec2{-w * 0.28f, h * 0.04f}},
+                 kWindow);
+    for (int i = 0; i < 11; ++i) draw.circle({-w * 0.22f + float(i) * w * 0.045f, h * 0.06f}, h * 0.028f, kWindow);
+    // Near wing with its engine, over the hull.
+    draw.polygon({sd::Vec2{-w * 0.06f, -h * 0.05f}, sd::Vec2{w * 0.12f, -h * 0.05f}, sd::Vec2{w * 0.26f, -h * 0.44f},
+                  sd::Vec2{w * 0.16f, -h * 0.44f}},
+                 kHullShade);
+    draw.roundedRect({w * 0.02f, -h * 0.24f}, {w * 0.16f, h * 0.12f}, h * 0.06f, kHullShade);
+    draw.ellipse({-w * 0.06f, -h * 0.24f}, {h * 0.03f, h * 0.06f}, kWindow);
+    // Navigation light on the tail, blinking.
+    bool on = std::fmod(float(sd::Time::time()) + phase, 1.2f) < 0.25f;
+    draw.circle({w * 0.48f, h * 0.48f}, h * 0.035f, on ? kWarning : kWarning.withAlpha(0.35f));
+}
+
+void drawWaveCrests(sd::Draw& draw, float width, float height, int crests) {
+    if (crests < 1) return;
+    float left = -width * 0.5f;
+    float period = width / float(crests);
+    for (int i = 0; i < crests; ++i) {
+        float x0 = left + float(i) * period;
+        // A crest leaning forward, with foam on its lip.
+        draw.polygon({sd::Vec2{x0, 0}, sd::Vec2{x0 + period * 0.35f, height * 0.55f},
+                      sd::Vec2{x0 + period * 0.55f, height * 0.8f}, sd::Vec2{x0 + period * 0.7f, height * 0.55f},
+                      sd::Vec2{x0 + period, 0}},
+                     kSurfaceWater);
+        draw.line({x0 + period * 0.32f, height * 0.5f}, {x0 + period * 0.55f, height * 0.78f}, height * 0.12f,
+                  kWaveCrest);
+        draw.circle({x0 + period * 0.6f, height * 0.74f}, height * 0.08f, kWhite.withAlpha(0.85f));
+    }
+}
+
+void drawCloud(sd::Draw& draw, sd::Vec2 size, uint32_t seed, sd::Color tint) {
+    uint32_t s = seed * 2654435761u + 17u;
+    float w = size.x, h = size.y;
+    sd::Color shade = lerp(kCloudShade, tint, 0.35f).withAlpha(tint.a);
+    // A flat base and four to six puffs, shade first then the lit tops.
+    int puffs = 4 + int(hash01(s) * 3.0f);
+    draw.roundedRect({0, -h * 0.22f}, {w * 0.9f, h * 0.36f}, h * 0.18f, shade);
+    for (int i = 0; i < puffs; ++i) {
+        float u = (float(i) + 0.5f) / float(puffs);
+        float x = (u - 0.5f) * w * 0.78f;
+        float r = h * (0.22f + 0.2f * std::sin(u * sd::kPi) + 0.08f * hash01(s));
+        float y = -h * 0.12f + r * 0.6f;
+        draw.circle({x, y - h * 0.05f}, r, shade);
+        draw.circle({x, y}, r * 0.92f, tint);
+    }
+    draw.roundedRect({0, -h * 0.18f}, {w * 0.82f, h * 0.24f}, h * 0.12f, tint);
+}
+
+} // namespace worldart

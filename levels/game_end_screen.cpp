@@ -1,0 +1,289 @@
+// The end screen of the game level: a results panel over the dimmed play (the height, the best,
+// the stamp card, a place for the challenge panel), the gold of the play, the x2 or x3 video
+// button with its amount and the plain collect button; the no-connection notice with its OK
+// button and the backdrop of the banner advert.
+#include "gameplay/player.hpp"
+#include "levels/game_level.hpp"
+#include "levels/level_common.hpp"
+#include "presentation/ok_button.hpp"
+#include "presentation/skin_art.hpp"
+#include "progression/saved_keys.hpp"
+#include "services/varosh.hpp"
+
+#include "engine/tween/tweens.hpp"
+#include "engine/ui/ui.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace lvl;
+
+namespace {
+
+constexpr float kPanelY = 1150;
+constexpr float kStampY = 1160;
+constexpr float kStampGap = 150;
+constexpr float kStampSize = 112;
+constexpr int kLastSkin = 7;
+const sd::Color kCard = sd::Color::hex(0xE9F1FA);
+const sd::Color kSlot = sd::Color::hex(0xC4D3E6);
+const sd::Color kMuted = sd::Color::hex(0x1B2440, 0.62f);
+
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// The skin the current card unlocks, from the stored milestone (clamped: the store may lie).
+int skinOnThisCard() {
+    int m = std::clamp(SavedKeys::NUMBER_FOR_TIMESUP_STAMPS.get(), 0, 5 * (kLastSkin - 1));
+    return m / 5 + 1;
+}
+
+// The card's caption before its fifth stamp: how many timed plays are left to fill it, counting
+// the one that is ending (the end sequence turns it into the unlocked text at the fifth).
+std::string stampCaption() {
+    int64_t filled = int64_t(std::max(0, SavedKeys::PLAY_COUNT.get())) + 1 - SavedKeys::NUMBER_FOR_TIMESUP_STAMPS.get();
+    int64_t left = std::clamp<int64_t>(5 - filled, 1, 5);
+    std::string text = Varosh::Localisation.GetLocalisedString("UnlockScreen.FinishGames");
+    if (text == LocalisationAccess::kKeyNotFound) text = "Play {0} games to unlock";
+    return replaced(text, "{0}", std::to_string(left));
+}
+
+void drawCheck(sd::Draw& d, float r, sd::Color color) {
+    d.line({-0.42f * r, 0.0f}, {-0.1f * r, -0.32f * r}, 0.18f * r, color);
+    d.line({-0.1f * r, -0.32f * r}, {0.46f * r, 0.34f * r}, 0.18f * r, color);
+}
+
+sd::UIImage* customImage(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at,
+                         sd::Vec2 size, sd::DrawCallback art) {
+    sd::UIImage* image = makeImage(scene, parent, name, at, size, kWhite);
+    image->shape = sd::ImageShape::Custom;
+    image->art = std::move(art);
+    return image;
+}
+
+void buildHeadings(GameLevel& level, sd::SceneObject* screen) {
+    Player& p = *level.player;
+    p.timesupText = &makeText(level.scene, screen, "TimesupText", {540, 1690}, {1000, 130}, "TIME'S UP!",
+                              {104, true, sd::TextAlign::Center, kWhite, true})
+                         ->object();
+    p.dieText = &makeText(level.scene, screen, "DieText", {540, 1690}, {1000, 130}, "CRASHED!",
+                          {104, true, sd::TextAlign::Center, sd::Color::hex(0xFF5A4A), true})
+                     ->object();
+    p.timesupText->setActive(false);
+    p.dieText->setActive(false);
+}
+
+void buildHeights(GameLevel& level, sd::SceneObject* panel) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    p.endGameAltitudeText = makeObject(scene, "EndGameAltitudeText", panel, {0, 290});
+    makeText(scene, p.endGameAltitudeText.get(), "Value", {0, 0}, {820, 170}, "0\xE2\x86\x91",
+             {kBigNumberSize + 20, true, sd::TextAlign::Center, kInk, false});
+    p.endGameRecordAltitudeText = makeObject(scene, "EndGameRecordAltitudeText", panel, {0, 180});
+    makeText(scene, p.endGameRecordAltitudeText.get(), "Value", {0, 0}, {820, 70}, "",
+             {kBodySize + 8, true, sd::TextAlign::Center, kMuted, false});
+
+    // "New best" rides on the panel's top edge.
+    sd::SceneObject* best = makeObject(scene, "NewBestScore", panel, {0, 450});
+    sd::UIImage* pill = makeImage(scene, best, "NewBestBack", {0, 0}, {420, 96}, kGold);
+    pill->shape = sd::ImageShape::RoundedRect;
+    pill->cornerRadius = 48;
+    pill->edgeDepth = 8;
+    pill->edgeShade = 0.8f;
+    pill->shadow = true;
+    makeText(scene, best, "NewBestText", {0, 4}, {380, 80}, "NEW BEST!",
+             {kHeadingSize - 6, true, sd::TextAlign::Center, kWhite, true});
+    best->transform().setLocalEulerZ(3);
+    sd::tween::scale(best, 1.08f, 0.45f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+    best->setActive(false);
+    p.newBestScore = best;
+}
+
+void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    int skin = skinOnThisCard();
+
+    sd::UIImage* card = customImage(scene, screen, "StampBG", {540, kStampY}, {840, 250},
+                                    [skin](sd::Draw& d, sd::Vec2 size) {
+                                        d.roundedRect({0, 0}, size, 28, kCard);
+                                        for (int i = 0; i < 5; ++i) {
+                                            sd::Vec2 c{(float(i) - 2) * kStampGap, 30};
+                                            d.circle(c, kStampSize * 0.5f, kSlot);
+                                            d.circle(c, kStampSize * 0.5f - 7, kCard);
+                                        }
+                                        sd::Affine saved = d.transform();
+                                        sd::Color tint = d.tint();
+                                        d.setTransform(saved * sd::Affine::translate({2 * kStampGap, 30}));
+                                        d.setTint({tint.r * 0.35f, tint.g * 0.4f, tint.b * 0.5f, tint.a * 0.35f});
+                                        drawSkinPicture(skin, d, {kStampSize - 22, kStampSize - 22});
+                                        d.setTransform(saved);
+                                        d.setTint(tint);
+                                    });
+    p.stampBG = &card->object();
+    p.stampText = makeText(scene, p.stampBG.get(), "StampText", {0, -82}, {780, 56}, stampCaption(),
+                           {kLabelSize + 2, true, sd::TextAlign::Center, kMuted, false});
+
+    sd::SceneObject* stamps = makeObject(scene, "Stamps", screen, {540, kStampY + 30});
+    p.stamps = stamps;
+    sd::Ref<sd::SceneObject>* refs[5] = {&p.stamp1, &p.stamp2, &p.stamp3, &p.stamp4, &p.stamp5};
+    for (int i = 0; i < 5; ++i) {
+        bool last = i == 4;
+        sd::UIImage* stamp = customImage(scene, stamps, "Stamp" + std::to_string(i + 1),
+                                         {(float(i) - 2) * kStampGap, 0}, {kStampSize, kStampSize},
+                                         [last, skin](sd::Draw& d, sd::Vec2 size) {
+                                             float r = size.x * 0.5f;
+                                             if (last) {
+                                                 d.circle({0, 0}, r, kGood);
+                                                 drawSkinPicture(skin, d, {size.x - 14, size.y - 14});
+                                                 return;
+                                             }
+                                             d.circle({0, -3}, r, kGoldRim);
+                                             d.circle({0, 0}, r - 2, kGold);
+                                             d.ring({0, 0}, r - 9, r - 14, kGoldRim.withAlpha(0.6f));
+                                             drawCheck(d, r, kWhite);
+                                         });
+        stamp->object().transform().setLocalEulerZ(float((i * 7) % 5) * 3.0f - 6.0f); // pressed on by hand
+        stamp->object().setActive(false);
+        *refs[i] = &stamp->object();
+    }
+}
+
+// Paper bits falling over the screen, drawn from the time since the screen was built.
+void drawConfetti(sd::Draw& d, sd::Vec2 size) {
+    static constexpr sd::Color kColours[] = {sd::Color::hex(0xFF8A1F), sd::Color::hex(0x3DDC84),
+                                            sd::Color::hex(0xFFC83D), sd::Color::hex(0x5BB8F0),
+                                            sd::Color::hex(0xFF6AD5), sd::Color::hex(0xFFFFFF)};
+    float t = float(sd::Time::unscaledTime());
+    uint32_t seed = 97;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 70; ++i) {
+        float x0 = (next() - 0.5f) * size.x, speed = 160 + 220 * next(), phase = next() * size.y;
+        float sway = 30 + 50 * next(), spin = 2 + 4 * next(), w = 14 + 12 * next();
+        sd::Color colour = kColours[i % 6];
+        float y = size.y * 0.5f - std::fmod(phase + t * speed, size.y + 40);
+        float x = x0 + sway * std::sin(t * 1.7f + float(i));
+        float a = t * spin + float(i);
+        sd::Vec2 u{std::cos(a) * w * 0.5f, std::sin(a) * w * 0.5f};
+        sd::Vec2 v{-std::sin(a) * w * 0.25f * std::fabs(std::cos(t * 3 + float(i))), std::cos(a) * w * 0.25f};
+        sd::Vec2 c{x, y};
+        d.polygon({c - u - v, c + u - v, c + u + v, c - u + v}, colour);
+    }
+}
+
+void buildRewards(GameLevel& level, sd::SceneObject* screen) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+
+    // The gold of the play.
+    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 610});
+    makeCoinIcon(scene, earned, "EarnedCoin", {-110, 0}, 96);
+    p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {60, 0}, {300, 120}, "0",
+                                   {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
+
+    // x2 and x3: large green video buttons with the amount they pay.
+    auto videoButton = [&](const char* name, const char* factor, const char* amountName) {
+        sd::Button* b = makeButton(scene, screen, name, {540, 440}, {660, 176}, "", kReward);
+        sd::SceneObject* o = &b->object();
+        makeText(scene, o, std::string(name) + "Factor", {-190, 4}, {200, 140}, factor,
+                 {kHeadingSize + 30, true, sd::TextAlign::Center, kWhite, true});
+        makeCoinIcon(scene, o, std::string(name) + "Coin", {20, 4}, 76);
+        sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
+                                      {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
+        customImage(scene, o, std::string(name) + "Video", {-300, 70}, {84, 84}, [](sd::Draw& d, sd::Vec2 s) {
+            d.circle({0, 0}, s.x * 0.5f, kWhite);
+            d.circle({0, 0}, s.x * 0.5f - 6, kInk);
+            d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
+        });
+        o->setActive(false);
+        return std::make_pair(b, amount);
+    };
+    auto [x2, x2Amount] = videoButton("DoubleRestartButton", "x2", "DoubleCollectGoldAmmount");
+    auto [x3, x3Amount] = videoButton("TripleRestartButton", "x3", "TripleCollectGoldAmmount");
+    p.doubleRestartButton = x2;
+    p.doubleCollectGoldAmmount = x2Amount;
+    p.tripleRestartButton = x3;
+    p.tripleCollectGoldAmmount = x3Amount;
+
+    // x1: the plain collect, a quiet text button under the offer.
+    sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 270});
+    sd::UIImage* face = x1->addComponent<sd::UIImage>(kWhite.withAlpha(0.16f), sd::ImageShape::RoundedRect);
+    face->size = {440, 104};
+    face->cornerRadius = 52;
+    p.restartButton = x1->addComponent<sd::Button>();
+    makeText(scene, x1, "RestartLabel", {-70, 2}, {220, 80}, "collect",
+             {kButtonSize - 6, true, sd::TextAlign::Center, kWhite, true});
+    makeCoinIcon(scene, x1, "RestartCoin", {70, 2}, 52);
+    p.collectGoldAmmount = makeText(scene, x1, "CollectGoldAmmount", {110, 2}, {120, 70}, "0",
+                                    {kBodySize + 4, true, sd::TextAlign::Left, kWhite, true});
+}
+
+void buildOfflineNotice(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    sd::SceneObject* notice = makeObject(scene, "OfflineScreen", level.canvas);
+    makeDimmer(scene, notice, "OfflineDimmer", 0.6f);
+    sd::UIImage* panel = makePanel(scene, notice, "OfflinePanel", {540, 1000}, {820, 560});
+    sd::SceneObject* o = &panel->object();
+    customImage(scene, o, "OfflineIcon", {0, 170}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) {
+        float r = s.x * 0.5f;
+        for (int i = 0; i < 3; ++i)
+            d.arc({0, -r * 0.55f}, r * (0.45f + 0.3f * float(i)), r * (0.33f + 0.3f * float(i)), 45, 90, kMuted);
+        d.circle({0, -r * 0.55f}, r * 0.13f, kMuted);
+        d.line({-r * 0.75f, -r * 0.75f}, {r * 0.75f, r * 0.75f}, r * 0.14f, kBad);
+    });
+    makeText(scene, o, "OfflineTitle", {0, 50}, {740, 90}, "No internet connection",
+             {kHeadingSize - 8, true, sd::TextAlign::Center, kInk, false});
+    sd::UIText* body = makeText(scene, o, "OfflineBody", {0, -50}, {700, 110},
+                                "Connect to the internet to watch the video.", {kBodySize, false, sd::TextAlign::Center,
+                                                                                 kMuted, false});
+    body->wrap = true;
+    sd::Button* ok = makeButton(scene, o, "OkButton", {0, -190}, {320, 120}, "OK");
+    auto* closer = ok->object().addComponent<okButton>();
+    closer->screen = notice;
+    ok->addListener([closer] { closer->CloseScreen(); });
+    notice->setActive(false);
+    p.offlineScreen = notice;
+}
+
+void buildBannerBackdrop(GameLevel& level) {
+    sd::UIImage* strip = makeImage(level.scene, level.canvas, "BannerBG", {540, 80}, {1080, 160},
+                                   sd::Color::hex(0x0B1E3F, 0.85f));
+    strip->raycastTarget = true; // the advert sits on it; nothing under it takes the pointer
+    strip->object().setActive(false);
+    level.player->bannerBG = &strip->object();
+}
+
+} // namespace
+
+void buildGameEndScreen(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    sd::SceneObject* screen = makeObject(scene, "GameEndedScreen", level.canvas);
+    p.gameEndedScreen = screen;
+    makeDimmer(scene, screen, "Dimmer", 0.0f); // child 0: faded in to half when the play ends
+
+    buildHeadings(level, screen);
+    sd::UIImage* panel = makePanel(scene, screen, "ResultsPanel", {540, kPanelY}, {940, 900});
+    buildHeights(level, &panel->object());
+    buildStampCard(level, screen);
+    // The challenge panel of the results goes here (the progression builder looks it up by name).
+    makeObject(scene, "ChallengeArea", screen, {540, 870});
+    buildRewards(level, screen);
+
+    sd::UIImage* confetti = customImage(scene, screen, "Confetti", {540, 960}, {1080, 1920}, drawConfetti);
+    confetti->raycastTarget = false;
+    confetti->object().setActive(false);
+    p.confetti = &confetti->object();
+    screen->setActive(false);
+
+    buildOfflineNotice(level);
+    buildBannerBackdrop(level);
+}

@@ -1,0 +1,271 @@
+// Indicators and trick feedback of the game level: the angle arrow ahead of the craft's nose,
+// the timing ring around the craft (the craft always sits at the centre of the screen), the
+// feedback texts above it, the animated perfect text, the perfect trails and splash, the flying
+// coin's template and a white flash on a perfect entry.
+#include "gameplay/indicators/arrow_angle_logic.hpp"
+#include "gameplay/indicators/circle_bar.hpp"
+#include "gameplay/indicators/timming_bar.hpp"
+#include "gameplay/player.hpp"
+#include "levels/game_level.hpp"
+#include "levels/level_common.hpp"
+
+#include "engine/render/render.hpp"
+#include "engine/ui/ui.hpp"
+
+#include <cmath>
+
+using namespace lvl;
+
+namespace {
+
+constexpr sd::Vec2 kCraftOnScreen{sd::kCanvasWidth * 0.5f, sd::kCanvasHeight * 0.5f};
+constexpr float kRingDiameter = 350;
+constexpr float kRingThickness = 16;
+constexpr float kArrowAhead = 1.05f; // world units ahead of the craft's centre
+constexpr sd::Vec2 kArrowSize{0.5f, 0.5f};
+
+// ---- decorations that only read what they show ----
+
+// The animated perfect text: pops in with an overshoot when its animator plays, holds, fades.
+class PerfectTextLook : public sd::Behaviour<PerfectTextLook> {
+public:
+    static constexpr float kPop = 0.3f, kHold = 0.9f, kFade = 0.4f;
+    void lateUpdate() override {
+        auto* animator = getComponent<sd::Animator>();
+        sd::UIText* text = getComponentInChildren<sd::UIText>(true);
+        if (!animator || !text) return;
+        float t = animator->stateTime();
+        float s = t < kPop ? 0.4f + 0.6f * sd::eased(sd::Ease::InOutElastic, t / kPop) : 1.0f;
+        transform().setLocalScale({s, s, 1});
+        float alpha = t < kPop + kHold ? 1.0f : 1.0f - sd::clamp01((t - kPop - kHold) / kFade);
+        text->setColor(text->color().withAlpha(alpha));
+        if (t > kPop + kHold + kFade) object().setActive(false);
+    }
+};
+
+// Hides its object a while after it was shown (the auto-spin "oops").
+class HideAfter : public sd::Behaviour<HideAfter> {
+public:
+    float seconds = 1.2f;
+    void onEnable() override { m_shownAt = sd::Time::time(); }
+    void update() override {
+        if (sd::Time::time() - m_shownAt > seconds) object().setActive(false);
+    }
+private:
+    double m_shownAt = 0;
+};
+
+// A white veil that flashes for a moment whenever the play counts a new perfect entry.
+class PerfectFlash : public sd::Behaviour<PerfectFlash> {
+public:
+    sd::Ref<Player> player;
+    void start() override {
+        if (player) m_seen = player->totalPerfectDives;
+    }
+    void lateUpdate() override {
+        auto* veil = getComponent<sd::UIImage>();
+        if (!veil || !player) return;
+        if (player->totalPerfectDives != m_seen) {
+            m_seen = player->totalPerfectDives;
+            m_alpha = 0.55f;
+        } else {
+            m_alpha = std::max(0.0f, m_alpha - sd::Time::unscaledDeltaTime() * 5.0f);
+        }
+        veil->setColor(veil->color().withAlpha(m_alpha));
+    }
+private:
+    int32_t m_seen = 0;
+    float m_alpha = 0;
+};
+
+// ---- art ----
+
+void drawChevron(sd::Draw& d, sd::Vec2 size) {
+    float w = size.x * 0.5f, h = size.y * 0.5f;
+    sd::Color rim = sd::Color::hex(0x0B1E3F, 0.8f);
+    d.polygon({sd::Vec2{w, 0}, sd::Vec2{-w, h}, sd::Vec2{-w * 0.45f, 0}, sd::Vec2{-w, -h}}, rim);
+    d.polygon({sd::Vec2{w * 0.78f, 0}, sd::Vec2{-w * 0.78f, h * 0.78f}, sd::Vec2{-w * 0.3f, 0},
+               sd::Vec2{-w * 0.78f, -h * 0.78f}},
+              kWhite);
+}
+
+sd::ParticleEmitter* emitterUnder(sd::Scene& scene, sd::SceneObject* parent, const char* name) {
+    sd::SceneObject* o = makeObject(scene, name, parent);
+    auto* e = o->addComponent<sd::ParticleEmitter>();
+    e->setSortingOrder(11);
+    return e;
+}
+
+// ---- parts ----
+
+void buildFeedbackTexts(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    TextSpec feedback{kHeadingSize + 8, true, sd::TextAlign::Center, kWhite, true};
+    auto text = [&](const char* name, float y) {
+        sd::UIText* t = makeText(scene, level.hud, name, {kCraftOnScreen.x, y}, {960, 110}, "", feedback);
+        t->setColor(kWhite.withAlpha(0));
+        t->object().setActive(false);
+        return t;
+    };
+    p.diveText = text("DiveText", 1420);
+    p.backflipText = text("BackflipText", 1320);
+    p.destructionText = text("DestructionText", 1225);
+
+    sd::SceneObject* perfect = makeObject(scene, "PerfectText", level.hud, {kCraftOnScreen.x, 1420});
+    p.perfectText = perfect->addComponent<sd::Animator>();
+    std::string words = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive") + "\xE2\x86\x93";
+    makeText(scene, perfect, "PerfectWords", {0, 0}, {1000, 150}, words,
+             TextSpec{kBigNumberSize - 30, true, sd::TextAlign::Center, kGold, true});
+    perfect->addComponent<PerfectTextLook>();
+    perfect->setActive(false);
+
+    sd::UIText* oops = makeText(scene, level.hud, "Oops", {kCraftOnScreen.x, 1320}, {700, 120}, "OOPS!",
+                                TextSpec{kHeadingSize + 16, true, sd::TextAlign::Center, kCrash, true});
+    oops->object().addComponent<HideAfter>();
+    oops->object().setActive(false);
+    p.oops = &oops->object();
+}
+
+void buildEffects(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    // The big splash: emitted in one burst, so its object stays shown and idle.
+    sd::ParticleEmitter* splash = emitterUnder(scene, level.playerObject, "PerfectPlayerSplash");
+    splash->playOnAwake = false;
+    splash->looping = false;
+    splash->emissionRate = 0;
+    splash->direction = 90;
+    splash->spread = 120;
+    splash->speedMin = 3;
+    splash->speedMax = 11;
+    splash->gravity = 12;
+    splash->lifetimeMin = 0.5f;
+    splash->lifetimeMax = 1.2f;
+    splash->sizeMin = 0.1f;
+    splash->sizeMax = 0.28f;
+    splash->startColor = kWhite.withAlpha(0.95f);
+    splash->endColor = kWaveCrest.withAlpha(0);
+    splash->maxParticles = 400;
+    p.perfectPlayerSplash = splash;
+
+    // The ordinary perfect trail: glowing gold sparks while it is shown.
+    sd::ParticleEmitter* trail = emitterUnder(scene, level.playerObject, "PerfectParticles");
+    trail->looping = true;
+    trail->direction = 180;
+    trail->spread = 25;
+    trail->speedMin = 0.3f;
+    trail->speedMax = 1.0f;
+    trail->lifetimeMin = 0.5f;
+    trail->lifetimeMax = 0.9f;
+    trail->sizeMin = 0.12f;
+    trail->sizeMax = 0.26f;
+    trail->endSizeFactor = 0.2f;
+    trail->startColor = kGold;
+    trail->endColor = sd::Color::hex(0xFF6A3D, 0);
+    trail->object().setActive(false);
+    p.perfectParticles = trail;
+
+    // The rocket trail: flame and smoke for a few seconds.
+    sd::ParticleEmitter* rocket = emitterUnder(scene, level.playerObject, "NewPerfectParticles");
+    rocket->looping = false;
+    rocket->emissionRate = 70;
+    rocket->direction = 180;
+    rocket->spread = 18;
+    rocket->speedMin = 1.5f;
+    rocket->speedMax = 3.5f;
+    rocket->lifetimeMin = 0.3f;
+    rocket->lifetimeMax = 0.7f;
+    rocket->sizeMin = 0.2f;
+    rocket->sizeMax = 0.38f;
+    rocket->endSizeFactor = 1.8f;
+    rocket->startColor = sd::Color::hex(0xFFD23D);
+    rocket->endColor = sd::Color::hex(0x8A8FA8, 0);
+    rocket->object().setActive(false);
+    p.newPerfectParticles = rocket;
+
+    sd::UIImage* coin = makeCoinIcon(scene, level.hud, "BackflipCoin", kCraftOnScreen, 84);
+    coin->object().setActive(false);
+    p.backflipCoin = &coin->object();
+
+    sd::UIImage* flash = makeImage(scene, level.hud, "PerfectFlash", kCraftOnScreen,
+                                   {sd::kCanvasWidth, sd::kCanvasHeight}, kWhite.withAlpha(0));
+    flash->object().addComponent<PerfectFlash>()->player = level.player;
+}
+
+void buildArrow(GameLevel& level) {
+    Player& p = *level.player;
+    // The auto-spin target marker: a ring round the craft, shown by the arrow in that scheme.
+    sd::UIImage* place = makeImage(level.scene, level.hud, "GreatPlace", kCraftOnScreen, {250, 250},
+                                   kWhite.withAlpha(0.6f));
+    place->shape = sd::ImageShape::Ring;
+    place->ringThickness = 8;
+    p.greatPlace = &place->object();
+    place->object().setActive(false);
+
+    // Ahead of the nose, turning with the craft: its colour is the verdict of entering now.
+    sd::SceneObject* arrow = makeObject(level.scene, "ArrowAngle", level.playerObject, {kArrowAhead, 0});
+    auto* sprite = arrow->addComponent<sd::SpriteRenderer>();
+    sprite->shape = sd::SpriteShape::Custom;
+    sprite->size = kArrowSize;
+    sprite->art = drawChevron;
+    sprite->setSortingOrder(14);
+    sprite->setColor(ArrowAngleLogic::kDimmed);
+    arrow->addComponent<ArrowAngleLogic>()->greatPlace = p.greatPlace;
+}
+
+void buildTimingRing(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    sd::SceneObject* group = makeObject(scene, "TimingRing", level.hud, kCraftOnScreen);
+    auto ring = [&](const char* name, sd::Color colour, float thickness) {
+        sd::UIImage* image = makeImage(scene, group, name, {0, 0}, {kRingDiameter, kRingDiameter}, colour);
+        image->shape = sd::ImageShape::Ring;
+        image->ringThickness = thickness;
+        return image;
+    };
+    sd::UIImage* track = ring("CircleBar", sd::Color::hex(0x0B1E3F, 0.35f), kRingThickness + 6);
+    track->object().addComponent<CircleBar>();
+
+    sd::UIImage* inner = ring("InnerCircle", kGold.withAlpha(0.9f), kRingThickness + 6);
+    inner->fillMethod = sd::FillMethod::Radial;
+    inner->fillOrigin = sd::FillOrigin::Top;
+
+    sd::UIImage* bar = ring("TimmingBar", kWhite, kRingThickness);
+    bar->fillMethod = sd::FillMethod::Radial;
+    bar->fillOrigin = sd::FillOrigin::Top;
+    bar->setFillAmount(0);
+
+    sd::UIText* grade = makeText(scene, group, "CongratzText", {0, -kRingDiameter * 0.5f - 70}, {700, 100}, "",
+                                 TextSpec{kHeadingSize, true, sd::TextAlign::Center, kWhite, true});
+
+    sd::ParticleEmitter* sparks = emitterUnder(scene, level.playerObject, "TimingSparks");
+    sparks->playOnAwake = false;
+    sparks->looping = false;
+    sparks->emissionRate = 0;
+    sparks->spread = 360;
+    sparks->speedMin = 4;
+    sparks->speedMax = 8;
+    sparks->lifetimeMin = 0.4f;
+    sparks->lifetimeMax = 0.8f;
+    sparks->sizeMin = 0.14f;
+    sparks->sizeMax = 0.3f;
+    sparks->startColor = sd::Color::hex(0xFF5BF1);
+    sparks->endColor = kGold.withAlpha(0);
+
+    auto* timing = bar->object().addComponent<TimmingBar>();
+    timing->innerCircle = &inner->object();
+    timing->parent = group;
+    timing->congratzText = &grade->object();
+    timing->particle = sparks;
+    timing->colors = {sd::Color::hex(0xFF5BF1), kGood, sd::Color::hex(0x3FD0FF),
+                      kWarning, sd::Color::hex(0xFDA202), sd::Color::hex(0xB0B8C8)};
+}
+
+} // namespace
+
+void buildGameIndicators(GameLevel& level) {
+    buildFeedbackTexts(level);
+    buildEffects(level);
+    buildArrow(level);
+    buildTimingRing(level);
+}

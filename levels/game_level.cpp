@@ -1,0 +1,465 @@
+// The game level (build index 1): the object named "Player" with its body and the craft, the
+// sea and sky, the altitude lines, the HUD and the start menu, then one builder per concern.
+#include "levels/game_level.hpp"
+
+#include "gameplay/player.hpp"
+#include "levels/level_common.hpp"
+#include "presentation/game_controller.hpp"
+#include "progression/gold_system.hpp"
+#include "presentation/skin_art.hpp"
+#include "presentation/sound_mananger.hpp"
+#include "presentation/sounds.hpp"
+
+#include "engine/physics/physics.hpp"
+#include "engine/render/render.hpp"
+#include "engine/ui/ui.hpp"
+
+#include <cmath>
+
+using namespace lvl;
+
+namespace {
+
+constexpr float kCraftLength = 1.2f;
+constexpr float kCameraSize = 8.5f;
+// Under water the craft moves along its heading and drifts toward its own up side; at this
+// heading and the default speed the drift is cancelled with a slow sink, so nothing happens
+// before the first touch.
+constexpr sd::Vec2 kCraftStart{0.0f, -1.0f};
+constexpr float kCraftStartHeading = 320.0f;
+constexpr float kSkyHeight = 170.0f;
+constexpr float kSeaDepth = 90.0f;
+constexpr float kBackdropWidth = 60.0f;
+
+// Points the craft after Player has woken (waking resets the body's rotation to 0).
+class InitialHeading : public sd::Behaviour<InitialHeading> {
+public:
+    float heading = kCraftStartHeading;
+    void start() override {
+        if (auto* body = getComponent<sd::Rigidbody2D>()) body->setRotation(heading);
+    }
+};
+
+// The timer's pulse: while the animator's "timerUnder5" is set the text beats and turns red.
+class TimerPulseLook : public sd::Behaviour<TimerPulseLook> {
+public:
+    void lateUpdate() override {
+        auto* animator = getComponent<sd::Animator>();
+        auto* text = getComponent<sd::UIText>();
+        if (!animator || !text) return;
+        bool on = animator->getBool("timerUnder5");
+        if (on) {
+            float beat = 0.5f + 0.5f * std::cos(animator->stateTime() * 2.0f * sd::kPi);
+            float s = 1.0f + 0.14f * beat;
+            transform().setLocalScale({s, s, 1});
+            text->setColor(lerp(kWhite, kCrash, 0.6f + 0.4f * beat));
+        } else if (m_wasOn) {
+            transform().setLocalScale(sd::Vec3::one());
+            text->setColor(kWhite);
+        }
+        if (on && !m_wasOn) animator->play(0);
+        m_wasOn = on;
+    }
+private:
+    bool m_wasOn = false;
+};
+
+// A gentle bob for prompts (the hand of the tutorial).
+class Bob : public sd::Behaviour<Bob> {
+public:
+    float amplitude = 18, period = 1.2f;
+    void start() override { m_rest = transform().localPosition(); }
+    void update() override {
+        float t = float(sd::Time::unscaledTime());
+        sd::Vec3 p = m_rest;
+        p.y += amplitude * std::sin(t * 2.0f * sd::kPi / period);
+        transform().setLocalPosition(p);
+    }
+private:
+    sd::Vec3 m_rest{};
+};
+
+// Keeps a world decoration under the camera horizontally (the water surface, far backdrops).
+class FollowCameraX : public sd::Behaviour<FollowCameraX> {
+public:
+    void lateUpdate() override {
+        sd::Camera* cam = sd::Camera::main();
+        if (!cam) return;
+        sd::Vec3 p = transform().position();
+        p.x = cam->transform().position().x;
+        transform().setPosition(p);
+    }
+};
+
+// The camera's own colour shows only beyond the backdrops: deep water below, night above.
+class CameraBackdropColour : public sd::Behaviour<CameraBackdropColour> {
+public:
+    float waterHeigth = 5.9f;
+    void lateUpdate() override {
+        if (auto* cam = getComponent<sd::Camera>())
+            cam->setBackgroundColor(transform().position().y < waterHeigth ? kDeepWater : kNight);
+    }
+};
+
+// ---- art ----
+
+void drawWaterSurface(sd::Draw& draw, sd::Vec2 size) {
+    float t = float(sd::Time::time());
+    float half = size.x * 0.5f;
+    constexpr int kSteps = 48;
+    sd::Vec2 band[kSteps + 3];
+    for (int i = 0; i <= kSteps; ++i) {
+        float x = -half + size.x * float(i) / kSteps;
+        float y = 0.09f * std::sin(x * 1.7f + t * 2.2f) + 0.05f * std::sin(x * 3.9f - t * 3.1f);
+        band[i] = {x, y};
+    }
+    band[kSteps + 1] = {half, -0.55f};
+    band[kSteps + 2] = {-half, -0.55f};
+    draw.polygon(band, kSteps + 3, kSurfaceWater.withAlpha(0.82f));
+    for (int i = 0; i < kSteps; ++i) draw.line(band[i], band[i + 1], 0.07f, kWaveCrest);
+    for (int i = 0; i < 9; ++i) {
+        float x = -half + std::fmod(float(i) * 2.3f + t * 0.6f, size.x);
+        draw.ellipse({x, -0.12f}, {0.22f, 0.035f}, kWhite.withAlpha(0.55f));
+    }
+}
+
+// Light rays reaching down from the surface (drawn inside their own box, below the surface).
+void drawLightRays(sd::Draw& draw, sd::Vec2 size) {
+    float t = float(sd::Time::time());
+    float half = size.x * 0.5f, top = size.y * 0.5f, bottom = -size.y * 0.5f;
+    for (int i = 0; i < 6; ++i) {
+        float x = -half + 1.0f + std::fmod(float(i) * 3.7f + t * 0.15f, size.x - 4.0f);
+        draw.polygon({sd::Vec2{x + 0.4f, bottom}, sd::Vec2{x + 1.6f, bottom}, sd::Vec2{x + 0.3f, top},
+                      sd::Vec2{x - 0.3f, top}},
+                     kWhite.withAlpha(0.05f));
+    }
+}
+
+void drawStars(sd::Draw& draw, sd::Vec2 size) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 140; ++i) {
+        float x = (next() - 0.5f) * size.x;
+        float y = (next() - 0.5f) * size.y;
+        float r = 0.03f + 0.06f * next();
+        // Fewer and dimmer toward the bottom, where the sky is still blue.
+        float fade = sd::clamp01((y / size.y + 0.5f) * 1.6f);
+        draw.circle({x, y}, r, kWhite.withAlpha(0.25f + 0.65f * fade));
+    }
+}
+
+void drawLine(sd::Draw& draw, sd::Vec2 size, sd::Color color) {
+    draw.dashedLine({-size.x * 0.5f, 0}, {size.x * 0.5f, 0}, 0.07f, 0.45f, 0.3f, color);
+}
+
+// ---- the craft ----
+
+sd::SceneObject* makeEmitter(sd::Scene& scene, const std::string& name, sd::SceneObject* parent, sd::Vec2 at,
+                             sd::ParticleEmitter** out) {
+    sd::SceneObject* o = makeObject(scene, name, parent, at);
+    *out = o->addComponent<sd::ParticleEmitter>();
+    return o;
+}
+
+void buildCraft(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    sd::SceneObject* craft = scene.createObject("Player");
+    craft->transform().setPosition({kCraftStart.x, kCraftStart.y, 0});
+    level.playerObject = craft;
+    auto* body = craft->addComponent<sd::Rigidbody2D>();
+    body->setGravityScale(0);
+    body->setAngularDrag(5);
+    auto* hitbox = craft->addComponent<sd::BoxCollider2D>();
+    hitbox->setSize({kCraftLength, 0.42f});
+    craft->addComponent<InitialHeading>();
+
+    // 0: record fireworks.
+    sd::ParticleEmitter* fireworks = nullptr;
+    makeEmitter(scene, "HighScoreParticles", craft, {0, 0}, &fireworks);
+    fireworks->playOnAwake = false;
+    fireworks->looping = false;
+    fireworks->duration = 0.6f;
+    fireworks->burst = 90;
+    fireworks->emissionRate = 0;
+    fireworks->spread = 360;
+    fireworks->speedMin = 3;
+    fireworks->speedMax = 8;
+    fireworks->lifetimeMin = 0.6f;
+    fireworks->lifetimeMax = 1.3f;
+    fireworks->gravity = 3;
+    fireworks->startColor = kGold;
+    fireworks->endColor = sd::Color::hex(0xFF6AD5, 0);
+    fireworks->sizeMin = 0.12f;
+    fireworks->sizeMax = 0.22f;
+    fireworks->setSortingOrder(20);
+
+    // 1: the trail in the air.
+    sd::ParticleEmitter* trail = nullptr;
+    makeEmitter(scene, "AirTrail", craft, {-kCraftLength * 0.5f, 0}, &trail);
+    trail->emissionRate = 40;
+    trail->direction = 180;
+    trail->spread = 12;
+    trail->speedMin = 0.2f;
+    trail->speedMax = 0.6f;
+    trail->lifetimeMin = 0.4f;
+    trail->lifetimeMax = 0.7f;
+    trail->sizeMin = 0.16f;
+    trail->sizeMax = 0.24f;
+    trail->endSizeFactor = 0.3f;
+    trail->startColor = kWhite.withAlpha(0.7f);
+    trail->endColor = kWhite.withAlpha(0);
+    trail->setSortingOrder(-1);
+
+    // 2: the wake and bubbles under water.
+    sd::ParticleEmitter* wake = nullptr;
+    makeEmitter(scene, "Wake", craft, {-kCraftLength * 0.5f, 0}, &wake);
+    wake->emissionRate = 22;
+    wake->direction = 180;
+    wake->spread = 50;
+    wake->speedMin = 0.4f;
+    wake->speedMax = 1.2f;
+    wake->gravity = -1.2f; // bubbles rise
+    wake->lifetimeMin = 0.8f;
+    wake->lifetimeMax = 1.6f;
+    wake->sizeMin = 0.06f;
+    wake->sizeMax = 0.16f;
+    wake->startColor = kWaveCrest.withAlpha(0.65f);
+    wake->endColor = kWhite.withAlpha(0);
+    wake->setSortingOrder(-1);
+    wake->object().setActive(false);
+
+    // 3: the visible craft, its skin models under "skins".
+    sd::SceneObject* character = makeObject(scene, "character", craft);
+    auto* characterBody = character->addComponent<sd::Rigidbody2D>();
+    characterBody->setSimulated(false);
+    characterBody->setGravityScale(1);
+    sd::SceneObject* skins = makeObject(scene, "skins", character);
+    for (int i = 0; i < kSkinCount; ++i) {
+        sd::SceneObject* model = makeObject(scene, "skin" + std::to_string(i), skins);
+        auto* art = model->addComponent<sd::SpriteRenderer>();
+        art->shape = sd::SpriteShape::Custom;
+        art->size = {kCraftLength, kCraftLength * 0.5f};
+        art->art = skinModelArt(i);
+        art->setSortingOrder(2);
+        model->setActive(i == 0);
+    }
+
+    // 4: the splash when the craft leaves or enters the water.
+    sd::ParticleEmitter* splash = nullptr;
+    makeEmitter(scene, "WaterSplash", craft, {0, 0}, &splash);
+    splash->playOnAwake = false;
+    splash->looping = false;
+    splash->duration = 0.2f;
+    splash->burst = 40;
+    splash->emissionRate = 0;
+    splash->direction = 90;
+    splash->spread = 70;
+    splash->speedMin = 2;
+    splash->speedMax = 6;
+    splash->gravity = 9;
+    splash->lifetimeMin = 0.4f;
+    splash->lifetimeMax = 0.9f;
+    splash->sizeMin = 0.1f;
+    splash->sizeMax = 0.22f;
+    splash->startColor = kWhite.withAlpha(0.9f);
+    splash->endColor = kWaveCrest.withAlpha(0);
+    splash->setSortingOrder(12);
+    splash->worldSpace = true;
+
+    Player* player = craft->addComponent<Player>();
+    level.player = player;
+    // The shipped level steers freely; the others are chosen on the command line.
+    player->autoWater = level.options.controlScheme != "free";
+    player->autoSpin = level.options.controlScheme == "auto-spin";
+    player->highScoreParticles = fireworks;
+    player->waterSplash = splash;
+    player->skins = skins;
+}
+
+// ---- sea, sky and lines ----
+
+sd::SpriteRenderer* addSprite(sd::SceneObject* o, sd::SpriteShape shape, sd::Vec2 size, int order) {
+    auto* s = o->addComponent<sd::SpriteRenderer>();
+    s->shape = shape;
+    s->size = size;
+    s->setSortingOrder(order);
+    return s;
+}
+
+sd::SceneObject* buildLine(GameLevel& level, const std::string& name, sd::Color color, float labelX) {
+    sd::SceneObject* line = makeObject(level.scene, name, level.world, {0, 0});
+    auto* dash = addSprite(line, sd::SpriteShape::Custom, {40, 0.2f}, -20);
+    dash->art = [color](sd::Draw& d, sd::Vec2 size) { drawLine(d, size, color); };
+    sd::SceneObject* labelObject = makeObject(level.scene, name + "Label", line, {labelX, 0.42f});
+    auto* label = labelObject->addComponent<sd::WorldText>("", 0.5f);
+    label->style.bold = true;
+    label->style.align = sd::TextAlign::Left;
+    label->style.outline = 0.05f;
+    label->setColor(color);
+    label->setSortingOrder(-19);
+    return line;
+}
+
+void buildWorld(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    float water = level.player->waterHeigth;
+    level.world = scene.createObject("World");
+
+    // The sky climbs at half the craft's speed (placed by the game controller).
+    sd::SceneObject* sky = makeObject(scene, "SkyBG", level.world, {0, 76.5f});
+    auto* gradient = addSprite(sky, sd::SpriteShape::VerticalGradient, {kBackdropWidth, kSkyHeight}, -100);
+    gradient->gradient = {{0.0f, kNight},        {0.22f, kHighSkyTop}, {0.48f, kHighSkyBottom},
+                          {0.80f, kLowSkyTop},   {1.0f, kLowSkyBottom}};
+    gradient->cached = true;
+    sd::SceneObject* stars = makeObject(scene, "Stars", sky, {0, kSkyHeight * 0.3f});
+    auto* starArt = addSprite(stars, sd::SpriteShape::Custom, {kBackdropWidth, kSkyHeight * 0.4f}, -99);
+    starArt->art = drawStars;
+    level.skyBG = sky;
+
+    // The sea below the water line (its object stays at -15, following the craft sideways).
+    sd::SceneObject* sea = makeObject(scene, "SeaBG", level.world, {0, -15});
+    sd::SceneObject* seaBody = makeObject(scene, "SeaGradient", sea, {0, water - kSeaDepth * 0.5f + 15.0f});
+    auto* seaArt = addSprite(seaBody, sd::SpriteShape::VerticalGradient, {kBackdropWidth, kSeaDepth}, -90);
+    seaArt->gradient = {{0.0f, kShallowWater}, {0.35f, sd::Color::hex(0x0C3558)}, {1.0f, kDeepWater}};
+    seaArt->cached = true;
+    level.seaBG = sea;
+
+    sd::SceneObject* surface = makeObject(scene, "WaterSurface", level.world, {0, water});
+    auto* surfaceArt = addSprite(surface, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 1.2f}, 8);
+    surfaceArt->art = drawWaterSurface;
+    surface->addComponent<FollowCameraX>();
+    sd::SceneObject* rays = makeObject(scene, "LightRays", level.world, {0, water - 4.0f});
+    addSprite(rays, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 7.0f}, -80)->art = drawLightRays;
+    rays->addComponent<FollowCameraX>();
+
+    level.player->recordLine = buildLine(level, "RecordLine", kGold, -4.2f);
+    level.player->currentLine = buildLine(level, "CurrentLine", kWhite, -4.2f);
+
+    sd::SceneObject* readout = makeObject(scene, "AngleText", level.world, {0, 0});
+    level.player->angleText = readout->addComponent<sd::WorldText>("", 0.35f);
+    readout->setActive(false); // a diagnostic readout, off in the shipped level
+
+    sd::SceneObject* camObject = scene.createObject("Main Camera");
+    camObject->setTag("MainCamera");
+    camObject->transform().setPosition({kCraftStart.x, kCraftStart.y, -10});
+    level.camera = camObject->addComponent<sd::Camera>();
+    level.camera->setOrthographicSize(kCameraSize);
+    level.camera->setBackgroundColor(kDeepWater);
+    camObject->addComponent<CameraBackdropColour>()->waterHeigth = water;
+}
+
+// ---- HUD and menu ----
+
+void buildHud(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    const TextSpec overWorld{kBodySize, true, sd::TextAlign::Left, kWhite, true};
+
+    level.hud = makeObject(scene, "GameUI", level.canvas);
+    p.gameUI = level.hud;
+    sd::UIText* timer = makeText(scene, level.hud, "Timer", {540, 1770}, {520, 130}, "20.00",
+                                 TextSpec{kTimerSize, true, sd::TextAlign::Center, kWhite, true});
+    p.timerField = timer;
+    p.timerPulse = timer->object().addComponent<sd::Animator>();
+    timer->object().addComponent<TimerPulseLook>();
+
+    TextSpec big = overWorld;
+    big.size = 76;
+    p.altitudeText = makeText(scene, level.hud, "Altitude", {250, 1640}, {420, 100}, "0", big);
+    TextSpec small = overWorld;
+    small.size = 44;
+    p.maxAltitudeText = makeText(scene, level.hud, "MaxAltitude", {250, 1565}, {420, 60}, "0 \xE2\x86\x91", small);
+    small.size = 36;
+    small.color = kGold;
+    p.maxAltitudeRecordText =
+        makeText(scene, level.hud, "RecordAltitude", {250, 1510}, {420, 50}, "0 \xE2\x86\x91", small);
+
+    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1420}, {900, 110}, "LAST DIVE!",
+                          TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
+    p.lastDive->object().setActive(false);
+
+    // The wallet before the play, the play's gold during it: same place, top right.
+    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {880, 1790});
+    makeCoinIcon(scene, gold, "GoldIcon", {130, 0}, 72);
+    sd::UIText* balance = makeText(scene, gold, "GoldText", {-60, 0}, {300, 80}, "0",
+                                   TextSpec{kHeadingSize, true, sd::TextAlign::Right, kWhite, true});
+    p.goldUI = gold;
+    sd::SceneObject* wallet = scene.createObject("GoldSystem");
+    wallet->addComponent<GoldSystem>()->goldText = balance;
+    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {880, 1790});
+    makeCoinIcon(scene, collected, "CollectedIcon", {130, 0}, 72);
+    makeText(scene, collected, "CollectedText", {-60, 0}, {300, 80}, "0",
+             TextSpec{kHeadingSize, true, sd::TextAlign::Right, kGold, true});
+    p.collectedGoldUI = collected;
+
+    p.countDown = makeText(scene, level.canvas, "CountDown", {540, 1150}, {600, 200}, "3",
+                           TextSpec{kBigNumberSize, true, sd::TextAlign::Center, kWhite, true});
+
+    // The ground prompt: "hold to turn" with a hand.
+    sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 420});
+    sd::UIImage* back = makeImage(scene, tutorial, "TutorialBack", {0, 0}, {560, 300}, sd::Color::hex(0x0B1E3F, 0.45f));
+    back->shape = sd::ImageShape::RoundedRect;
+    back->cornerRadius = 40;
+    sd::UIImage* hand = makeImage(scene, tutorial, "Hand", {0, 50}, {170, 170}, kWhite);
+    hand->shape = sd::ImageShape::Custom;
+    hand->art = [](sd::Draw& d, sd::Vec2 size) { drawHand(d, {0, 0}, size.y, kWhite); };
+    hand->object().addComponent<Bob>();
+    makeText(scene, tutorial, "TutorialText", {0, -95}, {520, 70}, "hold to turn",
+             TextSpec{kHeadingSize - 8, true, sd::TextAlign::Center, kWhite, true});
+    tutorial->setActive(false);
+    p.tutorial = tutorial;
+}
+
+void buildMenu(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    level.menu = makeObject(scene, "Menu", level.canvas);
+
+    sd::UIImage* bottom = makeImage(scene, level.menu, "BottomBG", {540, 215}, {1080, 430},
+                                    sd::Color::hex(0x0B1E3F, 0.35f));
+    bottom->raycastTarget = true;
+    bottom->object().setActive(false);
+    p.bottomBG = &bottom->object();
+
+    // The upgrade panel fills this area.
+    p.upgradesArea = makeObject(scene, "UpgradesArea", level.menu, {540, 215});
+
+    sd::Button* settings = makeIconButton(scene, level.menu, "SettingsButton", {110, 1800}, 120,
+                                          [](sd::Draw& d, sd::Vec2 s) { drawGear(d, {0, 0}, s.x * 0.45f, kInk); });
+    p.settingsButton = &settings->object();
+    sd::Button* skinsButton = makeIconButton(scene, level.menu, "SkinsButton", {250, 1800}, 120,
+                                             [](sd::Draw& d, sd::Vec2 s) { drawShirt(d, {0, 0}, s.x, kPrimary); });
+    p.skinsButton = &skinsButton->object();
+
+    p.m_ambientContainer = makeObject(scene, "AmbientContainer", level.menu, {930, 1500});
+}
+
+} // namespace
+
+void buildGameLevel(sd::Scene& scene, const LevelOptions& options) {
+    GameLevel level{scene};
+    level.options = options;
+    level.canvas = makeCanvas(scene);
+    buildCraft(level);
+    buildWorld(level);
+    buildHud(level);
+    buildMenu(level);
+
+    sd::SceneObject* sounds = scene.createObject("SoundMananger");
+    sounds->addComponent<SoundMananger>()->sounds = gameSounds();
+    sd::SceneObject* controllerObject = scene.createObject("GameController");
+    auto* controller = controllerObject->addComponent<GameController>();
+    controller->player = level.playerObject;
+    controller->skyBG = level.skyBG;
+    controller->seaBG = level.seaBG;
+
+    buildGameWorld(level);
+    buildGameIndicators(level);
+    buildGameEndScreen(level);
+    buildGameProgression(level);
+    buildGameSkyTexts(level);
+    buildGameSettingsPanel(level);
+}

@@ -1,0 +1,274 @@
+// Upgrades, challenges, skins and the offline popup of the game level: the three upgrade cards
+// at the bottom of the Ready state, the challenge banners of a play and the challenge panels of
+// the end screen, the skins screen, the new-skin screen and the offline-earnings popup.
+#include "gameplay/player.hpp"
+#include "levels/game_level.hpp"
+#include "levels/level_common.hpp"
+#include "levels/progression_common.hpp"
+#include "presentation/skin_art.hpp"
+#include "progression/challenge_records.hpp"
+#include "progression/challenge_system.hpp"
+#include "progression/offline_earnings_screen.hpp"
+#include "progression/skins_system.hpp"
+#include "progression/upgrade_system.hpp"
+
+#include "engine/tween/tweens.hpp"
+#include "engine/ui/ui.hpp"
+
+#include <array>
+
+using namespace lvl;
+
+namespace {
+
+const sd::Color kCard = sd::Color::hex(0x1B2440);
+const sd::Color kLockedInk = sd::Color::hex(0x6B7389);
+
+// ---- upgrades ----
+
+struct UpgradeLook {
+    const char* label;
+    sd::Color face;
+    sd::DrawCallback icon;
+};
+
+void buildUpgradeCard(sd::Scene& scene, sd::SceneObject* panel, int index, const UpgradeLook& look) {
+    // The button sits on the card's root and its face on a child: the panel's own tints show an
+    // entry that cannot be bought, not the toolkit's fade of a disabled button.
+    sd::SceneObject* card = makeObject(scene, std::string("Upgrade") + look.label, panel, {(index - 1) * 345.0f, 0});
+    card->addComponent<sd::Button>();
+    sd::UIImage* back = makeImage(scene, card, "Back", {0, 0}, {315, 400}, kCard);
+    back->shape = sd::ImageShape::RoundedRect;
+    back->cornerRadius = 36;
+    back->shadow = true;
+    back->raycastTarget = true;
+
+    makeText(scene, card, "Label", {0, 160}, {280, 56}, look.label, TextSpec{kLabelSize + 4, true});
+    sd::UIImage* face = makeImage(scene, card, "Face", {0, 25}, {210, 200}, kWhite);
+    face->shape = sd::ImageShape::Custom;
+    sd::Color tone = look.face;
+    sd::DrawCallback icon = look.icon;
+    face->art = [tone, icon](sd::Draw& d, sd::Vec2 size) {
+        d.roundedRect({0, 0}, size, 34, tone);
+        d.roundedRect({0, size.y * 0.18f}, {size.x - 24, size.y * 0.5f}, 26, kWhite.withAlpha(0.12f));
+        icon(d, {size.x * 0.5f, size.y * 0.5f});
+    };
+    TextSpec small{kLabelSize, true, sd::TextAlign::Center, kWhite, true};
+    makeText(scene, &face->object(), "Level", {0, 72}, {190, 44}, "[lvl0]", small);
+    makeText(scene, &face->object(), "Percent", {0, -74}, {190, 44}, "0%", small);
+
+    makeCoinIcon(scene, card, "CostCoin", {-78, -138}, 54);
+    makeText(scene, card, "Cost", {28, -138}, {170, 64}, "0", TextSpec{kButtonSize - 6, true});
+
+    sd::SceneObject* badge = makeObject(scene, "VideoBadge", card, {0, -138});
+    sd::UIImage* pill = makeImage(scene, badge, "VideoPill", {0, 0}, {250, 78}, kWhite);
+    pill->shape = sd::ImageShape::Custom;
+    pill->art = [](sd::Draw& d, sd::Vec2 size) { drawVideoBadge(d, size); };
+    badge->setActive(false);
+
+    sd::SceneObject* arrow = makeObject(scene, "PromptArrow", card, {0, 275});
+    sd::UIImage* arrowArt = makeImage(scene, arrow, "ArrowArt", {0, 0}, {110, 120}, kWhite);
+    arrowArt->shape = sd::ImageShape::Custom;
+    arrowArt->art = [](sd::Draw& d, sd::Vec2 size) { drawDownArrow(d, size, kWarning); };
+    sd::tween::localMoveY(arrowArt->object(), 28.0f, 0.45f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+    arrow->setActive(false);
+}
+
+void buildUpgrades(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    sd::SceneObject* area = p.upgradesArea ? p.upgradesArea.get() : level.menu;
+
+    // The backdrop dims the screen behind the cards (it is drawn under them).
+    sd::UIImage* veil = makeImage(scene, area, "UpgradeButtonForcedBG", {0, 960 - 215}, {1080, 1920},
+                                  sd::Color::hex(0x0B1E3F, 0.6f));
+    veil->object().setActive(false);
+
+    sd::SceneObject* panel = makeObject(scene, "Upgrades", area, {0, 0});
+    const std::array<UpgradeLook, 3> looks{
+        UpgradeLook{"SPEED", sd::Color::hex(0xFF8A1F), [](sd::Draw& d, sd::Vec2 h) { drawSpeedIcon(d, h); }},
+        UpgradeLook{"TIME", sd::Color::hex(0x2FB7A5), [](sd::Draw& d, sd::Vec2 h) { drawClockIcon(d, h); }},
+        UpgradeLook{"EARNINGS", sd::Color::hex(0xE89A1C), [](sd::Draw& d, sd::Vec2 h) { drawEarningsIcon(d, h); }},
+    };
+    for (int i = 0; i < 3; ++i) buildUpgradeCard(scene, panel, i, looks[size_t(i)]);
+    panel->setActive(false);
+
+    auto* system = scene.createObject("UpgradeSystem")->addComponent<UpgradeSystem>();
+    system->upgrades = panel;
+    system->player = level.player;
+    system->upgradeButtonForcedBG = &veil->object();
+}
+
+// ---- challenges ----
+
+sd::SceneObject* makeBanner(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 leftMiddle,
+                            sd::Vec2 size, sd::Color color) {
+    sd::SceneObject* o = makeObject(scene, name, parent, leftMiddle);
+    auto* back = o->addComponent<sd::UIImage>(color, sd::ImageShape::RoundedRect);
+    back->size = size;
+    back->pivot = {0, 0.5f}; // placed by its left edge: off screen means past the right edge
+    back->cornerRadius = size.y * 0.5f;
+    back->shadow = true;
+    back->raycastTarget = false;
+    return o;
+}
+
+void buildChallengeBanners(GameLevel& level, ChallengeSystem& system) {
+    sd::Scene& scene = level.scene;
+    const TextSpec body{kBodySize - 4, true, sd::TextAlign::Left, kWhite, true};
+
+    sd::SceneObject* banner = makeBanner(scene, level.canvas, "NewChallenge", {500, 1395}, {620, 130}, kCard);
+    makeText(scene, banner, "Description", {330, 18}, {440, 56}, "", body);
+    makeText(scene, banner, "Progress", {330, -30}, {440, 44},
+             "", TextSpec{kLabelSize, true, sd::TextAlign::Left, kGold, true});
+    sd::UIImage* target = makeImage(scene, banner, "TargetIcon", {60, 0}, {84, 84}, kWhite);
+    target->shape = sd::ImageShape::Custom;
+    target->art = [](sd::Draw& d, sd::Vec2 size) { drawTargetIcon(d, size); };
+    banner->setActive(false);
+
+    sd::SceneObject* done = makeBanner(scene, level.canvas, "ChallangeComplete", {360, 1230}, {720, 170},
+                                       sd::Color::hex(0x3DDC84, 0.95f));
+    makeText(scene, done, "Title", {400, 36}, {520, 60}, "CHALLENGE COMPLETE!", TextSpec{kBodySize + 4, true, sd::TextAlign::Left, kWhite, true});
+    makeText(scene, done, "Description", {400, -30}, {520, 50}, "", TextSpec{kLabelSize + 2, true, sd::TextAlign::Left, kWhite, true});
+    sd::UIImage* tick = makeImage(scene, done, "Tick", {75, 0}, {104, 104}, kWhite);
+    tick->shape = sd::ImageShape::Custom;
+    tick->art = [](sd::Draw& d, sd::Vec2 size) { drawTickBadge(d, size); };
+    done->setActive(false);
+
+    sd::SceneObject* small = makeBanner(scene, level.canvas, "ChallangeCompleteSmall", {630, 1395}, {430, 84},
+                                        sd::Color::hex(0x3DDC84, 0.9f));
+    sd::UIImage* smallTick = makeImage(scene, small, "Tick", {44, 0}, {60, 60}, kWhite);
+    smallTick->shape = sd::ImageShape::Custom;
+    smallTick->art = [](sd::Draw& d, sd::Vec2 size) { drawTickBadge(d, size); };
+    makeText(scene, small, "Text", {250, 0}, {340, 50}, "", TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, kWhite, true});
+    small->setActive(false);
+
+    system.newChallenge = banner;
+    system.challangeComplete = done;
+    system.challangeCompleteSmall = small;
+}
+
+// The end screen's panels go where the end screen keeps room for them ("ChallengeArea"), or
+// just above its buttons when it names no place.
+sd::SceneObject* challengeAreaOf(GameLevel& level) {
+    sd::SceneObject* screen = level.player->gameEndedScreen.get();
+    if (!screen) return makeObject(level.scene, "ChallengeArea", level.canvas, {540, 860});
+    if (sd::SceneObject* area = screen->findDescendant("ChallengeArea")) return area;
+    return makeObject(level.scene, "ChallengeArea", screen, {540, 860});
+}
+
+void buildChallenges(GameLevel& level) {
+    auto* system = level.scene.createObject("ChallengeSystem")->addComponent<ChallengeSystem>();
+    system->challenges = shippedChallengeRecords();
+    buildChallengeBanners(level, *system);
+    ChallengePanels panels = buildChallengePanels(level.scene, challengeAreaOf(level));
+    system->newChallengeUI = panels.current;
+    system->challengeCompletedUI = panels.claim;
+}
+
+// ---- skins ----
+
+sd::SceneObject* buildSkinEntry(sd::Scene& scene, sd::SceneObject* parent, int index, sd::Vec2 at) {
+    sd::SceneObject* entry = makeObject(scene, "Skin" + std::to_string(index), parent, at);
+    auto* card = entry->addComponent<sd::UIImage>(sd::Color::hex(0xE9F3FB), sd::ImageShape::RoundedRect);
+    card->size = {420, 330};
+    card->cornerRadius = 30;
+    sd::UIImage* picture = makeImage(scene, entry, "Picture", {0, 45}, {220, 220}, kWhite);
+    picture->shape = sd::ImageShape::Custom;
+    picture->art = skinPictureArt(index);
+    sd::Button* select = makeButton(scene, entry, "Select", {0, -112}, {250, 82}, "SELECT", kReward, kLabelSize + 4);
+    select->object().setActive(false);
+    makeText(scene, entry, "Lock", {0, -112}, {390, 70}, "", TextSpec{kLabelSize - 2, true, sd::TextAlign::Center, kLockedInk});
+    return entry;
+}
+
+void buildSkinsScreen(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    sd::SceneObject* screen = makeObject(scene, "SkinsScreen", level.canvas);
+    makeDimmer(scene, screen, "Dimmer");
+    makePanel(scene, screen, "Panel", {540, 960}, {960, 1640});
+    makeText(scene, screen, "Title", {540, 1700}, {700, 90}, "SKINS", TextSpec{kHeadingSize, true});
+    sd::Button* close = makeIconButton(scene, screen, "CloseSkinsScreen", {940, 1700}, 96,
+                                       [](sd::Draw& d, sd::Vec2 size) { drawCross(d, size, kInk); });
+    auto* system = screen->addComponent<SkinsSystem>();
+    for (int i = 0; i < kSkinCount; ++i) {
+        sd::Vec2 at{i % 2 == 0 ? 315.0f : 765.0f, 1440.0f - float(i / 2) * 355.0f};
+        system->skins.push_back(buildSkinEntry(scene, screen, i, at));
+        system->sprites.push_back(skinPictureArt(i));
+    }
+    system->player = level.player;
+    screen->setActive(false);
+    p.skinsScreen = screen;
+    p.closeSkinsScreen = close;
+    p.skinsSystem = system;
+}
+
+void buildNewSkinScreen(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    sd::SceneObject* screen = makeObject(scene, "NewSkinsScreen", level.canvas);
+    makeDimmer(scene, screen, "Dimmer");
+    makePanel(scene, screen, "Panel", {540, 960}, {860, 1060});
+    makeText(scene, screen, "Title", {540, 1390}, {760, 90}, "NEW SKIN UNLOCKED!", TextSpec{kHeadingSize - 4, true});
+    sd::UIImage* glow = makeImage(scene, screen, "Glow", {540, 1040}, {520, 520}, kGold.withAlpha(0.35f));
+    glow->shape = sd::ImageShape::Circle;
+    sd::tween::scale(glow->object(), 1.1f, 0.9f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+    sd::UIImage* picture = makeImage(scene, screen, "NewSkinsSprite", {540, 1040}, {440, 440}, kWhite);
+    picture->shape = sd::ImageShape::Custom;
+    p.newSkinsSprite = picture;
+    p.newSkinSelect = makeButton(scene, screen, "NewSkinSelect", {540, 660}, {520, 130}, "USE IT", kReward);
+    p.newSkinLater = makeButton(scene, screen, "NewSkinLater", {540, 510}, {360, 96}, "LATER",
+                                sd::Color::hex(0x8A96A8), kBodySize);
+    screen->setActive(false);
+    p.newSkinsScreen = screen;
+}
+
+// ---- offline earnings ----
+
+void buildOfflinePopup(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    sd::SceneObject* popup = makeObject(scene, "OfflineEarnings", level.canvas);
+    makeDimmer(scene, popup, "Dimmer");
+    makePanel(scene, popup, "Panel", {540, 1010}, {860, 900});
+    makeText(scene, popup, "Title", {540, 1340}, {760, 90}, "WELCOME BACK!", TextSpec{kHeadingSize, true});
+    makeText(scene, popup, "Subtitle", {540, 1250}, {760, 60}, "Your craft earned gold while you were away",
+             TextSpec{kLabelSize, false});
+    makeCoinIcon(scene, popup, "Coin", {350, 1110}, 120);
+    auto* screen = popup->addComponent<OfflineEarningsScreen>();
+    screen->collectAmmount = makeText(scene, popup, "CollectAmmount", {600, 1110}, {340, 150}, "0",
+                                      TextSpec{kBigNumberSize - 20, true, sd::TextAlign::Left});
+
+    sd::Button* twice = makeButton(scene, popup, "DoubleButton", {540, 890}, {620, 150}, "", kReward);
+    sd::UIImage* badge = makeImage(scene, &twice->object(), "PlayBadge", {-220, 4}, {90, 90}, kWhite);
+    badge->shape = sd::ImageShape::Custom;
+    badge->art = [](sd::Draw& d, sd::Vec2 size) { drawPlayTriangle(d, size); };
+    makeCoinIcon(scene, &twice->object(), "Coin", {-90, 4}, 70);
+    screen->doubleCollectAmmount = makeText(scene, &twice->object(), "DoubleCollectAmmount", {90, 4}, {260, 100}, "0",
+                                            TextSpec{kButtonSize + 8, true, sd::TextAlign::Left, kWhite});
+    twice->setInteractable(false);
+    screen->doubleButton = twice;
+    screen->collectButton = makeButton(scene, popup, "CollectButton", {540, 700}, {380, 110}, "COLLECT",
+                                       sd::Color::hex(0x8A96A8), kBodySize + 4);
+    screen->gameEndedScreen = p.gameEndedScreen;
+    screen->offlineScreen = p.offlineScreen;
+    popup->setActive(false);
+    p.offlineEarnings = popup;
+    // The no-connection notice answers the popup's double button, so it draws over the popup.
+    if (sd::SceneObject* notice = p.offlineScreen.get()) {
+        sd::SceneObject* parent = notice->parent();
+        notice->setParent(nullptr, false);
+        notice->setParent(parent, false);
+    }
+}
+
+} // namespace
+
+void buildGameProgression(GameLevel& level) {
+    buildUpgrades(level);
+    buildChallenges(level);
+    buildSkinsScreen(level);
+    buildNewSkinScreen(level);
+    buildOfflinePopup(level);
+}

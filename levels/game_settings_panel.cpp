@@ -1,0 +1,202 @@
+// The settings panel of the game level: a card over a veil with the sound and vibration
+// switches, the publisher's banner, the privacy and feedback links and a close cross. The panel
+// object carries Toggles and stays inactive until the menu's settings button opens it.
+#include "levels/game_level.hpp"
+
+#include "gameplay/player.hpp"
+#include "levels/level_common.hpp"
+#include "presentation/toggles.hpp"
+
+#include "engine/tween/tweens.hpp"
+#include "engine/ui/ui.hpp"
+
+#include <cmath>
+
+using namespace lvl;
+
+namespace {
+
+constexpr sd::Vec2 kCardCentre{540, 1000};
+constexpr sd::Vec2 kCardSize{900, 1180};
+constexpr sd::Vec2 kSwitchSize{170, 88};
+constexpr sd::Color kSwitchOff = sd::Color::hex(0xC4CCD8);
+constexpr sd::Color kPublisherBlue = sd::Color::hex(0x3557C9);
+constexpr sd::Color kPublisherNight = sd::Color::hex(0x1B1F5E);
+
+// The card grows in each time the panel opens (unscaled: it also opens while time stands still).
+class PopIn : public sd::Behaviour<PopIn> {
+public:
+    void onEnable() override {
+        sd::tween::kill(object());
+        transform().setLocalScale({0.86f, 0.86f, 1});
+        sd::tween::scale(object(), 1.0f, 0.22f).ease(sd::Ease::OutSine).unscaled();
+    }
+};
+
+// ---- icons ----
+
+void drawSpeaker(sd::Draw& d, sd::Vec2 size, sd::Color color) {
+    float u = size.x / 10.0f;
+    d.rect({-2.9f * u, 0}, {1.8f * u, 2.8f * u}, color);
+    d.polygon({sd::Vec2{-2.0f * u, 1.4f * u}, sd::Vec2{0.6f * u, 3.6f * u}, sd::Vec2{0.6f * u, -3.6f * u},
+               sd::Vec2{-2.0f * u, -1.4f * u}},
+              color);
+    d.arc({0.8f * u, 0}, 2.5f * u, 1.9f * u, -50, 100, color);
+    d.arc({0.8f * u, 0}, 4.2f * u, 3.6f * u, -50, 100, color);
+}
+
+void drawVibration(sd::Draw& d, sd::Vec2 size, sd::Color color) {
+    float u = size.x / 10.0f;
+    d.roundedRect({0, 0}, {3.6f * u, 6.6f * u}, 0.7f * u, color);
+    d.roundedRect({0, 0.2f * u}, {2.6f * u, 5.0f * u}, 0.3f * u, kWhite);
+    for (float side : {-1.0f, 1.0f}) {
+        float x = side * 2.8f * u;
+        d.line({x, 1.8f * u}, {x + side * 0.7f * u, 0.9f * u}, 0.45f * u, color);
+        d.line({x + side * 0.7f * u, 0.9f * u}, {x, 0}, 0.45f * u, color);
+        d.line({x, 0}, {x + side * 0.7f * u, -0.9f * u}, 0.45f * u, color);
+        d.line({x + side * 0.7f * u, -0.9f * u}, {x, -1.8f * u}, 0.45f * u, color);
+    }
+}
+
+void drawShield(sd::Draw& d, sd::Vec2 size, sd::Color color) {
+    float u = size.x / 10.0f;
+    d.polygon({sd::Vec2{0, 4.2f * u}, sd::Vec2{3.6f * u, 2.8f * u}, sd::Vec2{3.2f * u, -1.0f * u},
+               sd::Vec2{0, -4.2f * u}, sd::Vec2{-3.2f * u, -1.0f * u}, sd::Vec2{-3.6f * u, 2.8f * u}},
+              color);
+    d.line({-1.4f * u, 0.1f * u}, {-0.3f * u, -1.1f * u}, 0.7f * u, kPrimary);
+    d.line({-0.3f * u, -1.1f * u}, {1.8f * u, 1.5f * u}, 0.7f * u, kPrimary);
+}
+
+void drawEnvelope(sd::Draw& d, sd::Vec2 size, sd::Color color) {
+    float u = size.x / 10.0f;
+    d.roundedRect({0, 0}, {8.0f * u, 5.6f * u}, 0.6f * u, color);
+    d.line({-3.7f * u, 2.5f * u}, {0, -0.4f * u}, 0.5f * u, kPrimary);
+    d.line({0, -0.4f * u}, {3.7f * u, 2.5f * u}, 0.5f * u, kPrimary);
+}
+
+void drawCloseCross(sd::Draw& d, sd::Vec2 size, sd::Color color) {
+    float r = size.x * 0.3f;
+    d.line({-r, -r}, {r, r}, size.x * 0.12f, color);
+    d.line({-r, r}, {r, -r}, size.x * 0.12f, color);
+}
+
+sd::UIImage* makeIcon(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at, float size,
+                      void (*art)(sd::Draw&, sd::Vec2, sd::Color), sd::Color color) {
+    sd::UIImage* icon = makeImage(scene, parent, name, at, {size, size}, kWhite);
+    icon->shape = sd::ImageShape::Custom;
+    icon->art = [art, color](sd::Draw& d, sd::Vec2 s) { art(d, s, color); };
+    return icon;
+}
+
+// ---- parts of the card ----
+
+// A switch: a grey track; while on, a green track with the knob on the right over it.
+sd::Toggle* makeSwitch(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at) {
+    sd::SceneObject* o = makeObject(scene, name, parent, at);
+    auto* track = o->addComponent<sd::UIImage>(kSwitchOff, sd::ImageShape::RoundedRect);
+    track->size = kSwitchSize;
+    track->cornerRadius = kSwitchSize.y * 0.5f;
+    auto* toggle = o->addComponent<sd::Toggle>();
+
+    float knob = kSwitchSize.y - 14;
+    float knobX = (kSwitchSize.x - kSwitchSize.y) * 0.5f;
+    sd::UIImage* on = makeImage(scene, o, name + "On", {0, 0}, kSwitchSize, kGood);
+    on->shape = sd::ImageShape::RoundedRect;
+    on->cornerRadius = kSwitchSize.y * 0.5f;
+    sd::UIImage* onKnob = makeImage(scene, &on->object(), name + "OnKnob", {knobX, 0}, {knob, knob}, kWhite);
+    onKnob->shape = sd::ImageShape::Circle;
+    onKnob->shadow = true;
+    onKnob->shadowBlur = 10;
+    onKnob->shadowOffset = {0, -4};
+    sd::UIImage* offKnob = makeImage(scene, o, name + "OffKnob", {-knobX, 0}, {knob, knob}, kWhite);
+    offKnob->shape = sd::ImageShape::Circle;
+    offKnob->shadow = true;
+    offKnob->shadowBlur = 10;
+    offKnob->shadowOffset = {0, -4};
+    toggle->graphic = &on->object();
+    toggle->offGraphic = &offKnob->object();
+    return toggle;
+}
+
+sd::Toggle* makeSwitchRow(sd::Scene& scene, sd::SceneObject* card, const std::string& name, float y,
+                          const std::string& label, void (*icon)(sd::Draw&, sd::Vec2, sd::Color)) {
+    sd::SceneObject* row = makeObject(scene, name + "Row", card, {0, y});
+    sd::UIImage* back = makeImage(scene, row, name + "RowBack", {0, 0}, {780, 130}, sd::Color::hex(0xE9F3FB));
+    back->shape = sd::ImageShape::RoundedRect;
+    back->cornerRadius = 28;
+    makeIcon(scene, row, name + "Icon", {-310, 0}, 84, icon, kInk);
+    makeText(scene, row, name + "Label", {-60, 0}, {380, 80}, label,
+             TextSpec{kButtonSize - 4, true, sd::TextAlign::Left, kInk});
+    return makeSwitch(scene, row, name, {270, 0});
+}
+
+sd::Button* makeLinkButton(sd::Scene& scene, sd::SceneObject* card, const std::string& name, float y,
+                           const std::string& label, sd::Color color,
+                           void (*icon)(sd::Draw&, sd::Vec2, sd::Color)) {
+    sd::Button* button = makeButton(scene, card, name, {0, y}, {780, 116}, label, color, kButtonSize - 8);
+    button->object().child(0)->transform().setLocalPosition({40, 4, 0});
+    makeIcon(scene, &button->object(), name + "Icon", {-300, 4}, 76, icon, kWhite);
+    return button;
+}
+
+// The publisher's banner: its name over a night-to-blue card, with a small "more games" line.
+sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y) {
+    sd::SceneObject* o = makeObject(scene, "TarvexBanner", card, {0, y});
+    auto* face = o->addComponent<sd::UIImage>(kWhite, sd::ImageShape::Custom);
+    face->size = {780, 190};
+    face->shadow = true;
+    face->art = [](sd::Draw& d, sd::Vec2 size) {
+        d.roundedRect({0, -8}, size, 30, kPublisherNight);
+        d.roundedRect({0, 0}, size, 30, kPublisherBlue);
+        d.roundedRect({0, size.y * 0.22f}, {size.x - 24, size.y * 0.4f}, 22, kWhite.withAlpha(0.08f));
+        for (int i = 0; i < 5; ++i)
+            d.circle({-size.x * 0.38f + i * 40.0f, size.y * 0.28f - (i % 2) * 22.0f}, 5, kGold.withAlpha(0.8f));
+    };
+    auto* button = o->addComponent<sd::Button>();
+    makeText(scene, o, "TarvexName", {0, 22}, {700, 90}, "TARVEX",
+             TextSpec{kHeadingSize + 12, true, sd::TextAlign::Center, kWhite});
+    makeText(scene, o, "TarvexMore", {0, -48}, {700, 50}, "more games",
+             TextSpec{kLabelSize, true, sd::TextAlign::Center, kGold});
+    return button;
+}
+
+} // namespace
+
+void buildGameSettingsPanel(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    sd::SceneObject* panel = makeObject(scene, "SettingsPanel", level.canvas);
+    makeDimmer(scene, panel, "SettingsDimmer");
+    sd::UIImage* card = makePanel(scene, panel, "SettingsCard", kCardCentre, kCardSize);
+    sd::SceneObject* c = &card->object();
+    c->addComponent<PopIn>();
+    makeText(scene, c, "SettingsTitle", {0, 500}, {600, 90}, "SETTINGS", TextSpec{kHeadingSize, true});
+    sd::Button* close = makeIconButton(scene, c, "SettingsCloseButton", {380, 500}, 96,
+                                       [](sd::Draw& d, sd::Vec2 size) { drawCloseCross(d, size, kInk); });
+
+    sd::Toggle* audio = makeSwitchRow(scene, c, "AudioToggle", 330, "Sound", drawSpeaker);
+    sd::Toggle* vibrations = makeSwitchRow(scene, c, "VibrationsToggle", 170, "Vibrations", drawVibration);
+    sd::Button* publisher = makePublisherBanner(scene, c, -40);
+    sd::Button* privacy = makeLinkButton(scene, c, "PrivacyPolicy", -240, "Privacy policy", kSurfaceWater, drawShield);
+    sd::Button* feedback = makeLinkButton(scene, c, "SendFeedbackEmail", -400, "Send feedback", kPrimary, drawEnvelope);
+
+    auto* toggles = panel->addComponent<Toggles>();
+    toggles->audioToggle = audio;
+    toggles->vibrationsToggle = vibrations;
+    toggles->player = level.player;
+
+    // The bindings a scene editor would make.
+    sd::Ref<Toggles> self = toggles;
+    audio->addListener([self](bool) { if (self) self->onAudioToggle(); });
+    vibrations->addListener([self](bool) { if (self) self->onVibrationsToggle(); });
+    close->addListener([self] { if (self) self->CloseButton(); });
+    publisher->addListener([self] { if (self) self->TarvexBanner(); });
+    privacy->addListener([self] { if (self) self->PrivacyPolicy(); });
+    feedback->addListener([self] { if (self) self->SendFeedbackEmail(); });
+    if (sd::SceneObject* opener = level.player->settingsButton.get()) {
+        if (auto* button = opener->getComponent<sd::Button>())
+            button->addListener([self] { if (self) self->SettingsButton(); });
+    } else {
+        sd::Log::warn("game level: no settings button to open the settings panel with");
+    }
+    panel->setActive(false);
+}

@@ -1,0 +1,133 @@
+// The texts in the sky: 28 world texts placed along the climb and worded by LocaliseBGText, and
+// the "+gold" texts that rise and fade (FadeText) where the craft earns gold in flight.
+#include "levels/game_level.hpp"
+
+#include "gameplay/player.hpp"
+#include "levels/level_common.hpp"
+#include "presentation/fade_text.hpp"
+#include "presentation/localise_bg_text.hpp"
+
+#include "engine/render/render.hpp"
+
+#include <array>
+#include <string>
+
+using namespace lvl;
+
+namespace {
+
+constexpr float kTextSize = 0.5f;
+constexpr float kWrapWidth = 8.0f;
+constexpr float kPairGap = 2.6f;  // the "b" text of a stage stands this far above its "a"
+constexpr int kSortingOrder = -30; // over the backdrops, under the altitude lines and the world
+constexpr float kPopupSize = 0.75f;
+constexpr sd::Vec2 kPopupOffset{0.0f, 1.1f};
+
+// Where each stage of the climb starts. The spacing grows with height, as the climb slows; the
+// stages past the first star (about 150 up) stand where only good upgrades take the craft.
+constexpr std::array<float, 20> kStageAltitudes{12,  21,  30,  40,  50,  60,  71,  82,  94,  106,
+                                                118, 131, 145, 159, 174, 190, 208, 228, 250, 275};
+constexpr float kTopMessageAltitude = 300;
+
+// The sky texts stand at fixed heights but always above the camera sideways, so a climb that
+// drifts left or right still passes every one of them.
+class FollowCameraSideways : public sd::Behaviour<FollowCameraSideways> {
+public:
+    void lateUpdate() override {
+        sd::Camera* cam = sd::Camera::main();
+        if (!cam) return;
+        sd::Vec3 p = transform().position();
+        p.x = cam->transform().position().x;
+        transform().setPosition(p);
+    }
+};
+
+// Shows "+N" rising from the craft each time the play's gold grows before the play has ended.
+class GoldPopups : public sd::Behaviour<GoldPopups> {
+public:
+    sd::Ref<Player> player;
+    sd::Ref<sd::SceneObject> popupTemplate; // inactive, carries a world text and FadeText
+
+    void lateUpdate() override {
+        Player* p = player.get();
+        if (!p) return;
+        int32_t gold = p->goldCollected;
+        if (gold > m_shown && !p->gameEnded) spawn(*p, gold - m_shown);
+        m_shown = gold;
+    }
+
+private:
+    void spawn(Player& p, int32_t amount) {
+        sd::SceneObject* source = popupTemplate.get();
+        if (!source) return;
+        sd::SceneObject* popup = scene().instantiate(*source, source->parent());
+        sd::Vec3 at = p.transform().position();
+        popup->transform().setPosition({at.x + kPopupOffset.x, at.y + kPopupOffset.y, 0});
+        if (auto* text = popup->getComponent<sd::WorldText>()) text->setText("+" + std::to_string(amount));
+        popup->setActive(true);
+    }
+    int32_t m_shown = 0;
+};
+
+sd::WorldText* makeSkyText(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at,
+                           sd::Color color) {
+    sd::SceneObject* o = makeObject(scene, name, parent, at);
+    auto* text = o->addComponent<sd::WorldText>("", kTextSize);
+    text->style.bold = true;
+    text->style.align = sd::TextAlign::Center;
+    text->style.wrapWidth = kWrapWidth;
+    text->style.outline = 0.045f;
+    text->style.outlineColor = sd::Color::hex(0x0B1E3F, 0.8f);
+    text->setColor(color);
+    text->setSortingOrder(kSortingOrder);
+    return text;
+}
+
+void buildSkyTexts(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    sd::SceneObject* root = makeObject(scene, "SkyTexts", level.world, {0, 0});
+    root->addComponent<FollowCameraSideways>();
+    auto* wording = root->addComponent<LocaliseBGText>();
+
+    // The table lists the texts of each stage in order, the "a" text before its "b" text.
+    const auto& table = LocaliseBGText::kTable;
+    size_t row = 0;
+    for (size_t stage = 0; stage < kStageAltitudes.size(); ++stage) {
+        std::string first(table[row].key.substr(table[row].key.find('.') + 1));
+        bool paired = first.back() == 'a';
+        for (int part = 0; part < (paired ? 2 : 1); ++part, ++row) {
+            const auto& entry = table[row];
+            std::string name(entry.key.substr(entry.key.find('.') + 1));
+            float x = paired ? (part == 0 ? -0.5f : 0.5f) : 0.0f;
+            sd::Vec2 at{x, kStageAltitudes[stage] + kPairGap * float(part)};
+            wording->*entry.field = makeSkyText(scene, root, name, at, kWhite);
+        }
+    }
+    const auto& last = table[row];
+    wording->*last.field = makeSkyText(scene, root, std::string(last.key), {0, kTopMessageAltitude}, kGold);
+}
+
+void buildGoldPopups(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    sd::SceneObject* popup = makeObject(scene, "GoldPopup", level.world, {0, 0});
+    auto* text = popup->addComponent<sd::WorldText>("+0", kPopupSize);
+    text->style.bold = true;
+    text->style.outline = 0.06f;
+    text->style.outlineColor = sd::Color::hex(0x5A3300, 0.9f);
+    text->setColor(kGold);
+    text->setSortingOrder(15);
+    popup->addComponent<FadeText>();
+    popup->setActive(false);
+
+    sd::SceneObject* spawner = makeObject(scene, "GoldPopups", level.world);
+    auto* popups = spawner->addComponent<GoldPopups>();
+    popups->player = level.player;
+    popups->popupTemplate = popup;
+}
+
+} // namespace
+
+void buildGameSkyTexts(GameLevel& level) {
+    buildSkyTexts(level);
+    buildGoldPopups(level);
+}

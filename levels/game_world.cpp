@@ -1,0 +1,241 @@
+// The world around the craft in the game level: the camera that follows it, the wave-tile
+// chains along the water line, layered clouds that leapfrog the camera, and the coins, drones
+// and airplanes that drift toward the craft and are recycled ahead of it. Coins stand in
+// columns where leaps pass, drones where a strong leap reaches, airplanes higher up.
+#include "gameplay/player.hpp"
+#include "gameplay/world/camera_follow.hpp"
+#include "gameplay/world/gravity_controller.hpp"
+#include "gameplay/world/repeating_background.hpp"
+#include "gameplay/world/spawnable_object.hpp"
+#include "gameplay/world/warp_left.hpp"
+#include "gameplay/world/warpable.hpp"
+#include "gameplay/world/world_art.hpp"
+#include "levels/game_level.hpp"
+#include "levels/level_common.hpp"
+
+#include "engine/physics/physics.hpp"
+#include "engine/render/render.hpp"
+
+#include <array>
+#include <cstdint>
+
+using namespace lvl;
+
+namespace {
+
+// ---- sizes and bands (world units) ----
+constexpr sd::Vec2 kCoinSize{0.9f, 0.9f};
+constexpr sd::Vec2 kDroneSize{1.3f, 0.75f};
+constexpr sd::Vec2 kAirplaneSize{5.2f, 2.0f};
+constexpr float kCoinSpacing = 1.5f;
+constexpr int kCoinsPerColumn = 4;
+constexpr float kDroneMass = 0.05f; // a hit barely slows the craft
+constexpr float kWaveHeight = 0.34f;
+constexpr float kRightTileWidth = 3.9f; // Warpable's copy distance
+constexpr float kLeftTileWidth = 18.9f; // WarpLeft's copy distance
+constexpr float kRightTileLead = 6.0f;  // a right tile's crests start this far ahead of it
+constexpr float kCloudPanelWidth = 26.0f;
+constexpr float kCloudLow = 10.0f, kCloudHigh = 150.0f;
+
+// Coin columns: base altitude and x at the start. A leap through a column takes several coins.
+struct Column {
+    float x, y;
+};
+constexpr std::array<Column, 14> kCoinColumns{{{3.0f, 8.5f},   {-9.0f, 11.0f},  {12.0f, 14.0f},  {-2.0f, 18.0f},
+                                               {7.0f, 24.0f},  {-14.0f, 30.0f}, {16.0f, 37.0f},  {1.0f, 45.0f},
+                                               {-7.0f, 56.0f}, {10.0f, 70.0f},  {-17.0f, 88.0f}, {5.0f, 110.0f},
+                                               {-4.0f, 140.0f}, {14.0f, 180.0f}}};
+constexpr std::array<sd::Vec2, 16> kDrones{{{6.0f, 15.0f},   {-12.0f, 19.0f}, {15.0f, 23.0f},  {-3.0f, 28.0f},
+                                            {9.0f, 34.0f},   {-17.0f, 41.0f}, {2.0f, 49.0f},   {13.0f, 58.0f},
+                                            {-8.0f, 67.0f},  {18.0f, 78.0f},  {-13.0f, 92.0f}, {4.0f, 108.0f},
+                                            {-6.0f, 126.0f}, {11.0f, 148.0f}, {-15.0f, 172.0f}, {7.0f, 205.0f}}};
+constexpr std::array<sd::Vec2, 9> kAirplanes{{{14.0f, 44.0f},  {-10.0f, 62.0f}, {4.0f, 84.0f},
+                                              {-18.0f, 103.0f}, {17.0f, 124.0f}, {-2.0f, 150.0f},
+                                              {9.0f, 178.0f},  {-14.0f, 210.0f}, {1.0f, 245.0f}}};
+
+// Moves a layer with a share of the camera's sideways motion: far clouds seem to crawl.
+class ParallaxX : public sd::Behaviour<ParallaxX> {
+public:
+    float follow = 0.5f;
+    void lateUpdate() override {
+        sd::Camera* cam = sd::Camera::main();
+        if (!cam) return;
+        sd::Vec3 p = transform().position();
+        transform().setPosition({cam->transform().position().x * follow, p.y, p.z});
+    }
+};
+
+uint32_t mix(uint32_t a, uint32_t b) { return (a * 2654435761u) ^ (b * 40503u + 0x9E3779B9u); }
+
+float hash01(uint32_t& s) {
+    s = s * 1664525u + 1013904223u;
+    return float(s >> 8) / float(1u << 24);
+}
+
+sd::SpriteRenderer* addArt(sd::SceneObject* o, sd::Vec2 size, int order, sd::DrawCallback art) {
+    auto* sprite = o->addComponent<sd::SpriteRenderer>();
+    sprite->shape = sd::SpriteShape::Custom;
+    sprite->size = size;
+    sprite->art = std::move(art);
+    sprite->setSortingOrder(order);
+    return sprite;
+}
+
+SpawnableObject* addDrift(sd::SceneObject* o, float minSpeed, float maxSpeed) {
+    auto* s = o->addComponent<SpawnableObject>();
+    s->minSpeedX = minSpeed;
+    s->maxSpeedX = maxSpeed;
+    return s;
+}
+
+// ---- coins, drones, airplanes ----
+
+void buildCoins(GameLevel& level, sd::SceneObject* parent) {
+    int index = 0;
+    for (size_t c = 0; c < kCoinColumns.size(); ++c) {
+        // One speed for the whole column keeps it upright as it drifts and recycles.
+        float speed = 0.9f + 0.15f * float(c % 4);
+        for (int i = 0; i < kCoinsPerColumn; ++i, ++index) {
+            sd::Vec2 at{kCoinColumns[c].x, kCoinColumns[c].y + float(i) * kCoinSpacing};
+            sd::SceneObject* coin = makeObject(level.scene, "Coin" + std::to_string(index), parent, at);
+            float phase = float(index) * 0.13f;
+            addArt(coin, kCoinSize, 4, [phase](sd::Draw& d, sd::Vec2 s) { worldart::drawCoin(d, s, phase); });
+            auto* box = coin->addComponent<sd::BoxCollider2D>();
+            box->setSize({kCoinSize.x * 0.85f, kCoinSize.y * 0.85f});
+            box->setIsTrigger(true); // paid through the trigger (Player)
+            addDrift(coin, speed, speed)->isColectible = true;
+        }
+    }
+}
+
+void buildDrones(GameLevel& level, sd::SceneObject* parent) {
+    for (size_t i = 0; i < kDrones.size(); ++i) {
+        sd::SceneObject* drone = makeObject(level.scene, "Drone" + std::to_string(i), parent, kDrones[i]);
+        // Child 0: the burst when the craft hits it.
+        sd::SceneObject* burstObject = makeObject(level.scene, "Burst", drone);
+        auto* burst = burstObject->addComponent<sd::ParticleEmitter>();
+        burst->playOnAwake = false;
+        burst->looping = false;
+        burst->duration = 0.3f;
+        burst->burst = 36;
+        burst->emissionRate = 0;
+        burst->spread = 360;
+        burst->speedMin = 2;
+        burst->speedMax = 6;
+        burst->lifetimeMin = 0.4f;
+        burst->lifetimeMax = 0.9f;
+        burst->sizeMin = 0.08f;
+        burst->sizeMax = 0.2f;
+        burst->drag = 2;
+        burst->startColor = sd::Color::hex(0xFFB347);
+        burst->endColor = sd::Color::hex(0x2B3350, 0);
+        burst->setSortingOrder(6);
+        float phase = float(i) * 0.37f;
+        addArt(drone, kDroneSize, 5, [phase](sd::Draw& d, sd::Vec2 s) { worldart::drawDrone(d, s, phase); });
+        auto* body = drone->addComponent<sd::Rigidbody2D>();
+        body->setGravityScale(0);
+        body->setMass(kDroneMass);
+        body->setConstraints(sd::BodyConstraints::FreezeAll); // drifts by its transform only
+        drone->addComponent<sd::BoxCollider2D>()->setSize({kDroneSize.x * 0.8f, kDroneSize.y * 0.7f});
+        addDrift(drone, 1.0f, 2.0f)->isDestructible = true;
+    }
+}
+
+void buildAirplanes(GameLevel& level, sd::SceneObject* parent) {
+    for (size_t i = 0; i < kAirplanes.size(); ++i) {
+        sd::SceneObject* plane = makeObject(level.scene, "airplane", parent, kAirplanes[i]);
+        float phase = float(i) * 0.41f;
+        addArt(plane, kAirplaneSize, 5, [phase](sd::Draw& d, sd::Vec2 s) { worldart::drawAirplane(d, s, phase); });
+        plane->addComponent<sd::BoxCollider2D>()->setSize({kAirplaneSize.x * 0.86f, kAirplaneSize.y * 0.34f});
+        addDrift(plane, 2.5f, 4.0f);
+    }
+}
+
+// ---- wave tiles ----
+
+// A tile template: hidden, its crests in a child so the copy step can place the tile itself.
+template <class Chain>
+Chain* makeTileTemplate(GameLevel& level, sd::SceneObject* parent, const char* name, float width, float artOffset,
+                        int crests) {
+    float water = level.player->waterHeigth;
+    sd::SceneObject* tile = makeObject(level.scene, name, parent, {0, water});
+    sd::SceneObject* art = makeObject(level.scene, "Crests", tile, {artOffset, 0});
+    // The sprite's box is centred on the water line; the crests stand in its upper half.
+    auto* sprite = addArt(art, {width, 2 * kWaveHeight}, 7, [crests](sd::Draw& d, sd::Vec2 s) {
+        worldart::drawWaveCrests(d, s.x, s.y * 0.5f, crests);
+    });
+    sprite->cached = true;
+    Chain* chain = tile->addComponent<Chain>();
+    chain->warpPrefab = tile; // each copy continues the chain from itself
+    return chain;
+}
+
+void placeTile(GameLevel& level, const sd::SceneObject& prefab, float x) {
+    sd::SceneObject* tile = level.scene.instantiate(prefab, prefab.parent());
+    tile->transform().setPosition({x, level.player->waterHeigth, 0});
+    tile->setActive(true);
+}
+
+void buildWaveTiles(GameLevel& level) {
+    sd::SceneObject* waves = makeObject(level.scene, "WaveTiles", level.world);
+    // Right tiles draw their crests ahead of themselves, so the chain always leads the craft.
+    auto* right = makeTileTemplate<Warpable>(level, waves, "WaveTileRight", kRightTileWidth,
+                                             kRightTileLead + kRightTileWidth * 0.5f, 3);
+    auto* left = makeTileTemplate<WarpLeft>(level, waves, "WaveTileLeft", kLeftTileWidth, -kLeftTileWidth * 0.5f, 14);
+    float rightStart = -4.0f; // crests from 2 to 5.9, right of the left tile's
+    float leftStart = rightStart + kRightTileLead;
+    placeTile(level, right->object(), rightStart);
+    placeTile(level, left->object(), leftStart);
+    right->object().setActive(false);
+    left->object().setActive(false);
+}
+
+// ---- clouds ----
+
+void buildCloudLayer(GameLevel& level, const char* name, float follow, int perPanel, sd::Vec2 cloudSize,
+                     sd::Color tint, int order, uint32_t seed) {
+    sd::SceneObject* layer = makeObject(level.scene, name, level.world);
+    if (follow != 0) layer->addComponent<ParallaxX>()->follow = follow;
+    for (int panelIndex = 0; panelIndex < 2; ++panelIndex) {
+        float x = (float(panelIndex) - 0.5f) * kCloudPanelWidth;
+        sd::SceneObject* panel = makeObject(level.scene, std::string(name) + "Panel" + std::to_string(panelIndex),
+                                            layer, {x, 0});
+        auto* box = panel->addComponent<sd::BoxCollider2D>();
+        box->setSize({kCloudPanelWidth, 1});
+        box->setEnabled(false); // its width is all the panel needs; it touches nothing
+        panel->addComponent<RepeatingBackground>();
+        uint32_t s = mix(seed, uint32_t(panelIndex));
+        for (int i = 0; i < perPanel; ++i) {
+            // Even spacing in altitude with jitter; thinner toward space.
+            float u = (float(i) + hash01(s)) / float(perPanel);
+            float y = kCloudLow + (kCloudHigh - kCloudLow) * u * u;
+            float cx = (hash01(s) - 0.5f) * (kCloudPanelWidth - cloudSize.x);
+            float scale = 0.7f + 0.6f * hash01(s);
+            sd::SceneObject* cloud = makeObject(level.scene, "Cloud", panel, {cx, y});
+            uint32_t shape = s;
+            auto* art = addArt(cloud, cloudSize * scale, order,
+                               [shape, tint](sd::Draw& d, sd::Vec2 sz) { worldart::drawCloud(d, sz, shape, tint); });
+            art->cached = true;
+        }
+    }
+}
+
+void buildClouds(GameLevel& level) {
+    buildCloudLayer(level, "FarClouds", 0.55f, 16, {4.2f, 1.6f}, sd::Color::hex(0xEAF6FF, 0.55f), -70, 11);
+    buildCloudLayer(level, "NearClouds", 0.0f, 11, {6.5f, 2.4f}, sd::Color::hex(0xFFFFFF, 0.88f), -60, 29);
+}
+
+} // namespace
+
+void buildGameWorld(GameLevel& level) {
+    level.player->cam = level.camera;
+    level.camera->object().addComponent<CameraFollow>()->player = level.playerObject;
+    level.scene.createObject("GravityController")->addComponent<GravityController>();
+
+    buildClouds(level);
+    buildWaveTiles(level);
+    sd::SceneObject* objects = makeObject(level.scene, "WorldObjects", level.world);
+    buildCoins(level, objects);
+    buildDrones(level, objects);
+    buildAirplanes(level, objects);
+}

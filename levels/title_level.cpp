@@ -1,0 +1,193 @@
+// The title level: the sea at dawn with the craft bobbing at the surface, the game's name, the
+// wallet, the pulsing start button and the place of the current challenge card.
+#include "levels/title_level.hpp"
+
+#include "levels/level_common.hpp"
+#include "presentation/skin_art.hpp"
+#include "presentation/sound_mananger.hpp"
+#include "presentation/sounds.hpp"
+#include "presentation/start_button.hpp"
+#include "presentation/title_screen.hpp"
+#include "progression/gold_system.hpp"
+#include "progression/saved_keys.hpp"
+#include "services/varosh.hpp"
+
+#include "engine/render/camera.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/tween/tweens.hpp"
+#include "engine/ui/ui.hpp"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kWater = 5.9f;
+constexpr float kCameraY = 4.2f; // puts the water line a little above the middle of the screen
+
+const sd::Color kDawnTop = sd::Color::hex(0x4A6FD0);
+const sd::Color kDawnMiddle = sd::Color::hex(0xB59AD8);
+const sd::Color kDawnLow = sd::Color::hex(0xF7B38C);
+const sd::Color kDawnHorizon = sd::Color::hex(0xFFE0A6);
+const sd::Color kSun = sd::Color::hex(0xFFF1C9);
+
+sd::SpriteRenderer* sprite(sd::Scene& scene, sd::SceneObject* parent, const char* name, sd::Vec3 at, sd::Vec2 size,
+                           int order) {
+    sd::SceneObject* o = scene.createObject(name, parent);
+    o->transform().setLocalPosition(at);
+    auto* s = o->addComponent<sd::SpriteRenderer>();
+    s->size = size;
+    s->setSortingOrder(order);
+    return s;
+}
+
+void buildSky(sd::Scene& scene, sd::SceneObject* world) {
+    auto* sky = sprite(scene, world, "Sky", {0, kWater + 7.0f, 5}, {24, 14.2f}, -100);
+    sky->shape = sd::SpriteShape::VerticalGradient;
+    sky->gradient = {{0.0f, kDawnTop}, {0.45f, kDawnMiddle}, {0.8f, kDawnLow}, {1.0f, kDawnHorizon}};
+    sky->cached = true;
+
+    // A low sun, half risen behind the sea (the sea draws over its lower half).
+    auto* sun = sprite(scene, world, "Sun", {2.1f, kWater + 0.35f, 4}, {3.2f, 3.2f}, -90);
+    sun->shape = sd::SpriteShape::Custom;
+    sun->art = [](sd::Draw& d, sd::Vec2) {
+        for (int i = 3; i >= 1; --i) d.circle({0, 0}, 0.75f + 0.22f * float(i), kSun.withAlpha(0.12f));
+        d.circle({0, 0}, 0.75f, kSun);
+    };
+
+    struct Cloud {
+        float x, y, w;
+    } clouds[] = {{-3.2f, 12.6f, 2.6f}, {2.8f, 14.2f, 3.2f}, {-0.6f, 10.1f, 1.8f}, {3.9f, 9.3f, 1.5f}};
+    int i = 0;
+    for (const auto& c : clouds) {
+        auto* cloud = sprite(scene, world, "Cloud", {c.x, c.y, 3}, {c.w * 1.6f, c.w * 0.8f}, -80 + i++);
+        cloud->shape = sd::SpriteShape::Custom;
+        float w = c.w;
+        cloud->art = [w](sd::Draw& d, sd::Vec2) {
+            sd::Color lit = sd::Color::hex(0xFFF4EC, 0.9f), shade = sd::Color::hex(0xE7B9C4, 0.85f);
+            d.ellipse({0, -0.08f * w}, {0.72f * w, 0.17f * w}, shade);
+            d.circle({-0.3f * w, 0.02f * w}, 0.22f * w, lit);
+            d.circle({0.05f * w, 0.1f * w}, 0.3f * w, lit);
+            d.circle({0.38f * w, 0.0f}, 0.2f * w, lit);
+            d.ellipse({0, -0.02f * w}, {0.62f * w, 0.13f * w}, lit);
+        };
+        // Clouds drift a little, each at its own pace.
+        sd::tween::moveX(cloud, c.x + 0.6f, 9.0f + float(i) * 2.0f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+    }
+}
+
+void buildSea(sd::Scene& scene, sd::SceneObject* world) {
+    auto* sea = sprite(scene, world, "Sea", {0, kWater - 7.0f, 5}, {24, 14}, -60);
+    sea->shape = sd::SpriteShape::VerticalGradient;
+    sea->gradient = {{0.0f, lvl::kSurfaceWater}, {0.35f, lvl::kShallowWater}, {1.0f, lvl::kDeepWater}};
+    sea->cached = true;
+
+    // The sun's path on the water, and the wave band at the surface.
+    auto* glitter = sprite(scene, world, "SunPath", {2.1f, kWater - 0.9f, 4}, {2.4f, 1.8f}, -55);
+    glitter->shape = sd::SpriteShape::Custom;
+    glitter->art = [](sd::Draw& d, sd::Vec2) {
+        for (int i = 0; i < 7; ++i) {
+            float y = 0.8f - 0.26f * float(i);
+            float w = 1.1f - 0.12f * float(i);
+            d.roundedRect({(i % 2 ? 0.08f : -0.08f), y}, {w, 0.06f}, 0.03f, kSun.withAlpha(0.55f - 0.06f * float(i)));
+        }
+    };
+    sd::tween::fade(*glitter, 0.6f, 1.6f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+
+    auto* waves = sprite(scene, world, "Waves", {0, kWater, 2}, {24, 0.8f}, -20);
+    waves->shape = sd::SpriteShape::Custom;
+    waves->art = [](sd::Draw& d, sd::Vec2 size) {
+        constexpr int kSteps = 64;
+        float t = float(sd::Time::time());
+        float half = size.x * 0.5f;
+        sd::Vec2 band[kSteps + 3];
+        for (int i = 0; i <= kSteps; ++i) {
+            float x = -half + size.x * float(i) / kSteps;
+            band[i] = {x, 0.07f * std::sin(x * 1.9f + t * 1.6f) + 0.04f * std::sin(x * 4.3f - t * 2.3f)};
+        }
+        band[kSteps + 1] = {half, -0.4f};
+        band[kSteps + 2] = {-half, -0.4f};
+        d.polygon(band, kSteps + 3, lvl::kSurfaceWater);
+        for (int i = 0; i < kSteps; ++i) d.line(band[i], band[i + 1], 0.06f, lvl::kWaveCrest);
+    };
+}
+
+void buildCraft(sd::Scene& scene, sd::SceneObject* world) {
+    int skin = SavedKeys::SELECTED_SKIN.get();
+    auto* craft = sprite(scene, world, "Craft", {-0.6f, kWater + 0.05f, 1}, {1.9f, 0.95f}, 10);
+    craft->shape = sd::SpriteShape::Custom;
+    craft->art = skinModelArt(skin >= 0 && skin < kSkinCount ? skin : 0);
+    craft->object().transform().setLocalEulerZ(4);
+    // Bobbing: up and down on the swell, nose rocking with it.
+    sd::tween::moveY(craft, kWater + 0.22f, 1.3f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+    sd::tween::rotateZ(craft, -8.0f, 1.7f).relative().loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+
+    auto* ripple = sprite(scene, world, "Ripple", {-0.6f, kWater - 0.02f, 1}, {2.6f, 0.3f}, 9);
+    ripple->shape = sd::SpriteShape::Custom;
+    ripple->art = [](sd::Draw& d, sd::Vec2) { d.ellipse({0, 0}, {1.2f, 0.1f}, lvl::kWhite.withAlpha(0.45f)); };
+    sd::tween::scale(ripple, 1.25f, 1.3f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+}
+
+std::string gameName() {
+    std::string name = Varosh::Localisation.GetLocalisedString("Generic.GameName");
+    return name == LocalisationAccess::kKeyNotFound ? "Splashdown" : name;
+}
+
+void buildWallet(sd::Scene& scene, sd::SceneObject* canvas) {
+    sd::SceneObject* gold = lvl::makeObject(scene, "GoldUI", canvas, {860, 1830});
+    auto* back = lvl::makeImage(scene, gold, "GoldBG", {0, 0}, {340, 96}, lvl::kInk.withAlpha(0.35f));
+    back->shape = sd::ImageShape::RoundedRect;
+    back->cornerRadius = 48;
+    lvl::makeCoinIcon(scene, gold, "GoldIcon", {-118, 0}, 72);
+    auto* text = lvl::makeText(scene, gold, "GoldText", {30, 0}, {220, 80}, "0",
+                               {lvl::kHeadingSize, true, sd::TextAlign::Center, lvl::kWhite, true});
+    gold->addComponent<GoldSystem>()->goldText = text;
+}
+
+// The start button's face and its play triangle are one image, so the fade shows them together.
+sd::SceneObject* buildStartButton(sd::Scene& scene, sd::SceneObject* canvas) {
+    sd::SceneObject* o = lvl::makeObject(scene, "StartButton", canvas, {540, 760});
+    auto* face = o->addComponent<sd::UIImage>(lvl::kWhite, sd::ImageShape::Custom);
+    face->size = {460, 190};
+    face->edgeDepth = 12;
+    face->art = [](sd::Draw& d, sd::Vec2 size) {
+        d.roundedRect({0, 0}, size, 95, lvl::kPrimary);
+        d.roundedRect({0, size.y * 0.22f}, {size.x - 60, size.y * 0.3f}, 30, lvl::kWhite.withAlpha(0.14f));
+        d.triangle({-34, -52}, {-34, 52}, {58, 0}, lvl::kWhite);
+    };
+    auto* button = o->addComponent<sd::Button>();
+    o->addComponent<StartButton>()->startButton = button;
+    sd::tween::scale(o, 1.07f, 0.7f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
+    return o;
+}
+
+} // namespace
+
+void buildTitleLevel(sd::Scene& scene) {
+    TitleLevel level{scene};
+
+    scene.createObject("SoundManager")->addComponent<SoundMananger>()->sounds = gameSounds();
+
+    sd::SceneObject* cameraObject = scene.createObject("Main Camera");
+    cameraObject->setTag("MainCamera");
+    cameraObject->transform().setPosition({0, kCameraY, -10});
+    level.camera = cameraObject->addComponent<sd::Camera>();
+    level.camera->setOrthographicSize(8.5f);
+    level.camera->setBackgroundColor(kDawnTop);
+
+    level.world = scene.createObject("World");
+    buildSky(scene, level.world);
+    buildSea(scene, level.world);
+    buildCraft(scene, level.world);
+
+    level.canvas = lvl::makeCanvas(scene);
+    lvl::makeText(scene, level.canvas, "GameName", {540, 1520}, {1000, 200}, gameName(),
+                  {150, true, sd::TextAlign::Center, lvl::kWhite, true});
+    buildWallet(scene, level.canvas);
+    level.startButton = buildStartButton(scene, level.canvas);
+    level.challengeArea = lvl::makeObject(scene, "ChallengeArea", level.canvas, {540, 360});
+
+    auto* title = scene.createObject("TitleScreen")->addComponent<TitleScreen>();
+    title->startButton = level.startButton;
+
+    buildTitleProgression(level);
+}

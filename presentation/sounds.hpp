@@ -1,0 +1,17 @@
+#pragma once
+// The game's sound table, synthesised in code: the effects (splashes, coin, backflip whoosh,
+// claps of three sizes, high score, fireworks, death, button, drone hit) and three looping music
+// tracks for deep water, the surface and the high sky. The clips are made once per run and shared
+// by every scene's SoundMananger; each call hands out fresh records with the same clips.
+#include "presentation/sound_mananger.hpp"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+// Every name the game plays, in table order.
+inline constexpr std::array<std::string_view, 15> kGameSoundNames{
+    "Music1", "Music2", "Music3", "ButtonPress", "OutOfWater", "Highscore", "Fireworks", "Backflip",
+    "EnterWater", "SmallClaps", "MediumClaps", "BigClaps", "Death", "Coin", "HitDrone"};
+
+std::vector<Sound> gameSounds();

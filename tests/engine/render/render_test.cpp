@@ -1,0 +1,250 @@
+// The world's drawing: camera mapping, shapes in sorting order, cached gradients, texts and
+// layers, culling, the headless screenshot and the null back end.
+#include "render_fixture.hpp"
+
+#include <SDL_image.h>
+
+#include <set>
+
+using namespace sd;
+using namespace sdtest;
+
+namespace {
+
+SpriteRenderer* addSprite(Scene& s, const char* name, Vec3 at, SpriteShape shape, Vec2 size, Color color, int order = 0) {
+    auto* o = s.createObject(name);
+    o->transform().setPosition(at);
+    auto* sprite = o->addComponent<SpriteRenderer>();
+    sprite->shape = shape;
+    sprite->size = size;
+    sprite->setColor(color);
+    sprite->setSortingOrder(order);
+    return sprite;
+}
+
+const Color kRed = Color::hex(0xFF0000), kGold = Color::hex(0xFFC83D), kSea = Color::hex(0x1C8CB8);
+
+} // namespace
+
+TEST(Viewport, FitsTheCanvasWithTheAspectKeptAndMapsBothWays) {
+    struct Case {
+        float w, h;
+        Viewport expected;
+    };
+    const Case cases[] = {
+        {540, 960, {0, 0, 540, 960}},
+        {1000, 960, {230, 0, 540, 960}}, // bars left and right
+        {540, 1200, {0, 120, 540, 960}}, // bars top and bottom
+    };
+    for (const Case& c : cases) {
+        Viewport v = Viewport::fit(c.w, c.h);
+        EXPECT_FLOAT_EQ(v.x, c.expected.x) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(v.y, c.expected.y) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(v.w, c.expected.w) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(v.h, c.expected.h) << c.w << "x" << c.h;
+        // Output top-left of the area is the canvas's top-left corner (0, 1920).
+        Vec2 topLeft = v.outputToCanvas({v.x, v.y});
+        EXPECT_NEAR(topLeft.x, 0, 1e-3);
+        EXPECT_NEAR(topLeft.y, kCanvasHeight, 1e-3);
+        Vec2 back = v.canvasToOutput({270, 480});
+        Vec2 again = v.outputToCanvas(back);
+        EXPECT_NEAR(again.x, 270, 1e-3);
+        EXPECT_NEAR(again.y, 480, 1e-3);
+    }
+}
+
+TEST_F(RenderFixture, CameraShowsTwiceItsSizeInHeightAroundItsPosition) {
+    Camera* cam = nullptr;
+    load([&](Scene& s) { cam = addCamera(s); });
+    cam->transform().setPosition({10, 150, -10});
+    cam->setOrthographicSize(8.5f);
+    EXPECT_FLOAT_EQ(cam->visibleHeight(), 17);
+    Vec2 centre = cam->worldToScreen({10, 150, 0});
+    EXPECT_FLOAT_EQ(centre.x, 540);
+    EXPECT_FLOAT_EQ(centre.y, 960);
+    Vec2 top = cam->worldToScreen({10, 158.5f, 0});
+    EXPECT_NEAR(top.y, 1920, 1e-3); // altitude up is screen up
+    Vec3 w = cam->screenToWorld({1080, 0});
+    EXPECT_NEAR(w.x, 10 + cam->visibleWidth() / 2, 1e-4);
+    EXPECT_NEAR(w.y, 150 - 8.5f, 1e-4);
+    EXPECT_EQ(Camera::main(), cam);
+}
+
+TEST_F(RenderFixture, SpritesDrawInSortingOrderOverTheCameraBackground) {
+    load([](Scene& s) {
+        addCamera(s);
+        // Declared top first: sorting order, not creation, decides.
+        addSprite(s, "top", {0, 0, 0}, SpriteShape::Circle, {2, 2}, kRed, 5);
+        addSprite(s, "under", {0, 0, 0}, SpriteShape::Rect, {4, 4}, kGold, 1);
+        addSprite(s, "off", {0, 0, 0}, SpriteShape::RoundedRect, {4, 4}, kSea, 1)->setEnabled(false);
+    });
+    engine.frame();
+    EXPECT_TRUE(at(135, 240).near(kRed));         // centre: the circle
+    EXPECT_TRUE(at(135 + 72, 240).near(kGold));   // 1.5 units right: only the square
+    EXPECT_TRUE(at(5, 5).near(Color::hex(0x102030))); // background
+}
+
+TEST_F(RenderFixture, RadialWorldShapesAndPolygonsLandWhereTheirTransformPutsThem) {
+    load([](Scene& s) {
+        addCamera(s);
+        auto* tri = addSprite(s, "tri", {-1, 2, 0}, SpriteShape::Polygon, {1, 1}, kGold);
+        tri->points = {{-1, -1}, {1, -1}, {0, 1}};
+        auto* custom = addSprite(s, "custom", {1, -2, 0}, SpriteShape::Custom, {2, 2}, Color::white());
+        custom->art = [](Draw& d, Vec2) { d.ring({}, 1, 0.5f, kRed); };
+        custom->transform().setLocalScale({0.5f, 0.5f, 1});
+    });
+    engine.frame();
+    // Triangle centre at world (-1, 1.8): output (135 - 48, 240 - 86).
+    EXPECT_TRUE(at(135 - 48, 240 - 86).near(kGold));
+    EXPECT_FALSE(at(135 - 48 + 40, 240 - 96 - 40).near(kGold)); // outside its slanted side
+    // Ring of radius 0.5 after scaling: red at 0.37 units from its centre, background at the centre.
+    EXPECT_TRUE(at(135 + 48 + 18, 240 + 96).near(kRed));
+    EXPECT_TRUE(at(135 + 48, 240 + 96).near(Color::hex(0x102030)));
+}
+
+TEST_F(RenderFixture, OffViewRenderersAreSkipped) {
+    load([](Scene& s) {
+        addCamera(s);
+        addSprite(s, "seen", {0, 0, 0}, SpriteShape::Rect, {1, 1}, kGold);
+        addSprite(s, "far above", {0, 300, 0}, SpriteShape::Rect, {1, 1}, kGold);
+        addSprite(s, "far right", {40, 0, 0}, SpriteShape::Circle, {1, 1}, kGold);
+        s.createObject("label")->addComponent<WorldText>("150", 1.0f)->transform().setPosition({0, 4, 0});
+    });
+    engine.frame();
+    EXPECT_EQ(rs->lastDrawnRenderers(), 2);
+}
+
+TEST_F(RenderFixture, GradientsAreOneCachedImageAcrossFramesAndFollowTheirStops) {
+    load([](Scene& s) {
+        addCamera(s);
+        auto* sky = addSprite(s, "sky", {0, 0, 0}, SpriteShape::VerticalGradient, {20, 10}, Color::white(), -10);
+        sky->gradient = {{0, Color::hex(0x3557C9)}, {1, Color::hex(0x9FE3FF)}};
+    });
+    engine.runFrames(10);
+    EXPECT_EQ(rs->backend().stats().gradientImagesCreated, 1);
+    EXPECT_EQ(rs->backend().stats().triangles, 0); // copied, not drawn as triangles
+    EXPECT_TRUE(at(135, 1).near(Color::hex(0x3557C9), 6));
+    EXPECT_TRUE(at(135, kHeight - 2).near(Color::hex(0x9FE3FF), 6));
+    Pixel mid = at(135, 240);
+    EXPECT_NEAR(mid.r, (0x35 + 0x9F) / 2, 6);
+}
+
+TEST_F(RenderFixture, CachedSpritesDrawIntoALayerOnceUntilChanged) {
+    SpriteRenderer* clouds = nullptr;
+    int draws = 0;
+    load([&](Scene& s) {
+        addCamera(s);
+        clouds = addSprite(s, "clouds", {0, 0, 0}, SpriteShape::Custom, {4, 2}, Color::white());
+        clouds->cached = true;
+        clouds->art = [&draws](Draw& d, Vec2) {
+            ++draws;
+            d.circle({-1, 0}, 0.8f, Color::white());
+            d.circle({1, 0}, 0.8f, Color::white());
+        };
+    });
+    engine.runFrames(5);
+    clouds->transform().setPosition({0.5f, 0.5f, 0}); // moving keeps the image
+    engine.runFrames(5);
+    EXPECT_EQ(draws, 1);
+    EXPECT_TRUE(at(135 + 24 - 48, 240 - 24).near(Color::white()));
+    clouds->markChanged();
+    engine.frame();
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(rs->backend().stats().layerImagesCreated, 2);
+}
+
+TEST_F(RenderFixture, SameTextTwiceIsOneTextureUntilItsTextSizeOrColourChanges) {
+    WorldText* label = nullptr;
+    load([&](Scene& s) {
+        addCamera(s);
+        label = s.createObject("label")->addComponent<WorldText>("150 m", 1.0f);
+        s.createObject("twin")->addComponent<WorldText>("150 m", 1.0f)->transform().setPosition({0, 2, 0});
+    });
+    engine.runFrames(3);
+    const RenderStats& stats = rs->backend().stats();
+    EXPECT_EQ(stats.textImagesCreated, 1);
+    for (float alpha = 1; alpha > 0; alpha -= 0.1f) { // a fade is applied when drawn
+        label->setColor(Color::white().withAlpha(alpha));
+        engine.frame();
+    }
+    EXPECT_EQ(stats.textImagesCreated, 1);
+    label->setText("151 m");
+    engine.frame();
+    EXPECT_EQ(stats.textImagesCreated, 2);
+    label->style.size = 2.0f;
+    engine.frame();
+    EXPECT_EQ(stats.textImagesCreated, 3);
+    label->setColor(Color::hex(0xFFC83D));
+    engine.runFrames(2);
+    EXPECT_EQ(stats.textImagesCreated, 4);
+}
+
+TEST_F(RenderFixture, UnusedTextTexturesAreFreedAfterAWhile) {
+    WorldText* timer = nullptr;
+    load([&](Scene& s) {
+        addCamera(s);
+        timer = s.createObject("timer")->addComponent<WorldText>("0", 1.0f);
+    });
+    for (int i = 0; i < 400; ++i) {
+        timer->setText(std::to_string(i));
+        engine.frame();
+    }
+    auto* sdl = dynamic_cast<SdlBackend*>(&rs->backend());
+    EXPECT_LE(sdl->cachedTexts(), size_t(SdlBackend::kIdleFrames + 40));
+    EXPECT_EQ(rs->backend().stats().textImagesCreated, 400);
+}
+
+TEST_F(RenderFixture, WorldTextDrawsReadableInkOnItsObject) {
+    load([](Scene& s) {
+        addCamera(s, Color::black());
+        auto* t = s.createObject("label")->addComponent<WorldText>("MMMM", 1.0f);
+        t->style.bold = true;
+    });
+    engine.frame();
+    int lit = 0;
+    for (int x = 90; x < 180; ++x) lit += at(x, 240).r > 128 ? 1 : 0;
+    EXPECT_GT(lit, 10);
+    EXPECT_LT(at(135, 200).r, 20); // nothing a unit above it
+}
+
+TEST_F(RenderFixture, HeadlessScreenshotIsAPngOfTheOutputWithSeveralColours) {
+    load([](Scene& s) {
+        addCamera(s, kSea);
+        addSprite(s, "coin", {0, 0, 0}, SpriteShape::Circle, {2, 2}, kGold);
+        s.createObject("label")->addComponent<WorldText>("Splashdown", 0.8f)->transform().setPosition({0, 3, 0});
+    });
+    engine.runFrames(2);
+    std::string path = tempPath("shot.png");
+    ASSERT_TRUE(rs->saveScreenshot(path));
+    SDL_Surface* img = IMG_Load(path.c_str());
+    ASSERT_NE(img, nullptr) << IMG_GetError();
+    EXPECT_EQ(img->w, kWidth);
+    EXPECT_EQ(img->h, kHeight);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+    std::set<Uint32> colours;
+    for (int y = 0; y < argb->h; y += 4)
+        for (int x = 0; x < argb->w; x += 4)
+            colours.insert(static_cast<Uint32*>(argb->pixels)[y * (argb->pitch / 4) + x]);
+    EXPECT_GT(colours.size(), 3u);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(img);
+}
+
+TEST(NullRenderer, DrawsNothingRefusesScreenshotsAndStillSteps) {
+    Engine engine;
+    auto* rs = engine.addSystem<RenderSystem>();
+    ParticleEmitter* bubbles = nullptr;
+    engine.registerScene(0, "t", [&](Scene& s) {
+        s.createObject("cam")->addComponent<Camera>();
+        bubbles = s.createObject("bubbles")->addComponent<ParticleEmitter>();
+        bubbles->emissionRate = 30;
+        bubbles->lifetimeMin = bubbles->lifetimeMax = 10;
+    });
+    engine.loadSceneImmediately(0);
+    engine.runFrames(60);
+    EXPECT_FALSE(rs->drawsAnything());
+    EXPECT_NEAR(bubbles->particleCount(), 30, 1);
+    LogCapture log;
+    EXPECT_FALSE(rs->saveScreenshot(tempPath("none.png")));
+    EXPECT_EQ(log.count("no screenshot"), 1);
+}

@@ -1,0 +1,149 @@
+// The sound table and its manager: every name the game plays exists and is worth hearing, a
+// sound restarts instead of layering, loops loop, a missing name is reported once, one live
+// manager per scene.
+#include "presentation/sound_mananger.hpp"
+#include "presentation/sounds.hpp"
+
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_recorder.hpp"
+#include "engine/core/core.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+float peak(const sd::AudioClip& clip) {
+    int top = 0;
+    for (int16_t s : clip.samples()) top = std::max(top, std::abs(int(s)));
+    return float(top) / 32767.0f;
+}
+
+TEST(SoundTable, EveryNameTheGamePlaysIsThereAndAudible) {
+    auto sounds = gameSounds();
+    for (auto name : kGameSoundNames) {
+        auto it = std::find_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.name == name; });
+        ASSERT_NE(it, sounds.end()) << name;
+        ASSERT_TRUE(it->clip) << name;
+        EXPECT_GT(it->clip->duration(), 0.05) << name;
+        EXPECT_GT(peak(*it->clip), 0.3f) << name << " is too quiet to hear";
+    }
+}
+
+TEST(SoundTable, EffectsAreShortAndMusicLoopsCleanly) {
+    for (const auto& s : gameSounds()) {
+        bool music = s.name.rfind("Music", 0) == 0;
+        if (!music) {
+            EXPECT_LT(s.clip->duration(), 3.0) << s.name;
+            continue;
+        }
+        EXPECT_GT(s.clip->duration(), 8.0) << s.name << " would repeat too soon";
+        // Both ends near silence, so the loop point does not click.
+        const auto& samples = s.clip->samples();
+        EXPECT_LT(std::abs(int(samples.front())), 400) << s.name;
+        EXPECT_LT(std::abs(int(samples.back())), 400) << s.name;
+    }
+}
+
+TEST(SoundTable, ClipsAreMadeOncePerRun) {
+    auto a = gameSounds(), b = gameSounds();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].clip, b[i].clip) << a[i].name;
+}
+
+struct SoundScene : ::testing::Test {
+    sd::Engine engine;
+    sd::AudioSystem* audio = nullptr;
+    int managers = 1;
+
+    void SetUp() override {
+        audio = engine.addSystem<sd::AudioSystem>();
+        engine.registerScene(0, "sounds", [this](sd::Scene& scene) {
+            for (int i = 0; i < managers; ++i)
+                scene.createObject("Sounds" + std::to_string(i))->addComponent<SoundMananger>()->sounds = gameSounds();
+        });
+    }
+    void load() {
+        engine.loadSceneImmediately(0);
+        engine.frame();
+    }
+    SoundMananger& sounds() { return *SoundMananger::instance; }
+};
+
+TEST_F(SoundScene, EachSoundGetsItsOwnSourceWithItsClipAndVolume) {
+    load();
+    auto& m = sounds();
+    ASSERT_EQ(m.object().getComponents<sd::AudioSource>().size(), kGameSoundNames.size());
+    for (const auto& s : m.sounds) {
+        ASSERT_TRUE(s.source) << s.name;
+        EXPECT_EQ(s.source->clip(), s.clip);
+        EXPECT_FLOAT_EQ(s.source->volume(), s.volume);
+    }
+}
+
+TEST_F(SoundScene, PlayingASoundAgainRestartsItInsteadOfLayering) {
+    load();
+    sd::AudioRecorder ear(*audio);
+    sounds().Play("Coin", 1);
+    engine.frame();
+    sounds().Play("Coin", 1);
+    EXPECT_EQ(ear.plays("Coin"), 2);
+    ASSERT_NE(ear.lastPlay("Coin"), nullptr);
+    EXPECT_TRUE(ear.lastPlay("Coin")->restarted);
+    EXPECT_EQ(audio->activeVoices("Coin"), 1);
+}
+
+TEST_F(SoundScene, PlayKeepsThePitchOfItsLastPlayAndPlayLoopLoops) {
+    load();
+    sd::AudioRecorder ear(*audio);
+    sounds().Play("Backflip", 1.3f);
+    EXPECT_FLOAT_EQ(sounds().find("Backflip")->pitch, 1.3f);
+    EXPECT_FLOAT_EQ(ear.lastPlay("Backflip")->pitch, 1.3f);
+    EXPECT_FALSE(ear.lastPlay("Backflip")->loop);
+
+    Sound* music = sounds().PlayLoop("Music2", 1);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music, sounds().find("Music2"));
+    EXPECT_TRUE(ear.lastPlay("Music2")->loop);
+    engine.runFrames(int(music->clip->duration() * 60) + 30);
+    EXPECT_TRUE(music->source->isPlaying()) << "a loop outlives its clip's length";
+    EXPECT_FALSE(sounds().find("Backflip")->source->isPlaying());
+}
+
+TEST_F(SoundScene, MissingNameIsReportedOnceAndPlaysNothing) {
+    load();
+    sd::AudioRecorder ear(*audio);
+    sd::LogCapture log;
+    sounds().Play("Kazoo", 1);
+    sounds().Play("Kazoo", 1);
+    EXPECT_EQ(sounds().PlayLoop("coin", 1), nullptr) << "names are case-sensitive";
+    EXPECT_EQ(log.count("\"Kazoo\""), 1);
+    EXPECT_EQ(log.count("\"coin\""), 1);
+    EXPECT_TRUE(ear.events().empty());
+}
+
+TEST_F(SoundScene, SecondManagerDestroysItsOwnObject) {
+    managers = 2;
+    load();
+    EXPECT_NE(engine.scene()->find("Sounds0"), nullptr);
+    EXPECT_EQ(engine.scene()->find("Sounds1"), nullptr);
+    EXPECT_EQ(&sounds().object(), engine.scene()->find("Sounds0"));
+}
+
+TEST_F(SoundScene, ReloadedSceneHasAFreshLiveManager) {
+    load();
+    sd::ObjectId first = SoundMananger::instance.id();
+    engine.loadScene(0);
+    engine.frame();
+    ASSERT_TRUE(SoundMananger::instance);
+    EXPECT_NE(SoundMananger::instance.id(), first);
+    sd::AudioRecorder ear(*audio);
+    sounds().Play("ButtonPress", 1);
+    EXPECT_EQ(ear.plays("ButtonPress"), 1);
+}
+
+} // namespace
