@@ -120,10 +120,12 @@ void buildWorld(Scene& s) {
         auto* coin = sprite(s, "coin", {1.2f + 0.9f * float(i), kWaterLine + 2.8f + 0.4f * float(i), 0}, {0.5f, 0.5f}, 5);
         coin->shape = SpriteShape::Custom;
         coin->art = coinArt;
+        coin->cached = true;
     }
     auto* drone = sprite(s, "drone", {3.2f, kWaterLine + 5.2f, 0}, {1.0f, 0.7f}, 5);
     drone->shape = SpriteShape::Custom;
     drone->art = droneArt;
+    drone->cached = true;
 
     auto* bubbles = s.createObject("bubbles");
     bubbles->transform().setPosition({0, kWaterLine - 5, 0});
@@ -191,10 +193,12 @@ void iconButton(Scene& s, const char* name, SceneObject* parent, Vec2 at, const 
     img->size = {130, 130};
     img->shadow = true;
     img->shadowBlur = 16;
+    img->cached = true;
     auto* glyph = uiObject(s, "icon", o, {0, 0})->addComponent<UIImage>(kInk, ImageShape::Custom);
     glyph->size = {70, 70};
     glyph->raycastTarget = false;
     glyph->art = icon;
+    glyph->cached = true;
     o->addComponent<Button>();
 }
 
@@ -211,6 +215,7 @@ void buildCanvas(Scene& s) {
     auto* coin = uiObject(s, "coinIcon", gold, {90, 0})->addComponent<UIImage>(kGold, ImageShape::Custom);
     coin->size = {64, 64};
     coin->art = coinArt;
+    coin->cached = true;
     auto* amount = label(s, "amount", gold, {45, 0}, "1250", 64, true, Color::white());
     amount->size = {300, 80};
     amount->pivot = {1, 0.5f};
@@ -229,11 +234,13 @@ void buildCanvas(Scene& s) {
         }
     });
 
-    auto* altitude = label(s, "altitude", canvas, {60, 1600}, "17", 72, true, Color::white());
+    auto* altitude = label(s, "altitude", canvas, {60, 1470}, "17", 72, true, Color::white());
     altitude->style.align = TextAlign::Left;
+    altitude->pivot = {0, 0.5f};
     altitude->style.outline = 4;
-    auto* best = label(s, "best", canvas, {60, 1530}, "Best: 123\u2191", 40, false, Color::white());
+    auto* best = label(s, "best", canvas, {60, 1400}, "Best: 123\u2191", 40, false, Color::white());
     best->style.align = TextAlign::Left;
+    best->pivot = {0, 0.5f};
     best->style.shadowOffset = {3, -3};
 
     auto* feedback = label(s, "diveText", canvas, {540, 1420}, "Perfect dive \u2193", 72, true, Color::white());
@@ -245,6 +252,7 @@ void buildCanvas(Scene& s) {
     track->size = {150, 150};
     track->ringThickness = 22;
     track->raycastTarget = false;
+    track->cached = true;
     auto* bar = uiObject(s, "bar", ring, {0, 0})->addComponent<UIImage>(Color::hex(0xFFEB04), ImageShape::Ring);
     bar->size = {150, 150};
     bar->ringThickness = 22;

@@ -164,11 +164,14 @@ void BM_GameLevelFrame(benchmark::State& state) {
     e.runFrames(240);
     long long before = bench::allocations();
     long long frames = 0;
+    size_t objectsBefore = e.scene()->objectCount();
     for (auto _ : state) {
         e.frame();
         ++frames;
     }
     state.counters["allocs_per_frame"] = double(bench::allocations() - before) / double(frames);
+    state.counters["objects_end"] = double(e.scene()->objectCount());
+    state.counters["objects_start"] = double(objectsBefore);
     state.counters["running"] = player->canCount && !player->gameEnded ? 1 : 0;
     e.shutdown();
     fs::remove_all(dir);

@@ -7,7 +7,7 @@
 // end_of_play.cpp, player_challenges.cpp, player_skins.cpp and player_offline.cpp.
 //
 // Every section below belongs to one concern; add to a section only from its own concern.
-// Fields are public (the level sets them, like editor fields); a section that needs private
+// Fields are public (the level sets them); a section that needs private
 // helpers opens `private:` and closes with `public:` again.
 #include "engine/core/core.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
@@ -150,7 +150,7 @@ public:
     bool hapticsOn = false;
     int32_t changeSkinTo = 0;
 
-    // ---- scene references: play flow (Part of P) ----
+    // ---- scene references: play flow ----
     sd::Ref<sd::Rigidbody2D> rb;          // taken from the object when it wakes
     sd::Ref<sd::SceneObject> character;   // child 3 of the object, the visible craft
     sd::Ref<sd::SceneObject> gameUI;
@@ -180,7 +180,7 @@ public:
     sd::Ref<sd::SceneObject> oops;
     std::vector<sd::Animator*> animators; // collected anew each frame
 
-    // ---- Unity-style lifecycle (P) ----
+    // ---- lifecycle ----
     void awake() override;
     void start() override;
     void update() override;
@@ -358,11 +358,9 @@ private:
     std::string m_altitudeWord, m_highestWord; // localised once per scene
     int m_shownAltitude = INT32_MIN, m_shownMax = INT32_MIN, m_shownRecord = INT32_MIN;
     int m_shownCurrentLabel = INT32_MIN, m_shownRecordLabel = INT32_MIN;
-    float m_currentLineAltitude = 0, m_recordLineAltitude = 0; // where the lines stood last frame
     bool m_timerShown = false, m_shownTimerWhole = false;
     double m_shownTimerValue = 0;
     float m_shownAngle = -1;
-    bool m_tutorialFrame = false;
 public:
 };
 

@@ -65,30 +65,43 @@ sd::UIImage* customImage(sd::Scene& scene, sd::SceneObject* parent, const std::s
     return image;
 }
 
+// The heading on a ribbon, so it reads over whatever the sky shows behind the veil.
+sd::SceneObject* heading(GameLevel& level, sd::SceneObject* screen, const char* name, const char* text,
+                         sd::Color ribbon) {
+    sd::UIImage* back = makeImage(level.scene, screen, name, {540, 1708}, {760, 136}, ribbon);
+    back->shape = sd::ImageShape::RoundedRect;
+    back->cornerRadius = 40;
+    back->edgeDepth = 10;
+    back->shadow = true;
+    makeText(level.scene, &back->object(), std::string(name) + "Label", {0, 4}, {720, 120}, text,
+             {92, true, sd::TextAlign::Center, kWhite, true});
+    back->object().setActive(false);
+    return &back->object();
+}
+
 void buildHeadings(GameLevel& level, sd::SceneObject* screen) {
-    Player& p = *level.player;
-    p.timesupText = &makeText(level.scene, screen, "TimesupText", {540, 1690}, {1000, 130}, "TIME'S UP!",
-                              {104, true, sd::TextAlign::Center, kWhite, true})
-                         ->object();
-    p.dieText = &makeText(level.scene, screen, "DieText", {540, 1690}, {1000, 130}, "CRASHED!",
-                          {104, true, sd::TextAlign::Center, sd::Color::hex(0xFF5A4A), true})
-                     ->object();
-    p.timesupText->setActive(false);
-    p.dieText->setActive(false);
+    level.player->timesupText = heading(level, screen, "TimesupText", "TIME'S UP!", kPrimary);
+    sd::SceneObject* die = heading(level, screen, "DieText", "CRASHED!", sd::Color::hex(0xE5383B));
+    level.player->dieText = die;
+    // Where the stamp card would be: why a crash fills none of it.
+    sd::UIText* hint = makeText(level.scene, die, "DieHint", {0, kStampY - 1708}, {760, 120},
+                                "Only plays that run out of time fill the stamp card",
+                                {kBodySize, true, sd::TextAlign::Center, kMuted, false});
+    hint->wrap = true;
 }
 
 void buildHeights(GameLevel& level, sd::SceneObject* panel) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
-    p.endGameAltitudeText = makeObject(scene, "EndGameAltitudeText", panel, {0, 290});
+    p.endGameAltitudeText = makeObject(scene, "EndGameAltitudeText", panel, {0, 268});
     makeText(scene, p.endGameAltitudeText.get(), "Value", {0, 0}, {820, 170}, "0\xE2\x86\x91",
              {kBigNumberSize + 20, true, sd::TextAlign::Center, kInk, false});
-    p.endGameRecordAltitudeText = makeObject(scene, "EndGameRecordAltitudeText", panel, {0, 180});
+    p.endGameRecordAltitudeText = makeObject(scene, "EndGameRecordAltitudeText", panel, {0, 163});
     makeText(scene, p.endGameRecordAltitudeText.get(), "Value", {0, 0}, {820, 70}, "",
              {kBodySize + 8, true, sd::TextAlign::Center, kMuted, false});
 
     // "New best" rides on the panel's top edge.
-    sd::SceneObject* best = makeObject(scene, "NewBestScore", panel, {0, 450});
+    sd::SceneObject* best = makeObject(scene, "NewBestScore", panel, {0, 420});
     sd::UIImage* pill = makeImage(scene, best, "NewBestBack", {0, 0}, {420, 96}, kGold);
     pill->shape = sd::ImageShape::RoundedRect;
     pill->cornerRadius = 48;
@@ -268,15 +281,16 @@ void buildGameEndScreen(GameLevel& level) {
     Player& p = *level.player;
     sd::SceneObject* screen = makeObject(scene, "GameEndedScreen", level.canvas);
     p.gameEndedScreen = screen;
-    makeDimmer(scene, screen, "Dimmer", 0.0f); // child 0: faded in to half when the play ends
+    // Child 0: the veil, faded in to half when the play ends; near black so half dims well.
+    makeDimmer(scene, screen, "Dimmer", 0.0f)->setColor(sd::Color::hex(0x050B1A, 0.0f));
 
-    buildHeadings(level, screen);
     sd::UIImage* panel = makePanel(scene, screen, "ResultsPanel", {540, kPanelY}, {940, 900});
     buildHeights(level, &panel->object());
     buildStampCard(level, screen);
     // The challenge panel of the results goes here (the progression builder looks it up by name).
     makeObject(scene, "ChallengeArea", screen, {540, 870});
     buildRewards(level, screen);
+    buildHeadings(level, screen); // after the panel: the crash hint sits on it
 
     sd::UIImage* confetti = customImage(scene, screen, "Confetti", {540, 960}, {1080, 1920}, drawConfetti);
     confetti->raycastTarget = false;

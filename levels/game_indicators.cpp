@@ -10,8 +10,10 @@
 #include "levels/level_common.hpp"
 
 #include "engine/render/render.hpp"
+#include "engine/tween/ease.hpp"
 #include "engine/ui/ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace lvl;

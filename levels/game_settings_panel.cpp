@@ -16,8 +16,8 @@ using namespace lvl;
 
 namespace {
 
-constexpr sd::Vec2 kCardCentre{540, 1000};
-constexpr sd::Vec2 kCardSize{900, 1180};
+constexpr sd::Vec2 kCardCentre{540, 1010};
+constexpr sd::Vec2 kCardSize{900, 1120};
 constexpr sd::Vec2 kSwitchSize{170, 88};
 constexpr sd::Color kSwitchOff = sd::Color::hex(0xC4CCD8);
 constexpr sd::Color kPublisherBlue = sd::Color::hex(0x3557C9);

@@ -33,7 +33,8 @@ constexpr float kDroneMass = 0.05f; // a hit barely slows the craft
 constexpr float kWaveHeight = 0.34f;
 constexpr float kRightTileWidth = 3.9f; // Warpable's copy distance
 constexpr float kLeftTileWidth = 18.9f; // WarpLeft's copy distance
-constexpr float kRightTileLead = 6.0f;  // a right tile's crests start this far ahead of it
+constexpr float kRightTileLead = 9.0f;  // a right tile's crests start this far ahead of it:
+                                        // the chain leads the craft by more than a zoomed-out view
 constexpr float kCloudPanelWidth = 26.0f;
 constexpr float kCloudLow = 10.0f, kCloudHigh = 150.0f;
 
@@ -182,7 +183,7 @@ void buildWaveTiles(GameLevel& level) {
     auto* right = makeTileTemplate<Warpable>(level, waves, "WaveTileRight", kRightTileWidth,
                                              kRightTileLead + kRightTileWidth * 0.5f, 3);
     auto* left = makeTileTemplate<WarpLeft>(level, waves, "WaveTileLeft", kLeftTileWidth, -kLeftTileWidth * 0.5f, 14);
-    float rightStart = -4.0f; // crests from 2 to 5.9, right of the left tile's
+    float rightStart = -4.0f; // crests from 5 to 8.9, right of the left tile's
     float leftStart = rightStart + kRightTileLead;
     placeTile(level, right->object(), rightStart);
     placeTile(level, left->object(), leftStart);

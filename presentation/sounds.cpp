@@ -191,7 +191,7 @@ sd::ClipPtr musicDeep() {
         voice("A2:4 F2:4 G2:4 E2:4", Wave::Sine, pad, 0.5f),
         voice("E3:4 C3:4 D3:4 B2:4", Wave::Sine, pad, 0.3f),
         voice("C4:4 A3:4 B3:4 G#3:4", Wave::Triangle, pad, 0.18f),
-        voice("- E5:2 - C5:3 - - D5:1 B4:2 - - E5:2 -", Wave::Sine, {0.3f, 0.4f, 0.5f, 0.6f}, 0.12f),
+        voice("- E5:2 - C5:3 - - D5:1 B4:2 - - E5:2", Wave::Sine, {0.3f, 0.4f, 0.5f, 0.6f}, 0.12f),
     }));
 }
 
@@ -227,7 +227,7 @@ sd::ClipPtr musicSky() {
               "G4:1 D5:1 B5:1 D6:1 G5:1 B5:1 A5:1 D5:1 "
               "A4:1 E5:1 C#6:1 E6:1 A5:1 C#6:1 B5:1 E5:1",
               Wave::Sine, glass, 0.16f),
-        voice("- - - - F#6:6 - - - - - E6:6 - - - - - A6:6 - - - - - G6:6 -",
+        voice("- - F#6:6 - - E6:6 - - A6:6 - - G6:4 - -",
               Wave::Sine, {0.6f, 0.8f, 0.5f, 1.0f}, 0.06f),
     }));
 }

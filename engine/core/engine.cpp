@@ -119,12 +119,11 @@ void Engine::frame(double unscaledDelta) {
     for (Component* c : m_snapshot)
         if (c->alive() && c->m_started && c->m_enabled && c->object().activeInHierarchy()) c->update();
 
-    for (Component* c : m_snapshot) {
-        if (!c->alive() || !c->object().activeInHierarchy()) continue;
-        if (!c->m_routines.empty()) c->tickRoutines(m_time, m_unscaledTime, m_frameCount);
-    }
     for (Component* c : m_snapshot)
-        if (c->alive() && !c->m_invokes.empty()) c->tickInvokes(m_time);
+        if (!c->m_routines.empty() && c->alive() && c->object().activeInHierarchy())
+            c->tickRoutines(m_time, m_unscaledTime, m_frameCount);
+    for (Component* c : m_snapshot)
+        if (!c->m_invokes.empty() && c->alive()) c->tickInvokes(m_time);
 
     for (auto& s : m_systems) s->animate(*this, m_deltaTime, m_unscaledDeltaTime);
 

@@ -18,6 +18,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     if (parent) {
         o->m_parent = parent;
         parent->m_children.push_back(o);
+        o->m_hierarchyActive = parent->m_hierarchyActive;
     }
     return o;
 }
@@ -44,6 +45,7 @@ SceneObject* Scene::instantiate(const SceneObject& source, SceneObject* parent) 
         SceneObject* c = createObject(s->m_name, newParent);
         c->m_tag = s->m_tag;
         c->m_active = s->m_active;
+        c->refreshHierarchyActive();
         c->m_transform.m_localPosition = s->m_transform.m_localPosition;
         c->m_transform.m_localAngle = s->m_transform.m_localAngle;
         c->m_transform.m_localScale = s->m_transform.m_localScale;

@@ -12,16 +12,16 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->m_parent)
-        if (!o->m_active) return false;
-    return true;
+void SceneObject::refreshHierarchyActive() {
+    m_hierarchyActive = m_active && (!m_parent || m_parent->m_hierarchyActive);
+    for (auto* child : m_children) child->refreshHierarchyActive();
 }
 
 void SceneObject::setActive(bool active) {
     if (m_active == active) return;
-    bool was = activeInHierarchy();
+    bool was = m_hierarchyActive;
     m_active = active;
+    refreshHierarchyActive();
     setActiveInternal(was);
 }
 
@@ -61,10 +61,11 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     Vec3 worldPos = m_transform.position();
     float worldAngle = m_transform.eulerZ();
     Vec3 worldScale = m_transform.lossyScale();
-    bool was = activeInHierarchy();
+    bool was = m_hierarchyActive;
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
     if (parent) parent->m_children.push_back(this);
+    refreshHierarchyActive();
     if (keepWorld) {
         m_transform.setPosition(worldPos);
         m_transform.setEulerZ(worldAngle);

@@ -29,7 +29,7 @@ public:
     Scene& scene() const { return *m_scene; }
 
     bool activeSelf() const { return m_active; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return m_hierarchyActive; }
     void setActive(bool active);
 
     SceneObject* parent() const { return m_parent; }
@@ -60,12 +60,14 @@ private:
     Component* attach(std::unique_ptr<Component> component);
     void setActiveInternal(bool wasActive);
     void markSubtreeDestroyed();
+    void refreshHierarchyActive(); // recomputes the cached flag down the subtree
 
     Scene* m_scene;
     std::string m_name;
     std::string m_tag = "Untagged";
     Transform m_transform;
     bool m_active = true;
+    bool m_hierarchyActive = true; // m_active of this object and every parent, kept current
     bool m_freeing = false;
     SceneObject* m_parent = nullptr;
     std::vector<SceneObject*> m_children;

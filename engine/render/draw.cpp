@@ -12,12 +12,9 @@ uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
 // Gradients taller than this on screen are copied from a capped image instead of filled by rows.
 constexpr int kMaxGradientRows = 65536;
 
-// Raster sizes of text: exact while small, in steps of 4 px above, so a text that grows in a
-// scale animation makes a handful of images rather than one per frame.
-int rasterSize(float px) {
-    if (px <= 64) return std::max(1, int(std::lround(px)));
-    return int(std::lround(px / 4.0f)) * 4;
-}
+// Texts are rasterised at the size they show: a scaled copy of an image with its own alpha takes
+// SDL's slow path, which costs more than rendering the text again.
+int rasterSize(float px) { return std::max(1, int(std::lround(px))); }
 
 // The parts of `a` outside `hole`: up to four rectangles.
 int subtract(const RectF& a, const RectF* hole, RectF out[4]) {
@@ -227,6 +224,49 @@ void Draw::pie(Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees, 
     fillPaths(c);
 }
 
+void Draw::dot(Vec2 centre, float radius, Color color) {
+    Color c = tinted(color);
+    float r = radius * pixelsPerUnit();
+    if (c.a <= 0 || r <= 0) return;
+    if (r < 1.5f) {
+        Vec2 o = m_transform.apply(centre);
+        flush();
+        m_backend->fillRect({o.x - r, o.y - r, 2 * r, 2 * r}, c);
+        return;
+    }
+    // One image per size (half pixels) and colour (16 steps a channel), shared by every dot.
+    float rq = std::round(r * 2.0f) * 0.5f;
+    auto q = [](float v) { return uint64_t(std::lround(clamp01(v) * 15.0f)); };
+    uint64_t key = 0xD07000000000000ull | uint64_t(rq * 2.0f) << 16 | q(c.r) << 12 | q(c.g) << 8 | q(c.b) << 4 | q(c.a);
+    int size = int(std::ceil(rq * 2.0f)) + 2;
+    bool redraw = false;
+    Image img = m_backend->layerImage(key, size, size, redraw);
+    if (!img) {
+        circle(centre, radius, color);
+        return;
+    }
+    Color qc{float(q(c.r)) / 15.0f, float(q(c.g)) / 15.0f, float(q(c.b)) / 15.0f, float(q(c.a)) / 15.0f};
+    flush();
+    if (redraw) {
+        RectF savedClip = m_clip;
+        m_backend->beginLayer(img);
+        m_clip = {0, 0, float(size), float(size)};
+        m_path.clear();
+        Vec2 mid{float(size) * 0.5f, float(size) * 0.5f};
+        int n = segmentsFor(rq, 360);
+        for (int i = 0; i < n; ++i) {
+            float a = float(i) / float(n) * 2 * kPi;
+            m_path.push_back(mid + Vec2{std::cos(a), std::sin(a)} * rq);
+        }
+        fillPaths(qc);
+        m_backend->endLayer();
+        m_clip = savedClip;
+    }
+    Vec2 o = m_transform.apply(centre);
+    m_backend->blit(img, nullptr, {std::round(o.x - float(size) * 0.5f), std::round(o.y - float(size) * 0.5f), float(size), float(size)},
+                    0, false, false, Color::white());
+}
+
 void Draw::ring(Vec2 centre, float outerRadius, float innerRadius, Color color) {
     arc(centre, outerRadius, innerRadius, 0, 360, color);
 }
@@ -270,6 +310,11 @@ void Draw::line(Vec2 from, Vec2 to, float width, Color color) {
     Vec2 d = to - from;
     float len = d.length();
     if (len < 1e-6f || width <= 0) return;
+    if (m_transform.axisAligned() && (std::fabs(d.x) < 1e-6f || std::fabs(d.y) < 1e-6f)) {
+        Vec2 size = std::fabs(d.x) < 1e-6f ? Vec2{width, std::fabs(d.y)} : Vec2{std::fabs(d.x), width};
+        rect((from + to) * 0.5f, size, color);
+        return;
+    }
     Vec2 n = Vec2{-d.y / len, d.x / len} * (width * 0.5f);
     polygon({from + n, to + n, to - n, from - n}, color);
 }
@@ -298,10 +343,9 @@ void Draw::softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color co
     float rp = std::clamp(std::round(std::max(0.0f, radius - blur * 0.5f) * ppu), 0.0f, std::floor(std::min(box.w, box.h) * 0.5f));
     RectF hole;
     bool hasHole = covered && outputBox({covered->x + covered->w * 0.5f, covered->y + covered->h * 0.5f}, {covered->w, covered->h}, hole);
-    if (hasHole) hole = {hole.x + rp, hole.y + rp, hole.w - 2 * rp, hole.h - 2 * rp};
     roundedBody(box, rp, c, hasHole && hole.w > 0 && hole.h > 0 ? &hole : nullptr);
     float blurPx = std::round(blur * ppu);
-    int steps = std::clamp(int(blurPx / 3.0f), 2, 6);
+    int steps = std::clamp(int(blurPx / 3.5f), 2, 4);
     float x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
     const Vec2 centres[4] = {{x1 - rp, y0 + rp}, {x1 - rp, y1 - rp}, {x0 + rp, y1 - rp}, {x0 + rp, y0 + rp}};
     for (int i = 0; i < steps; ++i) {
@@ -401,7 +445,13 @@ void Draw::image(Image img, Vec2 centre, Vec2 size, Color color, const RectF* so
     // Local y up normally lands on output y down (a negative determinant); a positive one is a mirror.
     bool mirrored = t.determinant() > 0;
     flush();
-    m_backend->blit(img, source, {o.x - sx * 0.5f, o.y - sy * 0.5f, sx, sy}, t.angleDegrees(), false, mirrored, c);
+    RectF dest{o.x - sx * 0.5f, o.y - sy * 0.5f, sx, sy};
+    // An image shown at its own size lands on whole pixels, so the copy is not resampled.
+    if (!source && t.axisAligned() && !mirrored && std::fabs(sx - float(img.width)) < 0.75f &&
+        std::fabs(sy - float(img.height)) < 0.75f)
+        dest = {std::round(o.x - float(img.width) * 0.5f), std::round(o.y - float(img.height) * 0.5f), float(img.width),
+                float(img.height)};
+    m_backend->blit(img, source, dest, t.angleDegrees(), false, mirrored, c);
 }
 
 // ---- cached layers ----
@@ -421,9 +471,11 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
     x0 = std::floor(x0) - 2;
     y0 = std::floor(y0) - 2;
     int w = int(std::ceil(x1) + 2 - x0), hgt = int(std::ceil(y1) + 2 - y0);
-    // Scale and rotation are part of what the image shows; the position is not.
+    // Scale, rotation and tint are part of what the image shows; the position is not. The tint
+    // goes into the image because tinting a copy is several times slower than the copy.
     const Affine& t = m_transform;
     for (float v : {t.a, t.b, t.c, t.d}) key = (key ^ uint64_t(int64_t(std::lround(v * 1000.0f)))) * 1099511628211ull;
+    for (float v : {m_tint.r, m_tint.g, m_tint.b, m_tint.a}) key = (key ^ uint64_t(toByte(v))) * 1099511628211ull;
     bool redraw = false;
     layer.image = m_backend->layerImage(key, w, hgt, redraw);
     if (!layer.image) return layer; // draws directly
@@ -437,7 +489,6 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
         flush();
         m_backend->beginLayer(layer.image);
         m_transform = Affine::translate({-x0, -y0}) * m_transform;
-        m_tint = Color::white();
         m_clip = {0, 0, float(w), float(hgt)};
     }
     return layer;
@@ -452,7 +503,7 @@ void Draw::endCachedLayer(CachedLayer& layer) {
         m_tint = layer.savedTint;
         m_clip = layer.savedClip;
     }
-    m_backend->blit(layer.image, nullptr, layer.dest, 0, false, false, m_tint);
+    m_backend->blit(layer.image, nullptr, layer.dest, 0, false, false, Color::white());
     layer.active = false;
 }
 
@@ -465,9 +516,12 @@ Draw::TextImages Draw::rasterise(std::string_view text, const TextStyle& style, 
     if (text.empty() || exact < 1.0f) return out;
     int raster = rasterSize(exact);
     float k = exact / float(raster); // output pixels per image pixel
-    auto rgb = [this](Color c) {
+    // Opacity goes into the image too, in steps of 1/64: a translucent copy of an image that has
+    // its own alpha takes SDL's slow path, several times the cost of rendering the text anew.
+    auto argb = [this](Color c) {
         Color t = tinted(c);
-        return uint32_t(toByte(t.r)) << 16 | uint32_t(toByte(t.g)) << 8 | toByte(t.b);
+        uint32_t a = uint32_t(std::lround(clamp01(t.a) * 64.0f)) * 255 / 64;
+        return a << 24 | uint32_t(toByte(t.r)) << 16 | uint32_t(toByte(t.g)) << 8 | toByte(t.b);
     };
     TextRequest req;
     req.text = text;
@@ -475,46 +529,50 @@ Draw::TextImages Draw::rasterise(std::string_view text, const TextStyle& style, 
     req.bold = style.bold;
     req.align = style.align;
     req.wrapWidth = style.wrapWidth > 0 ? std::max(1, int(style.wrapWidth * ppu / k)) : 0;
-    req.rgb = rgb(color);
-    out.fill = m_backend->textImage(req);
-    if (!out.fill) return out;
-    out.toLocal = k / ppu;
-    if (style.shadowOffset.x != 0 || style.shadowOffset.y != 0) {
-        req.rgb = rgb(style.shadowColor);
-        out.shadow = m_backend->textImage(req);
-    }
+    req.rgb = argb(color);
     if (style.outline > 0) {
-        req.rgb = rgb(style.outlineColor);
         req.outline = std::max(1, int(std::lround(style.outline * ppu / k)));
-        out.outline = m_backend->textImage(req);
+        req.outlineRgb = argb(style.outlineColor.withAlpha(style.outlineColor.a * color.a));
     }
+    if (style.shadowOffset.x != 0 || style.shadowOffset.y != 0) {
+        // Local y up is image y down.
+        Vec2 o = m_transform.applyVector(style.shadowOffset) / k;
+        req.shadowX = int(std::lround(o.x));
+        req.shadowY = int(std::lround(o.y));
+        req.shadowRgb = argb(style.shadowColor.withAlpha(style.shadowColor.a * color.a));
+    }
+    out.image = m_backend->textImage(req);
+    if (!out.image) return out;
+    out.toLocal = k / ppu;
+    // The glyphs' box within the composed image: in by the outline, and away from the shadow.
+    float gx = float(req.outline) + float(req.shadowX < 0 ? -req.shadowX : 0);
+    float gy = float(req.outline) + float(req.shadowY < 0 ? -req.shadowY : 0);
+    float gw = float(out.image.width) - 2 * float(req.outline) - float(std::abs(req.shadowX));
+    float gh = float(out.image.height) - 2 * float(req.outline) - float(std::abs(req.shadowY));
+    out.glyphCentre = {gx + gw * 0.5f - float(out.image.width) * 0.5f, gy + gh * 0.5f - float(out.image.height) * 0.5f};
+    out.glyphSize = {gw, gh};
     return out;
 }
 
 Vec2 Draw::measureText(std::string_view text, const TextStyle& style) {
     TextImages img = rasterise(text, style, Color::white());
-    if (!img.fill) return {};
-    return {float(img.fill.width) * img.toLocal, float(img.fill.height) * img.toLocal};
+    if (!img.image) return {};
+    return img.glyphSize * img.toLocal;
 }
 
 void Draw::text(std::string_view text, Vec2 anchor, const TextStyle& style, Color color) {
-    float alpha = color.a * m_tint.a;
-    if (alpha <= 0) return;
+    if (color.a * m_tint.a <= 0) return;
     TextImages img = rasterise(text, style, color);
-    if (!img.fill) return;
-    Vec2 size{float(img.fill.width) * img.toLocal, float(img.fill.height) * img.toLocal};
-    Vec2 centre = anchor;
-    if (style.align == TextAlign::Left) centre.x += size.x * 0.5f;
-    else if (style.align == TextAlign::Right) centre.x -= size.x * 0.5f;
-    // The images carry their colours; only the opacity is applied here (fades).
+    if (!img.image) return;
+    Vec2 glyphs = img.glyphSize * img.toLocal;
+    Vec2 glyphCentre = anchor;
+    if (style.align == TextAlign::Left) glyphCentre.x += glyphs.x * 0.5f;
+    else if (style.align == TextAlign::Right) glyphCentre.x -= glyphs.x * 0.5f;
+    // Image y runs down, local y up.
+    Vec2 centre = glyphCentre - Vec2{img.glyphCentre.x, -img.glyphCentre.y} * img.toLocal;
     Color saved = m_tint;
-    m_tint = Color::white();
-    if (img.shadow) image(img.shadow, centre + style.shadowOffset, size, Color::white().withAlpha(style.shadowColor.a * alpha));
-    if (img.outline) {
-        Vec2 grown{float(img.outline.width) * img.toLocal, float(img.outline.height) * img.toLocal};
-        image(img.outline, centre, grown, Color::white().withAlpha(style.outlineColor.a * alpha));
-    }
-    image(img.fill, centre, size, Color::white().withAlpha(alpha));
+    m_tint = Color::white(); // colours and opacity are in the image
+    image(img.image, centre, {float(img.image.width) * img.toLocal, float(img.image.height) * img.toLocal}, Color::white());
     m_tint = saved;
 }
 

@@ -53,6 +53,8 @@ public:
     void rect(Vec2 centre, Vec2 size, Color color);
     void roundedRect(Vec2 centre, Vec2 size, float radius, Color color);
     void circle(Vec2 centre, float radius, Color color);
+    // A small circle drawn from a shared cached image (particles): cheap, colour in 16 steps.
+    void dot(Vec2 centre, float radius, Color color);
     void ellipse(Vec2 centre, Vec2 radii, Color color);
     void ring(Vec2 centre, float outerRadius, float innerRadius, Color color);
     void pie(Vec2 centre, float radius, float startDegrees, float sweepDegrees, Color color);
@@ -99,8 +101,10 @@ public:
 
 private:
     struct TextImages {
-        Image fill, outline, shadow;
-        float toLocal = 0; // local units per image pixel
+        Image image;
+        float toLocal = 0;   // local units per image pixel
+        Vec2 glyphCentre;    // where the glyphs' centre lies in the image, pixels from its centre
+        Vec2 glyphSize;      // the glyphs' box without outline and shadow, pixels
     };
     TextImages rasterise(std::string_view text, const TextStyle& style, Color color);
     // Axis-aligned output rectangle of a local box; false when the transform rotates.

@@ -116,10 +116,8 @@ void ParticleEmitter::drawWorld(Draw& draw) {
         float t = p.age / p.lifetime;
         Color c = lerp(startColor, endColor, t);
         float size = p.size * lerp(1.0f, endSizeFactor, t);
-        if (particleShape == ParticleShape::Square || size * draw.pixelsPerUnit() < 3.0f)
-            draw.rect(p.position, {size, size}, c);
-        else
-            draw.circle(p.position, size * 0.5f, c);
+        if (particleShape == ParticleShape::Square) draw.rect(p.position, {size, size}, c);
+        else draw.dot(p.position, size * 0.5f, c);
     }
 }
 

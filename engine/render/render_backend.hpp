@@ -32,14 +32,19 @@ struct PixelPoint {
 
 enum class TextAlign { Left, Center, Right };
 
-// One text as the back end rasterises it, in its colour (opacity is applied when drawn: tinting
-// a whole image is several times slower on the software renderer than copying it).
+// One text as the back end rasterises it: colours with their opacity (0xAARRGGBB), since tinting
+// a whole image when copying it is several times slower on the software renderer than the copy.
+// Outline and shadow are composed into the same image, so a text costs one copy a frame. The
+// glyphs sit `outline` pixels in from the image's left and top edges.
 struct TextRequest {
     std::string_view text;
-    uint32_t rgb = 0xFFFFFF;
+    uint32_t rgb = 0xFFFFFFFF;
     int pixelSize = 32;
     bool bold = false;
-    int outline = 0;   // pixels; an outline image is the glyphs grown by this much
+    int outline = 0; // pixels around the glyphs, in outlineRgb
+    uint32_t outlineRgb = 0;
+    int shadowX = 0, shadowY = 0; // pixels (y down); both 0: no shadow
+    uint32_t shadowRgb = 0;
     int wrapWidth = 0; // pixels; 0 breaks lines only at '\n'
     TextAlign align = TextAlign::Left; // of the lines of a wrapped text
 };

@@ -114,6 +114,27 @@ void SpanRasteriser::emitSimpleRow(int row, const float* xa, const float* xb) {
     for (int p = solid1; p < last; ++p) soft(p, row, coverage(p));
 }
 
+bool SpanRasteriser::emitSpanGroups(int row, const float (*xs)[2 * kMaxSpans], int spans) {
+    // Span j of every sub-row must end before span j + 1 of any sub-row starts.
+    for (int j = 0; j + 1 < spans; ++j) {
+        float right = -1e30f, nextLeft = 1e30f;
+        for (int k = 0; k < kSubRows; ++k) {
+            right = std::max(right, xs[k][2 * j + 1]);
+            nextLeft = std::min(nextLeft, xs[k][2 * j + 2]);
+        }
+        if (std::ceil(right) > std::floor(nextLeft)) return false;
+    }
+    for (int j = 0; j < spans; ++j) {
+        float a[kSubRows], b[kSubRows];
+        for (int k = 0; k < kSubRows; ++k) {
+            a[k] = xs[k][2 * j];
+            b[k] = xs[k][2 * j + 1];
+        }
+        emitSimpleRow(row, a, b);
+    }
+    return true;
+}
+
 void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip) {
     if (m_edges.empty() || color.a <= 0) return;
     float minY = 1e30f, maxY = -1e30f;
@@ -137,7 +158,8 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
     float firstEnd = 1e30f; // the soonest end among the active edges
 
     for (int row = row0; row < row1; ++row) {
-        float spanA[kSubRows], spanB[kSubRows];
+        float rowXs[kSubRows][2 * kMaxSpans];
+        int rowCount = -1;
         bool simple = true;
         for (int s = 0; s < kSubRows; ++s) {
             float y = float(row) + (float(s) + 0.5f) * kShare;
@@ -156,23 +178,29 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
                 if (y >= edge.y0) m_xs.push_back(edge.x0 + (y - edge.y0) * edge.dxdy);
             }
             smallSort(m_xs, [](float a, float b) { return a < b; });
-            if (simple && m_xs.size() == 2) {
-                spanA[s] = std::clamp(m_xs[0], left, right);
-                spanB[s] = std::clamp(m_xs[1], left, right);
+            int count = int(m_xs.size());
+            if (simple && count >= 2 && count <= 2 * kMaxSpans && count % 2 == 0 && (rowCount < 0 || count == rowCount)) {
+                rowCount = count;
+                for (int i = 0; i < count; ++i) rowXs[s][i] = std::clamp(m_xs[size_t(i)], left, right);
                 continue;
             }
             if (simple) { // this row needs the general way: replay the sub-rows before it
                 simple = false;
                 for (int k = 0; k < s; ++k)
-                    if (spanB[k] > spanA[k]) addSpan(spanA[k], spanB[k]);
+                    for (int i = 0; i + 1 < rowCount; i += 2)
+                        if (rowXs[k][i + 1] > rowXs[k][i]) addSpan(rowXs[k][i], rowXs[k][i + 1]);
             }
             for (size_t i = 0; i + 1 < m_xs.size(); i += 2) {
                 float xa = std::clamp(m_xs[i], left, right), xb = std::clamp(m_xs[i + 1], left, right);
                 if (xb > xa) addSpan(xa, xb);
             }
         }
-        if (simple) emitSimpleRow(row, spanA, spanB);
-        else emitRow(row);
+        if (simple && rowCount > 0 && emitSpanGroups(row, rowXs, rowCount / 2)) continue;
+        if (simple && rowCount > 0) // spans too close to treat apart
+            for (int k = 0; k < kSubRows; ++k)
+                for (int i = 0; i + 1 < rowCount; i += 2)
+                    if (rowXs[k][i + 1] > rowXs[k][i]) addSpan(rowXs[k][i], rowXs[k][i + 1]);
+        emitRow(row);
     }
     m_edges.clear();
 

@@ -34,8 +34,11 @@ private:
     };
     void addSpan(float xa, float xb);
     void emitRow(int row);
-    // A row where every sub-row is one span: the inside is a run, only the ends need coverage.
+    // A row where every sub-row has the same spans, each apart from the next (a disc, a ring):
+    // the insides are runs, only the ends need coverage.
+    static constexpr int kMaxSpans = 4;
     void emitSimpleRow(int row, const float* xa, const float* xb);
+    bool emitSpanGroups(int row, const float (*xs)[2 * kMaxSpans], int spans);
     void soft(int x, int row, float coverage);
 
     std::vector<Edge> m_edges;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sd {
 
@@ -29,13 +30,41 @@ void SpriteRenderer::drawWorld(Draw& draw) {
         drawShape(draw);
         return;
     }
-    uint64_t key = (uint64_t(objectId().index) << 32 | objectId().generation) * 0x9e3779b97f4a7c15ull + m_version;
+    uint64_t key = contentKey();
     Vec2 box = size;
     if (shape == SpriteShape::Polygon)
         for (Vec2 p : points) box = {std::max(box.x, 2 * std::fabs(p.x)), std::max(box.y, 2 * std::fabs(p.y))};
     Draw::CachedLayer layer = draw.beginCachedLayer(key, {}, box);
     if (layer.draw) drawShape(draw);
     draw.endCachedLayer(layer);
+}
+
+// Everything the image shows but the art callback's own drawing (markChanged covers that).
+uint64_t SpriteRenderer::contentKey() const {
+    uint64_t h = (uint64_t(objectId().index) << 32 | objectId().generation) * 0x9e3779b97f4a7c15ull + m_version;
+    auto mix = [&h](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    };
+    mix(float(shape));
+    mix(size.x);
+    mix(size.y);
+    mix(cornerRadius);
+    mix(flipX ? 1.0f : 0.0f);
+    mix(flipY ? 1.0f : 0.0f);
+    for (Vec2 p : points) {
+        mix(p.x);
+        mix(p.y);
+    }
+    for (const GradientStop& g : gradient) {
+        mix(g.t);
+        mix(g.color.r);
+        mix(g.color.g);
+        mix(g.color.b);
+        mix(g.color.a);
+    }
+    return h;
 }
 
 bool SpriteRenderer::worldBounds(WorldBounds& out) const {

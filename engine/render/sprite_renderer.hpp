@@ -2,8 +2,9 @@
 // SpriteRenderer: a shape drawn from code in the world, centred on its object. The shape's
 // extent is `size` in world units (custom art is expected to stay inside it: it is also the
 // area used to skip off-screen sprites). The colour tints the whole shape, custom art included.
-// A `cached` sprite is drawn once into an image and copied after (layers that do not change);
-// call markChanged() when what its art draws changes.
+// A `cached` sprite is drawn once into an image and copied after while its shape, size, colour,
+// scale and rotation stay the same (layers that do not change, coins, drones); call
+// markChanged() when what its art callback draws changes.
 #include "engine/core/tintable.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -39,6 +40,7 @@ public:
     void drawShape(Draw& draw);
 
 private:
+    uint64_t contentKey() const;
     Color m_color = Color::white();
     uint32_t m_version = 0;
 };

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace sd {
@@ -15,6 +16,8 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     mix(size_t(k.pixelSize));
     mix(size_t(k.rgb));
+    mix(size_t(k.outlineRgb) << 32 | k.shadowRgb);
+    mix(size_t(uint32_t(k.shadowX)) << 32 | uint32_t(k.shadowY));
     mix(size_t(k.outline));
     mix(size_t(k.wrapWidth));
     mix(size_t(k.bold) | (size_t(k.align) << 1));
@@ -30,10 +33,14 @@ TextCache::~TextCache() {
 }
 
 const TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
-    if (r.text.empty() || r.pixelSize < 1) return nullptr;
+    if (r.text.empty() || r.pixelSize < 1 || (r.rgb >> 24) == 0) return nullptr;
     m_probe.text.assign(r.text.data(), r.text.size());
     m_probe.pixelSize = r.pixelSize;
-    m_probe.rgb = r.rgb & 0xFFFFFF;
+    m_probe.rgb = r.rgb;
+    m_probe.outlineRgb = r.outline > 0 ? r.outlineRgb : 0;
+    m_probe.shadowX = r.shadowX;
+    m_probe.shadowY = r.shadowY;
+    m_probe.shadowRgb = (r.shadowX || r.shadowY) ? r.shadowRgb : 0;
     m_probe.outline = r.outline;
     m_probe.wrapWidth = r.wrapWidth;
     m_probe.bold = r.bold;
@@ -48,29 +55,68 @@ const TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     return it->second.texture ? &it->second : nullptr;
 }
 
-bool TextCache::render(const Key& key, Entry& out) {
-    TTF_Font* font = m_fonts ? m_fonts->font(key.bold, key.pixelSize, key.outline) : nullptr;
-    if (!font) return false;
-    const SDL_Color colour{Uint8(key.rgb >> 16), Uint8(key.rgb >> 8), Uint8(key.rgb), 255};
-    SDL_Surface* surface = nullptr;
+SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb, int outline) {
+    TTF_Font* font = m_fonts ? m_fonts->font(key.bold, key.pixelSize, outline) : nullptr;
+    if (!font) return nullptr;
+    const SDL_Color colour{Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)};
     bool multiline = key.wrapWidth > 0 || key.text.find('\n') != std::string::npos;
-    if (multiline) {
-        int align = key.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
-                    : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                    : TTF_WRAPPED_ALIGN_CENTER;
-        TTF_SetFontWrappedAlign(font, align);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), colour, Uint32(key.wrapWidth));
-    } else {
-        surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), colour);
-    }
-    if (!surface) {
-        Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
+    if (!multiline) return TTF_RenderUTF8_Blended(font, key.text.c_str(), colour);
+    int align = key.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                : TTF_WRAPPED_ALIGN_CENTER;
+    TTF_SetFontWrappedAlign(font, align);
+    return TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), colour, Uint32(key.wrapWidth));
+}
+
+// Shadow, outline and glyphs composed into one image, in that order.
+bool TextCache::render(const Key& key, Entry& out) {
+    SDL_Surface* fill = glyphs(key, key.rgb, 0);
+    if (!fill) {
+        if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
         return false;
     }
-    out.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
-    out.width = surface->w;
-    out.height = surface->h;
-    SDL_FreeSurface(surface);
+    int o = key.outline > 0 && (key.outlineRgb >> 24) ? key.outline : 0;
+    bool shadow = (key.shadowX || key.shadowY) && (key.shadowRgb >> 24);
+    SDL_Surface* image = fill;
+    if (o > 0 || shadow) {
+        int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
+        int w = fill->w + 2 * o + std::abs(sx), h = fill->h + 2 * o + std::abs(sy);
+        image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!image) {
+            SDL_FreeSurface(fill);
+            return false;
+        }
+        SDL_FillRect(image, nullptr, 0);
+        // Compose over a transparent image: straight "over" keeps the colours right.
+        int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
+        if (shadow) {
+            SDL_Surface* s = glyphs(key, key.shadowRgb, o);
+            if (s) {
+                SDL_Rect at{bx + sx, by + sy, s->w, s->h};
+                if (!o) at = {bx + sx, by + sy, s->w, s->h};
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+                SDL_BlitSurface(s, nullptr, image, &at);
+                SDL_FreeSurface(s);
+            }
+        }
+        if (o > 0) {
+            SDL_Surface* ring = glyphs(key, key.outlineRgb, o);
+            if (ring) {
+                SDL_Rect at{bx, by, ring->w, ring->h};
+                SDL_SetSurfaceBlendMode(ring, SDL_BLENDMODE_BLEND);
+                SDL_BlitSurface(ring, nullptr, image, &at);
+                SDL_FreeSurface(ring);
+            }
+        }
+        SDL_Rect at{bx + o, by + o, fill->w, fill->h};
+        SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(fill, nullptr, image, &at);
+        SDL_FreeSurface(fill);
+    }
+    out.texture = SDL_CreateTextureFromSurface(m_renderer, image);
+    out.width = image->w;
+    out.height = image->h;
+    SDL_FreeSurface(image);
     if (!out.texture) {
         Log::warn(std::string("text texture cannot be made: ") + SDL_GetError());
         return false;

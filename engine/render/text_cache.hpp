@@ -1,8 +1,7 @@
 #pragma once
-// TextCache: text rasterised once into a texture and reused until the text, its colour, pixel
-// size, weight, outline or wrapping changes (opacity is applied when drawn, so a fade never
-// re-renders). Entries nobody drew for a while are freed (a running timer makes a new text every
-// frame; the old ones must not pile up).
+// TextCache: text rasterised once into a texture and reused until the text, its colour (opacity
+// in 64 steps), pixel size, weight, outline or wrapping changes. Entries nobody drew for a while
+// are freed (a running timer or a fade makes new images every frame; old ones must not pile up).
 #include "engine/render/render_backend.hpp"
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <unordered_map>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace sd {
@@ -40,14 +40,16 @@ public:
 private:
     struct Key {
         std::string text;
-        uint32_t rgb = 0;
+        uint32_t rgb = 0, outlineRgb = 0, shadowRgb = 0;
         int pixelSize = 0;
         int outline = 0;
+        int shadowX = 0, shadowY = 0;
         int wrapWidth = 0;
         bool bold = false;
         TextAlign align = TextAlign::Left;
         bool operator==(const Key&) const = default;
     };
+    SDL_Surface* glyphs(const Key& key, uint32_t argb, int outline);
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace sd {
@@ -160,13 +161,43 @@ void UIImage::drawLinear(Draw& draw, Vec2 c, Color color) {
 
 void UIImage::drawUI(Draw& draw) {
     if (m_color.a <= 0) return;
+    if (!cached) {
+        drawAll(draw);
+        return;
+    }
+    // The layer holds the face with its shadow and edge.
+    Rect r = localRect();
+    float grow = shadow ? shadowBlur + std::max(std::fabs(shadowOffset.x), std::fabs(shadowOffset.y)) : 0;
+    grow = std::max(grow, edgeDepth);
+    Draw::CachedLayer layer = draw.beginCachedLayer(contentKey(), r.centre(), {r.w + 2 * grow, r.h + 2 * grow});
+    if (layer.draw) drawAll(draw);
+    draw.endCachedLayer(layer);
+}
+
+uint64_t UIImage::contentKey() const {
+    uint64_t h = (uint64_t(objectId().index) << 32 | objectId().generation) * 0x9e3779b97f4a7c15ull + m_version;
+    auto mix = [&h](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    };
+    for (float v : {float(shape), size.x, size.y, pivot.x, pivot.y, cornerRadius, ringThickness, float(fillMethod),
+                    float(fillOrigin), fillClockwise ? 1.0f : 0.0f, m_fill, shadow ? 1.0f : 0.0f, shadowOffset.x,
+                    shadowOffset.y, shadowBlur, shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a, edgeDepth,
+                    edgeShade, m_color.r, m_color.g, m_color.b, m_color.a})
+        mix(v);
+    return h;
+}
+
+void UIImage::drawAll(Draw& draw) {
     Rect r = localRect();
     Vec2 c = r.centre();
     if (shadow) {
         float radius = shape == ImageShape::RoundedRect ? cornerRadius : (shape == ImageShape::Rect ? 0 : std::min(r.w, r.h) * 0.5f);
         // Under a nearly opaque face the shadow's inside would not show: it is left out.
         RectF face{r.x, r.y, r.w, r.h};
-        bool solidFace = m_color.a >= 0.9f && fillMethod == FillMethod::None && shape != ImageShape::Custom;
+        bool solidFace = m_color.a >= 0.9f && fillMethod == FillMethod::None && shape != ImageShape::Custom &&
+                         shape != ImageShape::Ring && shape != ImageShape::Circle;
         draw.softShadow(c + shadowOffset, {r.w + shadowBlur, r.h + shadowBlur}, radius + shadowBlur * 0.5f, shadowBlur,
                         shadowColor.withAlpha(shadowColor.a * m_color.a), solidFace ? &face : nullptr);
     }

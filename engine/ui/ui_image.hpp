@@ -3,7 +3,8 @@
 // circle (an ellipse in a non-square rectangle), ring, or custom art. Fill: radial (a sweep of
 // fillAmount x 360 degrees from fillOrigin, clockwise unless told otherwise), horizontal or
 // vertical (a share of the width or height from the origin side); fillAmount is kept in 0..1.
-// Panels get a soft shadow; buttons a darker bottom edge under the face.
+// Panels get a soft shadow; buttons a darker bottom edge under the face. A `cached` image is
+// drawn once into an image and copied after (icons, badges, panels that do not change).
 #include "engine/core/tintable.hpp"
 #include "engine/ui/ui_element.hpp"
 
@@ -38,6 +39,11 @@ public:
     float edgeDepth = 0;
     float edgeShade = 0.72f;
 
+    // Drawn once into an image (shadow and edge included) and copied after while its look stays
+    // the same; call markChanged() when what its art callback draws changes.
+    bool cached = false;
+    void markChanged() { ++m_version; }
+
     Color color() const override { return m_color; }
     void setColor(Color c) override { m_color = c; }
     float fillAmount() const override { return m_fill; }
@@ -46,12 +52,15 @@ public:
     void drawUI(Draw& draw) override;
 
 private:
+    void drawAll(Draw& draw);
+    uint64_t contentKey() const;
     void drawShape(Draw& draw, Vec2 centre, Color color);
     void drawRadial(Draw& draw, Vec2 centre, Color color);
     void drawLinear(Draw& draw, Vec2 centre, Color color);
 
     Color m_color = Color::white();
     float m_fill = 1;
+    uint32_t m_version = 0;
 };
 
 } // namespace sd

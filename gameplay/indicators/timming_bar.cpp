@@ -118,6 +118,7 @@ void TimmingBar::celebrate() {
     bar->setFillAmount(1);
     sd::tween::fade(bar, 0.0f, kBarFadeTime);
     if (parent) {
+        sd::tween::kill(parent.get(), true); // a celebration still running ends at its rest scale first
         float s = parent->transform().localScale().x;
         sd::tween::scale(parent.get(), sd::Vec3{kCelebrationScale * s, kCelebrationScale * s, 1}, kCelebrationTime)
             .loops(2, sd::LoopType::Yoyo);

@@ -20,7 +20,7 @@ std::string makeTempDir() {
 }
 } // namespace
 
-PlayHarness::PlayHarness(HarnessOptions o) : m_dataDir(makeTempDir()) {
+PlayHarness::PlayHarness(HarnessOptions o) : m_dataDir(makeTempDir()), m_savedLogLevel(sd::Log::level()) {
     m_platform = std::make_unique<sd::TestPlatform>();
     m_platform->reachability.setReachable(!o.offline);
     m_platform->locales.set({o.lang});
@@ -51,6 +51,7 @@ PlayHarness::~PlayHarness() {
     m_sounds.reset();
     m_program.reset();
     m_platform.reset();
+    sd::Log::setLevel(m_savedLogLevel); // the program set its own level at boot
     std::error_code ec;
     fs::remove_all(m_dataDir, ec);
 }

@@ -69,4 +69,5 @@ private:
     std::unique_ptr<Program> m_program;
     std::unique_ptr<sd::AudioRecorder> m_sounds;
     sd::Vec2 m_pointer{540, 700};
+    sd::LogLevel m_savedLogLevel;
 };

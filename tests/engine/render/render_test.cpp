@@ -163,20 +163,23 @@ TEST_F(RenderFixture, SameTextTwiceIsOneTextureUntilItsTextSizeOrColourChanges) 
     engine.runFrames(3);
     const RenderStats& stats = rs->backend().stats();
     EXPECT_EQ(stats.textImagesCreated, 1);
-    for (float alpha = 1; alpha > 0; alpha -= 0.1f) { // a fade is applied when drawn
-        label->setColor(Color::white().withAlpha(alpha));
-        engine.frame();
-    }
-    EXPECT_EQ(stats.textImagesCreated, 1);
-    label->setText("151 m");
+    label->setColor(Color::white().withAlpha(0.5f)); // opacity is part of the image
+    engine.runFrames(2);
+    EXPECT_EQ(stats.textImagesCreated, 2);
+    label->setColor(Color::white().withAlpha(0.501f)); // the same step of 1/64
+    engine.frame();
+    label->setColor(Color::white());
     engine.frame();
     EXPECT_EQ(stats.textImagesCreated, 2);
-    label->style.size = 2.0f;
+    label->setText("151 m");
     engine.frame();
     EXPECT_EQ(stats.textImagesCreated, 3);
+    label->style.size = 2.0f;
+    engine.frame();
+    EXPECT_EQ(stats.textImagesCreated, 4);
     label->setColor(Color::hex(0xFFC83D));
     engine.runFrames(2);
-    EXPECT_EQ(stats.textImagesCreated, 4);
+    EXPECT_EQ(stats.textImagesCreated, 5);
 }
 
 TEST_F(RenderFixture, UnusedTextTexturesAreFreedAfterAWhile) {
