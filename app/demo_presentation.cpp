@@ -234,14 +234,14 @@ void buildCanvas(Scene& s) {
         }
     });
 
-    auto* altitude = label(s, "altitude", canvas, {60, 1470}, "17", 72, true, Color::white());
+    auto* altitude = label(s, "altitude", canvas, {60, 1290}, "17", 72, true, Color::white());
     altitude->style.align = TextAlign::Left;
     altitude->pivot = {0, 0.5f};
     altitude->style.outline = 4;
-    auto* best = label(s, "best", canvas, {60, 1400}, "Best: 123\u2191", 40, false, Color::white());
+    auto* best = label(s, "best", canvas, {60, 1220}, "Best: 123\u2191", 40, false, Color::white());
     best->style.align = TextAlign::Left;
     best->pivot = {0, 0.5f};
-    best->style.shadowOffset = {3, -3};
+    best->style.outline = 3;
 
     auto* feedback = label(s, "diveText", canvas, {540, 1420}, "Perfect dive \u2193", 72, true, Color::white());
     feedback->style.outline = 5;
@@ -264,6 +264,7 @@ void buildCanvas(Scene& s) {
     auto* face = panel->addComponent<UIImage>(Color::white().withAlpha(0.92f), ImageShape::RoundedRect);
     face->size = {900, 760};
     face->shadow = true;
+    face->shadowColor = Color::hex(0x0B1E3F, 0.35f);
     label(s, "height", panel, {0, 250}, "123\u2191", 140, true, kInk);
     label(s, "record", panel, {0, 140}, "Best: 123\u2191", 40, false, kInk);
     auto* toggleRow = uiObject(s, "AUDIO_TOGGLE", panel, {250, 40});

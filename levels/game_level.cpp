@@ -399,7 +399,9 @@ void buildHud(GameLevel& level) {
                            TextSpec{kBigNumberSize, true, sd::TextAlign::Center, kWhite, true});
 
     // The ground prompt: "hold to turn" with a hand.
-    sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 420});
+    // In the band between the craft and the upgrade cards' prompt arrows, a little smaller.
+    sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 672});
+    tutorial->transform().setLocalScale({0.78f, 0.78f, 1});
     sd::UIImage* back = makeImage(scene, tutorial, "TutorialBack", {0, 0}, {560, 300}, sd::Color::hex(0x0B1E3F, 0.45f));
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 40;

@@ -240,7 +240,7 @@ void Draw::dot(Vec2 centre, float radius, Color color) {
     uint64_t key = 0xD07000000000000ull | uint64_t(rq * 2.0f) << 16 | q(c.r) << 12 | q(c.g) << 8 | q(c.b) << 4 | q(c.a);
     int size = int(std::ceil(rq * 2.0f)) + 2;
     bool redraw = false;
-    Image img = m_backend->layerImage(key, size, size, redraw);
+    Image img = m_inLayer ? Image{} : m_backend->layerImage(key, size, size, redraw);
     if (!img) {
         circle(centre, radius, color);
         return;
@@ -327,8 +327,9 @@ void Draw::dashedLine(Vec2 from, Vec2 to, float width, float dash, float gap, Co
     for (float s = 0; s < len; s += dash + gap) line(from + dir * s, from + dir * std::min(s + dash, len), width, color);
 }
 
-// The inside at full strength, then a few rings, each fainter, out to `blur` beyond it. The
-// rings' straight sides are plain fills; only their corners go through the rasteriser.
+// A soft shadow in nine parts: the inside as fills (minus what will cover it), the four sides as
+// a few fills each fading outward, and the four corners as small cached images drawn once with a
+// fine falloff.
 void Draw::softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color color, const RectF* covered) {
     Color c = tinted(color);
     if (c.a <= 0) return;
@@ -341,15 +342,22 @@ void Draw::softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color co
         return;
     }
     float rp = std::clamp(std::round(std::max(0.0f, radius - blur * 0.5f) * ppu), 0.0f, std::floor(std::min(box.w, box.h) * 0.5f));
+    float bp = std::max(1.0f, std::round(blur * ppu));
     RectF hole;
     bool hasHole = covered && outputBox({covered->x + covered->w * 0.5f, covered->y + covered->h * 0.5f}, {covered->w, covered->h}, hole);
-    roundedBody(box, rp, c, hasHole && hole.w > 0 && hole.h > 0 ? &hole : nullptr);
-    float blurPx = std::round(blur * ppu);
-    int steps = std::clamp(int(blurPx / 3.5f), 2, 4);
+    RectF bands[3] = {{box.x + rp, box.y, box.w - 2 * rp, box.h}, {box.x, box.y + rp, rp, box.h - 2 * rp},
+                      {box.x + box.w - rp, box.y + rp, rp, box.h - 2 * rp}};
+    flush();
+    RectF pieces[4];
+    for (const RectF& band : bands) {
+        if (band.w <= 0 || band.h <= 0) continue;
+        int n = subtract(band, hasHole ? &hole : nullptr, pieces);
+        for (int i = 0; i < n; ++i) m_backend->fillRect(pieces[i], c);
+    }
+    const int steps = std::clamp(int(bp / 2.0f), 2, 6);
     float x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
-    const Vec2 centres[4] = {{x1 - rp, y0 + rp}, {x1 - rp, y1 - rp}, {x0 + rp, y1 - rp}, {x0 + rp, y0 + rp}};
     for (int i = 0; i < steps; ++i) {
-        float d0 = std::round(blurPx * float(i) / float(steps)), d1 = std::round(blurPx * float(i + 1) / float(steps));
+        float d0 = std::round(bp * float(i) / float(steps)), d1 = std::round(bp * float(i + 1) / float(steps));
         if (d1 <= d0) continue;
         Color ci = c.withAlpha(c.a * (1.0f - (float(i) + 0.5f) / float(steps)));
         float t = d1 - d0;
@@ -357,20 +365,61 @@ void Draw::softShadow(Vec2 centre, Vec2 size, float radius, float blur, Color co
         m_backend->fillRect({x0 + rp, y1 + d0, box.w - 2 * rp, t}, ci);
         m_backend->fillRect({x0 - d1, y0 + rp, t, box.h - 2 * rp}, ci);
         m_backend->fillRect({x1 + d0, y0 + rp, t, box.h - 2 * rp}, ci);
-        for (int k = 0; k < 4; ++k) {
-            float start = 270.0f + 90.0f * float(k);
-            m_path.clear();
-            m_path2.clear();
-            int n = segmentsFor(rp + d1, 90);
-            for (int j = 0; j <= n; ++j) {
-                float a = (start + 90.0f * float(j) / float(n)) * kDegToRad;
-                Vec2 dir{std::cos(a), std::sin(a)};
-                m_path.push_back(centres[k] + dir * (rp + d1));
-                m_path2.push_back(centres[k] + dir * (rp + d0));
-            }
-            m_path.insert(m_path.end(), m_path2.rbegin(), m_path2.rend());
-            fillPaths(ci);
+    }
+    // Corners: centre at (rp + bp, rp + bp) of a square image, one per corner direction.
+    int side = int(rp + bp) + 1;
+    auto q = [](float v) { return uint64_t(std::lround(clamp01(v) * 255.0f)); };
+    const Vec2 corners[4] = {{x1 - rp, y0 + rp}, {x1 - rp, y1 - rp}, {x0 + rp, y1 - rp}, {x0 + rp, y0 + rp}};
+    for (int k = 0; k < 4; ++k) {
+        float start = 270.0f + 90.0f * float(k); // y down: top right, bottom right, bottom left, top left
+        Vec2 dir{std::cos((start + 45.0f) * kDegToRad), std::sin((start + 45.0f) * kDegToRad)};
+        bool right = dir.x > 0, down = dir.y > 0;
+        uint64_t key = 0x5AD0000000000000ull ^ (uint64_t(rp) << 40 | uint64_t(bp) << 30 | uint64_t(k) << 28 | q(c.r) << 21 | q(c.g) << 14 | q(c.b) << 7 | (q(c.a) >> 1));
+        bool redraw = false;
+        Image img = m_inLayer ? Image{} : m_backend->layerImage(key, side, side, redraw);
+        // The corner's centre within its image: at the inner corner of the square.
+        Vec2 pivot{right ? 0.0f : float(side), down ? 0.0f : float(side)};
+        Vec2 at = corners[k] - pivot;
+        if (!img) { // inside a layer (or none to be had): straight into the target
+            Affine saved = m_transform;
+            m_transform = Affine::translate(at);
+            shadowCorner(pivot, rp, bp, start, steps, c);
+            m_transform = saved;
+            continue;
         }
+        if (redraw) {
+            RectF savedClip = m_clip;
+            m_backend->beginLayer(img);
+            m_clip = {0, 0, float(side), float(side)};
+            Affine saved = m_transform;
+            m_transform = {};
+            shadowCorner(pivot, rp, bp, start, std::max(steps * 2, 8), c);
+            m_transform = saved;
+            m_backend->endLayer();
+            m_clip = savedClip;
+        }
+        m_backend->blit(img, nullptr, {at.x, at.y, float(side), float(side)}, 0, false, false, Color::white());
+    }
+}
+
+// One corner of a soft shadow in output pixels (through the current transform's offset): a
+// quarter disc and `rings` quarter rings fading out over `blur`.
+void Draw::shadowCorner(Vec2 pivot, float radius, float blur, float start, int rings, Color c) {
+    Vec2 o{m_transform.tx, m_transform.ty};
+    quarterDisc(pivot + o, radius, start, c);
+    for (int i = 0; i < rings; ++i) {
+        float r0 = radius + blur * float(i) / float(rings), r1 = radius + blur * float(i + 1) / float(rings);
+        m_path.clear();
+        m_path2.clear();
+        int n = segmentsFor(r1, 90);
+        for (int j = 0; j <= n; ++j) {
+            float a = (start + 90.0f * float(j) / float(n)) * kDegToRad;
+            Vec2 d{std::cos(a), std::sin(a)};
+            m_path.push_back(pivot + o + d * r1);
+            m_path2.push_back(pivot + o + d * r0);
+        }
+        m_path.insert(m_path.end(), m_path2.rbegin(), m_path2.rend());
+        fillPaths(c.withAlpha(c.a * (1.0f - (float(i) + 0.5f) / float(rings))));
     }
 }
 
@@ -477,6 +526,7 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
     for (float v : {t.a, t.b, t.c, t.d}) key = (key ^ uint64_t(int64_t(std::lround(v * 1000.0f)))) * 1099511628211ull;
     for (float v : {m_tint.r, m_tint.g, m_tint.b, m_tint.a}) key = (key ^ uint64_t(toByte(v))) * 1099511628211ull;
     bool redraw = false;
+    if (m_inLayer) return layer; // already inside one: draws directly into it
     layer.image = m_backend->layerImage(key, w, hgt, redraw);
     if (!layer.image) return layer; // draws directly
     layer.active = true;
@@ -488,6 +538,7 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
     if (redraw) {
         flush();
         m_backend->beginLayer(layer.image);
+        m_inLayer = true;
         m_transform = Affine::translate({-x0, -y0}) * m_transform;
         m_clip = {0, 0, float(w), float(hgt)};
     }
@@ -499,6 +550,7 @@ void Draw::endCachedLayer(CachedLayer& layer) {
     if (layer.draw) {
         flush();
         m_backend->endLayer();
+        m_inLayer = false;
         m_transform = layer.savedTransform;
         m_tint = layer.savedTint;
         m_clip = layer.savedClip;

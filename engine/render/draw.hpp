@@ -119,11 +119,13 @@ private:
     void roundedBody(const RectF& box, float radius, Color color, const RectF* hole);
     void roundedOutline(const RectF& box, float radius, std::vector<Vec2>& out) const;
     void gradientTriangles(Vec2 centre, Vec2 size, const GradientStop* stops, int count);
+    void shadowCorner(Vec2 pivot, float radius, float blur, float start, int rings, Color color);
 
     RenderBackend* m_backend;
     Affine m_transform;
     Color m_tint = Color::white();
     RectF m_clip;
+    bool m_inLayer = false; // drawing into a cached layer: no layer may open inside it
     std::vector<Vertex> m_vertices;
     std::vector<int> m_indices;
     std::vector<Vec2> m_path;  // output points of the shape being built

@@ -81,8 +81,8 @@ TEST(IndicatorsTiming, TheBestGradesAreCelebrated) {
     ASSERT_TRUE(ring);
     float rest = ring->transform().localScale().x;
     t.fall(0.5f);
-    t.h().step(115);
-    t.p().rb->setVelocity({0, 1});
+    t.h().step(110);
+    t.p().rb->setVelocity({0, 20}); // and it keeps climbing for a while
     t.h().step(1);
     ASSERT_EQ(t.grade->text(), "PERFECT!");
     EXPECT_EQ(t.bar->getCurrentFill(), 1.0f); // the bar refills and fades out
