@@ -50,7 +50,7 @@ void cloudArt(Draw& d, Vec2 size) {
     d.ellipse({-w * 0.22f, -0.1f}, {w * 0.22f, 0.35f}, c);
     d.ellipse({w * 0.05f, 0.1f}, {w * 0.25f, 0.5f}, c);
     d.ellipse({w * 0.28f, -0.12f}, {w * 0.2f, 0.3f}, c);
-    d.rect({0.03f, -0.3f}, {w * 0.8f, 0.25f}, c);
+    d.rect({0.03f, -0.2f}, {w * 0.55f, 0.3f}, c);
 }
 
 void wavesArt(Draw& d, Vec2 size) {

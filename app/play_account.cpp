@@ -1,42 +1,22 @@
 #include "app/play_account.hpp"
 
-#include "engine/ui/button.hpp"
-#include "engine/ui/ui_element.hpp"
 #include "gameplay/player.hpp"
-#include "presentation/start_button.hpp"
 #include "progression/gold_system.hpp"
 
 #include <cmath>
 #include <ostream>
 
 namespace {
-constexpr uint64_t kTitleWait = 30;    // frames on the title before the start tap
-constexpr uint64_t kEndScreenWait = 150; // frames to read the end screen before collecting
 constexpr uint64_t kGiveUp = 60 * 60 * 5; // a play that never ends is reported and left
 } // namespace
 
-void PlayAccount::tapObject(sd::Engine& engine, sd::SceneObject* object) {
-    if (!object) return;
-    auto rect = sd::uiScreenRect(*object);
-    if (!rect) return;
-    sd::Vec2 centre{rect->x + rect->w / 2, rect->y + rect->h / 2};
-    engine.input().pointerDown(centre);
-    m_releasePending = true;
-}
-
 void PlayAccount::endFrame(sd::Engine& engine) {
     if (m_finished || !engine.scene()) return;
-    if (m_releasePending) {
-        engine.input().pointerUp(engine.input().position());
-        m_releasePending = false;
-        return;
-    }
     if (engine.sceneLoadCount() != m_loadsSeen) {
         m_loadsSeen = engine.sceneLoadCount();
         m_sceneSeen = engine.scene()->buildIndex();
         m_sceneFrame = 0;
         m_recorded = false;
-        m_collectTapped = false;
     }
     ++m_sceneFrame;
     if (m_sceneSeen == 0) onTitle(engine);
@@ -51,9 +31,6 @@ void PlayAccount::onTitle(sd::Engine& engine) {
         engine.requestQuit();
         return;
     }
-    if (m_sceneFrame != kTitleWait) return;
-    if (auto* start = engine.findComponent<StartButton>())
-        if (auto* button = start->startButton.get()) tapObject(engine, &button->object());
 }
 
 void PlayAccount::onGame(sd::Engine& engine) {
@@ -69,7 +46,6 @@ void PlayAccount::onGame(sd::Engine& engine) {
     }
     if (!m_recorded) {
         m_recorded = true;
-        m_endedFrame = m_sceneFrame;
         Play p;
         p.ending = player->timerCurrent > 0 ? "crash" : "time";
         p.height = int(std::trunc(player->maxHeigth));
@@ -78,10 +54,6 @@ void PlayAccount::onGame(sd::Engine& engine) {
         p.goldCollected = player->goldCollected;
         p.frames = engine.frameCount() - m_playStart;
         m_results.push_back(p);
-    }
-    if (!m_collectTapped && m_sceneFrame >= m_endedFrame + kEndScreenWait) {
-        m_collectTapped = true;
-        if (auto* restart = player->restartButton.get()) tapObject(engine, &restart->object());
     }
 }
 

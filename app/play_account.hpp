@@ -1,8 +1,8 @@
 #pragma once
-// PlayAccount: the headless account of a run. It walks the whole loop the way a player does,
-// from the pointer alone: taps the title's start button, lets the autopilot fly the play, waits
-// on the end screen, taps the x1 collect button, and again, for the asked number of plays.
-// Each play's outcome is written down for the plain report that headless runs print.
+// PlayAccount: the headless account of a run. While the autopilot walks the whole loop (title,
+// start, play, end screen, collect, title), it writes down each play's outcome as the game
+// counted it and the wallet once the gold was collected, and ends the run after the asked number
+// of plays, for the plain report that headless runs print. It never touches the input.
 #include "engine/core/engine.hpp"
 
 #include <iosfwd>
@@ -31,7 +31,6 @@ public:
 private:
     void onTitle(sd::Engine& engine);
     void onGame(sd::Engine& engine);
-    void tapObject(sd::Engine& engine, sd::SceneObject* object);
 
     int m_plays;
     std::vector<Play> m_results;
@@ -39,9 +38,6 @@ private:
     int m_sceneSeen = -1;
     int m_loadsSeen = -1;
     uint64_t m_sceneFrame = 0;   // frames since the current scene loaded
-    uint64_t m_endedFrame = 0;   // frame of the scene in which the play ended
     bool m_recorded = false;
-    bool m_collectTapped = false;
-    bool m_releasePending = false;
     uint64_t m_playStart = 0;
 };

@@ -1,6 +1,8 @@
 #include "app/program.hpp"
 
+#include "app/autopilot.hpp"
 #include "app/demo_level.hpp"
+#include "app/play_account.hpp"
 #include "levels/scenes.hpp"
 #include "engine/core/core.hpp"
 #include "app/pointer_script.hpp"
@@ -97,6 +99,7 @@ void Program::boot() {
     e.addSystem<sd::PhysicsWorld>();
     e.addSystem<sd::TweenManager>();
     e.addSystem<sd::AudioSystem>(m_options.headless ? sd::AudioSystem::Device::Null : sd::AudioSystem::Device::SdlMixer);
+    if (m_options.autoplay) installAutopilot(e);
     addRenderer();
     startPublisherServices();
     registerScenes(e, LevelOptions{m_options.controlScheme});
@@ -167,12 +170,20 @@ void Program::writeScreenshot() {
 
 int Program::runHeadless() {
     sd::Engine& e = engine();
-    int frames = m_options.frames >= 0 ? m_options.frames : 600;
-    for (int i = 0; i < frames && !e.quitRequested(); ++i) frame(sd::Engine::kHeadlessFrame);
+    // Without a frame count or a script, a headless run is the account: the autopilot plays.
+    bool account = m_options.frames < 0 && m_options.inputScript.empty();
+    PlayAccount* plays = nullptr;
+    if (account) {
+        installAutopilot(e);
+        plays = e.addSystem<PlayAccount>(m_options.plays);
+    }
+    long long frames = m_options.frames >= 0 ? m_options.frames : (account ? 60LL * 60 * 3 * (m_options.plays + 1) : 600);
+    for (long long i = 0; i < frames && !e.quitRequested(); ++i) frame(sd::Engine::kHeadlessFrame);
     writeScreenshot();
     std::cout << "Splashdown ran " << e.frameCount() << " frames headless (" << e.frameCount() / 60.0
               << " s of game time) in scene " << e.scene()->buildIndex() << " \"" << e.scene()->name() << "\".\n";
     printDemoAccount(e, std::cout);
+    if (plays) plays->print(std::cout);
     e.shutdown();
     return 0;
 }

@@ -335,8 +335,8 @@ void buildWorld(GameLevel& level) {
     addSprite(rays, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 7.0f}, -80)->art = drawLightRays;
     rays->addComponent<FollowCameraX>();
 
-    level.player->recordLine = buildLine(level, "RecordLine", kGold, -4.2f);
-    level.player->currentLine = buildLine(level, "CurrentLine", kWhite, -4.2f);
+    level.player->recordLine = buildLine(level, "RecordLine", kGold, 1.2f);
+    level.player->currentLine = buildLine(level, "CurrentLine", kWhite, 1.2f);
 
     sd::SceneObject* readout = makeObject(scene, "AngleText", level.world, {0, 0});
     level.player->angleText = readout->addComponent<sd::WorldText>("", 0.35f);

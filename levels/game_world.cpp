@@ -16,8 +16,10 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 using namespace lvl;
 
@@ -28,13 +30,14 @@ constexpr sd::Vec2 kCoinSize{0.9f, 0.9f};
 constexpr sd::Vec2 kDroneSize{1.3f, 0.75f};
 constexpr sd::Vec2 kAirplaneSize{5.2f, 2.0f};
 constexpr float kCoinSpacing = 1.5f;
-constexpr int kCoinsPerColumn = 4;
+constexpr int kCoinsPerColumn = 3;
 constexpr float kDroneMass = 0.05f; // a hit barely slows the craft
 constexpr float kWaveHeight = 0.34f;
-constexpr float kRightTileWidth = 3.9f; // Warpable's copy distance
-constexpr float kLeftTileWidth = 18.9f; // WarpLeft's copy distance
-constexpr float kRightTileLead = 9.0f;  // a right tile's crests start this far ahead of it:
-                                        // the chain leads the craft by more than a zoomed-out view
+// Long tiles keep the chain short: a tile is one object that never goes away.
+constexpr float kRightTileWidth = 31.2f; // the right tiles' copy distance: eight crests of 3.9
+constexpr int kRightTileCrests = 8;
+constexpr float kLeftTileWidth = 18.9f;  // WarpLeft's own copy distance
+constexpr int kLeftTileCrests = 14;
 constexpr float kCloudPanelWidth = 26.0f;
 constexpr float kCloudLow = 10.0f, kCloudHigh = 150.0f;
 
@@ -42,17 +45,14 @@ constexpr float kCloudLow = 10.0f, kCloudHigh = 150.0f;
 struct Column {
     float x, y;
 };
-constexpr std::array<Column, 14> kCoinColumns{{{3.0f, 8.5f},   {-9.0f, 11.0f},  {12.0f, 14.0f},  {-2.0f, 18.0f},
-                                               {7.0f, 24.0f},  {-14.0f, 30.0f}, {16.0f, 37.0f},  {1.0f, 45.0f},
-                                               {-7.0f, 56.0f}, {10.0f, 70.0f},  {-17.0f, 88.0f}, {5.0f, 110.0f},
-                                               {-4.0f, 140.0f}, {14.0f, 180.0f}}};
-constexpr std::array<sd::Vec2, 16> kDrones{{{6.0f, 15.0f},   {-12.0f, 19.0f}, {15.0f, 23.0f},  {-3.0f, 28.0f},
-                                            {9.0f, 34.0f},   {-17.0f, 41.0f}, {2.0f, 49.0f},   {13.0f, 58.0f},
-                                            {-8.0f, 67.0f},  {18.0f, 78.0f},  {-13.0f, 92.0f}, {4.0f, 108.0f},
-                                            {-6.0f, 126.0f}, {11.0f, 148.0f}, {-15.0f, 172.0f}, {7.0f, 205.0f}}};
-constexpr std::array<sd::Vec2, 9> kAirplanes{{{14.0f, 44.0f},  {-10.0f, 62.0f}, {4.0f, 84.0f},
-                                              {-18.0f, 103.0f}, {17.0f, 124.0f}, {-2.0f, 150.0f},
-                                              {9.0f, 178.0f},  {-14.0f, 210.0f}, {1.0f, 245.0f}}};
+constexpr std::array<Column, 10> kCoinColumns{{{3.0f, 8.5f},   {-9.0f, 11.5f}, {12.0f, 15.0f}, {-2.0f, 19.5f},
+                                               {7.0f, 25.0f},  {-14.0f, 32.0f}, {16.0f, 42.0f}, {-6.0f, 60.0f},
+                                               {10.0f, 95.0f}, {-3.0f, 160.0f}}};
+constexpr std::array<sd::Vec2, 12> kDrones{{{6.0f, 15.0f},   {-12.0f, 20.0f}, {15.0f, 26.0f},  {-3.0f, 33.0f},
+                                            {9.0f, 41.0f},   {-17.0f, 50.0f}, {2.0f, 62.0f},   {13.0f, 78.0f},
+                                            {-8.0f, 98.0f},  {18.0f, 125.0f}, {-13.0f, 165.0f}, {4.0f, 210.0f}}};
+constexpr std::array<sd::Vec2, 8> kAirplanes{{{14.0f, 44.0f},  {-10.0f, 64.0f},  {4.0f, 88.0f}, {-18.0f, 112.0f},
+                                              {17.0f, 140.0f}, {-2.0f, 175.0f}, {9.0f, 212.0f}, {-14.0f, 250.0f}}};
 
 // Moves a layer with a share of the camera's sideways motion: far clouds seem to crawl.
 class ParallaxX : public sd::Behaviour<ParallaxX> {
@@ -154,70 +154,95 @@ void buildAirplanes(GameLevel& level, sd::SceneObject* parent) {
 
 // ---- wave tiles ----
 
-// A tile template: hidden, its crests in a child so the copy step can place the tile itself.
+// A tile template: hidden, its crests centred on it. Each copy continues the chain from itself.
 template <class Chain>
-Chain* makeTileTemplate(GameLevel& level, sd::SceneObject* parent, const char* name, float width, float artOffset,
-                        int crests) {
-    float water = level.player->waterHeigth;
-    sd::SceneObject* tile = makeObject(level.scene, name, parent, {0, water});
-    sd::SceneObject* art = makeObject(level.scene, "Crests", tile, {artOffset, 0});
+Chain* makeTileTemplate(GameLevel& level, const char* name, float width, int crests) {
+    sd::SceneObject* tile = makeObject(level.scene, name, nullptr, {0, level.player->waterHeigth});
     // The sprite's box is centred on the water line; the crests stand in its upper half.
-    auto* sprite = addArt(art, {width, 2 * kWaveHeight}, 7, [crests](sd::Draw& d, sd::Vec2 s) {
+    auto* sprite = addArt(tile, {width, 2 * kWaveHeight}, 7, [crests](sd::Draw& d, sd::Vec2 s) {
         worldart::drawWaveCrests(d, s.x, s.y * 0.5f, crests);
     });
     sprite->cached = true;
     Chain* chain = tile->addComponent<Chain>();
-    chain->warpPrefab = tile; // each copy continues the chain from itself
+    chain->warpPrefab = tile;
     return chain;
 }
 
 void placeTile(GameLevel& level, const sd::SceneObject& prefab, float x) {
-    sd::SceneObject* tile = level.scene.instantiate(prefab, prefab.parent());
+    sd::SceneObject* tile = level.scene.instantiate(prefab, nullptr);
     tile->transform().setPosition({x, level.player->waterHeigth, 0});
     tile->setActive(true);
 }
 
 void buildWaveTiles(GameLevel& level) {
-    sd::SceneObject* waves = makeObject(level.scene, "WaveTiles", level.world);
-    // Right tiles draw their crests ahead of themselves, so the chain always leads the craft.
-    auto* right = makeTileTemplate<Warpable>(level, waves, "WaveTileRight", kRightTileWidth,
-                                             kRightTileLead + kRightTileWidth * 0.5f, 3);
-    auto* left = makeTileTemplate<WarpLeft>(level, waves, "WaveTileLeft", kLeftTileWidth, -kLeftTileWidth * 0.5f, 14);
-    float rightStart = -4.0f; // crests from 5 to 8.9, right of the left tile's
-    float leftStart = rightStart + kRightTileLead;
+    auto* right = makeTileTemplate<Warpable>(level, "WaveTileRight", kRightTileWidth, kRightTileCrests);
+    right->offsetX = kRightTileWidth;
+    // A tile copies itself while the craft is still within half a tile before it, so the chain
+    // always reaches a whole tile ahead of the craft (more than the widest zoomed-out view).
+    right->checkX = -kRightTileWidth * 0.5f;
+    auto* left = makeTileTemplate<WarpLeft>(level, "WaveTileLeft", kLeftTileWidth, kLeftTileCrests);
+    // Side by side at the start: the left tile ends where the right one begins.
+    float rightStart = kRightTileWidth * 0.5f - 6.0f;
     placeTile(level, right->object(), rightStart);
-    placeTile(level, left->object(), leftStart);
+    placeTile(level, left->object(), rightStart - (kRightTileWidth + kLeftTileWidth) * 0.5f);
     right->object().setActive(false);
     left->object().setActive(false);
 }
 
 // ---- clouds ----
 
+struct Cloud {
+    sd::Vec2 at, size;
+    uint32_t shape;
+};
+
+// One sprite per panel draws its clouds; only those inside the view are drawn.
+void drawClouds(sd::Draw& d, const std::vector<Cloud>& clouds, sd::Color tint) {
+    sd::Affine toLocal = d.transform().inverse();
+    const sd::RectF& c = d.clip();
+    sd::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (sd::Vec2 corner : {sd::Vec2{c.x, c.y}, sd::Vec2{c.x + c.w, c.y}, sd::Vec2{c.x, c.y + c.h},
+                            sd::Vec2{c.x + c.w, c.y + c.h}}) {
+        sd::Vec2 p = toLocal.apply(corner);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    for (const Cloud& cloud : clouds) {
+        sd::Vec2 h = cloud.size * 0.5f;
+        if (cloud.at.x + h.x < lo.x || cloud.at.x - h.x > hi.x || cloud.at.y + h.y < lo.y || cloud.at.y - h.y > hi.y)
+            continue;
+        sd::Affine saved = d.transform();
+        d.setTransform(saved * sd::Affine::translate(cloud.at));
+        worldart::drawCloud(d, cloud.size, cloud.shape, tint);
+        d.setTransform(saved);
+    }
+}
+
 void buildCloudLayer(GameLevel& level, const char* name, float follow, int perPanel, sd::Vec2 cloudSize,
                      sd::Color tint, int order, uint32_t seed) {
     sd::SceneObject* layer = makeObject(level.scene, name, level.world);
     if (follow != 0) layer->addComponent<ParallaxX>()->follow = follow;
+    const float height = kCloudHigh - kCloudLow;
     for (int panelIndex = 0; panelIndex < 2; ++panelIndex) {
         float x = (float(panelIndex) - 0.5f) * kCloudPanelWidth;
         sd::SceneObject* panel = makeObject(level.scene, std::string(name) + "Panel" + std::to_string(panelIndex),
-                                            layer, {x, 0});
+                                            layer, {x, kCloudLow + height * 0.5f});
         auto* box = panel->addComponent<sd::BoxCollider2D>();
         box->setSize({kCloudPanelWidth, 1});
         box->setEnabled(false); // its width is all the panel needs; it touches nothing
         panel->addComponent<RepeatingBackground>();
         uint32_t s = mix(seed, uint32_t(panelIndex));
+        std::vector<Cloud> clouds;
         for (int i = 0; i < perPanel; ++i) {
             // Even spacing in altitude with jitter; thinner toward space.
             float u = (float(i) + hash01(s)) / float(perPanel);
-            float y = kCloudLow + (kCloudHigh - kCloudLow) * u * u;
+            float y = height * u * u - height * 0.5f;
             float cx = (hash01(s) - 0.5f) * (kCloudPanelWidth - cloudSize.x);
             float scale = 0.7f + 0.6f * hash01(s);
-            sd::SceneObject* cloud = makeObject(level.scene, "Cloud", panel, {cx, y});
-            uint32_t shape = s;
-            auto* art = addArt(cloud, cloudSize * scale, order,
-                               [shape, tint](sd::Draw& d, sd::Vec2 sz) { worldart::drawCloud(d, sz, shape, tint); });
-            art->cached = true;
+            clouds.push_back({{cx, y}, cloudSize * scale, s});
         }
+        addArt(panel, {kCloudPanelWidth, height + cloudSize.y * 2}, order,
+               [clouds, tint](sd::Draw& d, sd::Vec2) { drawClouds(d, clouds, tint); });
     }
 }
 
@@ -235,8 +260,8 @@ void buildGameWorld(GameLevel& level) {
 
     buildClouds(level);
     buildWaveTiles(level);
-    sd::SceneObject* objects = makeObject(level.scene, "WorldObjects", level.world);
-    buildCoins(level, objects);
-    buildDrones(level, objects);
-    buildAirplanes(level, objects);
+    // At the scene's root: they move every frame, and a root's world pose is its own.
+    buildCoins(level, nullptr);
+    buildDrones(level, nullptr);
+    buildAirplanes(level, nullptr);
 }

@@ -1,10 +1,8 @@
 #pragma once
-// Draw: the small drawing API every sprite, image, text and custom art callback uses. Shapes are
-// given in a local frame (y up; world units for the world, canvas pixels for the UI) that the
-// current transform maps to output pixels; colours are multiplied by the current tint. Filled
-// shapes get a one-pixel soft edge. Triangles are batched until something else is drawn.
-// Texts and gradients become cached images of the back end; nothing here allocates per frame
-// once its scratch buffers have grown.
+// Draw: the small drawing API of sprites, images, texts and custom art. Shapes are given in a
+// local frame (y up) that the transform maps to output pixels; colours are multiplied by the tint.
+// Shapes fill as pixel runs with soft edges; axis-aligned rectangles and rounded bodies as plain
+// fills. Texts, gradients and layers come from cached images; no allocation per frame.
 #include "engine/render/affine.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/span_rasteriser.hpp"

@@ -1,10 +1,8 @@
 #pragma once
-// ParticleEmitter: small round (or square) particles drawn from code. play() starts a cycle of
-// `duration` seconds (restarting a running one) and emits `burst` particles at once, then
-// `emissionRate` per second while the cycle runs (looping cycles run until stop()). emit(n) adds
-// n at once, playing or not. Showing the object plays it when playOnAwake is set; hiding it ends
-// its particles. Random values come from a source seeded from the engine's, so a run repeats.
-// The render system steps every active emitter in the frame's animate phase.
+// ParticleEmitter: particles drawn from code. play() (re)starts a cycle of `duration` seconds with
+// `burst` particles at once, then `emissionRate` per second (looping cycles run until stop());
+// emit(n) adds n at once, playing or not. Showing the object plays it when playOnAwake is set and
+// hiding it ends its particles. Its random source is seeded from the engine's, so a run repeats.
 #include "engine/core/random.hpp"
 #include "engine/render/renderer.hpp"
 

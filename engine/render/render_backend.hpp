@@ -98,11 +98,12 @@ public:
                       bool flipY, Color tint) = 0;
 
     // Offscreen layers: a cached image that is drawn into once and copied every frame after.
-    // beginLayer redirects drawing into the layer's image (fresh and transparent when `redraw`),
-    // endLayer back to the output.
+    // beginLayer redirects drawing into the layer's image (fresh and transparent), endLayer back
+    // to the output, with the whole image's opacity scaled by `opacity` (so overlapping parts of
+    // a translucent layer do not show through each other).
     virtual Image layerImage(uint64_t key, int width, int height, bool& redraw) = 0;
     virtual void beginLayer(Image layer) = 0;
-    virtual void endLayer() = 0;
+    virtual void endLayer(float opacity = 1.0f) = 0;
 
     virtual void present() = 0;
     virtual bool saveScreenshot(const std::string& path) = 0;
@@ -133,7 +134,7 @@ public:
         return {};
     }
     void beginLayer(Image) override {}
-    void endLayer() override {}
+    void endLayer(float) override {}
     void present() override {}
     bool saveScreenshot(const std::string& path) override;
 };

@@ -46,7 +46,8 @@ void RenderSystem::animate(Engine& engine, float dt, float unscaledDt) {
 
 void RenderSystem::render(Engine& engine) {
     m_engine = &engine;
-    if (!m_backend->drawsAnything()) return;
+    // Nothing shows while the app is away (minimised, in the background).
+    if (!m_backend->drawsAnything() || engine.appPaused()) return;
     drawFrame(engine);
     m_backend->present();
 }

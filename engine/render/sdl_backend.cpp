@@ -57,7 +57,7 @@ SdlDisplay::~SdlDisplay() {
 
 SdlBackend::SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface)
     : m_renderer(renderer), m_display(std::move(display)), m_surface(surface), m_fonts(FontLibrary::shared()),
-      m_text(std::make_unique<TextCache>(renderer, m_fonts)) {
+      m_text(std::make_unique<TextCache>(m_fonts)) {
     m_frameImages.reserve(256);
 }
 
@@ -89,7 +89,10 @@ std::unique_ptr<SdlBackend> SdlBackend::forDisplay(std::shared_ptr<SdlDisplay> d
 SdlBackend::~SdlBackend() {
     m_text.reset();
     for (auto& [k, t] : m_gradients) SDL_DestroyTexture(t.texture);
-    for (auto& [k, t] : m_layers) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : m_layers) {
+        SDL_DestroyTexture(t.texture);
+        if (t.surface) SDL_FreeSurface(t.surface);
+    }
     for (auto& [k, t] : m_solids) SDL_DestroyTexture(t.texture);
     if (m_surface) {
         SDL_DestroyRenderer(m_renderer);
@@ -123,8 +126,63 @@ void SdlBackend::setClip(const RectF* clip) {
     SDL_RenderSetClipRect(m_renderer, &r);
 }
 
+SDL_Surface* SdlBackend::writable() {
+    if (m_inLayer) return nullptr;
+    SDL_Surface* s = targetSurface();
+    if (!s || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return nullptr;
+    SDL_RenderFlush(m_renderer); // what SDL has queued lands first
+    return s;
+}
+
+bool SdlBackend::clipToTarget(const SDL_Surface* s, int& x0, int& y0, int& x1, int& y1) const {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, s->w);
+    y1 = std::min(y1, s->h);
+    if (m_clipped) {
+        x0 = std::max(x0, int(std::floor(m_clip.x)));
+        y0 = std::max(y0, int(std::floor(m_clip.y)));
+        x1 = std::min(x1, int(std::ceil(m_clip.x + m_clip.w)));
+        y1 = std::min(y1, int(std::ceil(m_clip.y + m_clip.h)));
+    }
+    return x1 > x0 && y1 > y0;
+}
+
+void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
+    if (!clipToTarget(s, x0, y0, x1, y1)) return;
+    auto row = [s](int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
+    uint32_t* first = row(y0) + x0;
+    std::fill_n(first, x1 - x0, pixel);
+    for (int y = y0 + 1; y < y1; ++y) std::memcpy(row(y) + x0, first, size_t(x1 - x0) * 4);
+}
+
+// Source over destination at one opacity, two channels at a time.
+void SdlBackend::writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color) {
+    if (!clipToTarget(s, x0, y0, x1, y1)) return;
+    uint32_t a = uint32_t(std::lround(clamp01(color.a) * 256.0f)), ia = 256 - a;
+    uint32_t src = SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
+    uint32_t srb = (src & 0xFF00FFu) * a, sg = (src & 0x00FF00u) * a;
+    uint32_t keep = s->format->Amask;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x0;
+        for (int x = x0; x < x1; ++x, ++p) {
+            uint32_t d = *p;
+            uint32_t rb = ((srb + (d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu;
+            uint32_t g = ((sg + (d & 0x00FF00u) * ia) >> 8) & 0x00FF00u;
+            *p = rb | g | (d & keep);
+        }
+    }
+}
+
 void SdlBackend::fillRect(const RectF& rect, Color color) {
     if (color.a <= 0 || rect.w <= 0 || rect.h <= 0) return;
+    if (SDL_Surface* s = writable()) {
+        int x0 = int(std::lround(rect.x)), y0 = int(std::lround(rect.y));
+        int x1 = int(std::lround(rect.x + rect.w)), y1 = int(std::lround(rect.y + rect.h));
+        if (color.a >= 1) writeFill(s, x0, y0, x1, y1, SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b)));
+        else writeBlend(s, x0, y0, x1, y1, color);
+        return;
+    }
     if (color.a < 1 && rect.w * rect.h >= 1024 && !m_inLayer) {
         translucentFill(rect, color);
         return;
@@ -173,6 +231,15 @@ void SdlBackend::translucentFill(const RectF& rect, Color color) {
 
 void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
+    if (SDL_Surface* s = writable()) {
+        uint32_t pixel = SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
+        for (int i = 0; i < count; ++i) {
+            const PixelRect& r = rects[i];
+            if (color.a >= 1) writeFill(s, r.x, r.y, r.x + r.w, r.y + r.h, pixel);
+            else writeBlend(s, r.x, r.y, r.x + r.w, r.y + r.h, color);
+        }
+        return;
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
     SDL_RenderFillRects(m_renderer, reinterpret_cast<const SDL_Rect*>(rects), count);
@@ -180,6 +247,10 @@ void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
 
 void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
+    if (SDL_Surface* s = writable()) {
+        for (int i = 0; i < count; ++i) writeBlend(s, pts[i].x, pts[i].y, pts[i].x + 1, pts[i].y + 1, color);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
     SDL_RenderDrawPoints(m_renderer, reinterpret_cast<const SDL_Point*>(pts), count);
@@ -196,18 +267,18 @@ void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* i
                        indices ? indexCount : 0);
 }
 
-Image SdlBackend::handOut(SDL_Texture* texture, int width, int height) {
-    m_frameImages.push_back(texture);
+Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height) {
+    m_frameImages.push_back({texture, surface});
     return {uint32_t(m_frameImages.size()), width, height};
 }
 
 Image SdlBackend::textImage(const TextRequest& request) {
     long before = m_text->created();
-    const TextCache::Entry* e = m_text->find(request, m_frame);
+    TextCache::Entry* e = m_text->find(request, m_frame);
     m_stats.textImagesCreated += m_text->created() - before;
     m_stats.textImagesLive = long(m_text->size());
     if (!e) return {};
-    return handOut(e->texture, e->width, e->height);
+    return handOut(&e->texture, &e->surface, e->width, e->height);
 }
 
 Image SdlBackend::gradientImage(const GradientStop* stops, int count, int height) {
@@ -230,10 +301,10 @@ Image SdlBackend::gradientImage(const GradientStop* stops, int count, int height
         if (!t) return {};
         SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         ++m_stats.gradientImagesCreated;
-        it = m_gradients.emplace(key, CachedTexture{t, 1, height, 0}).first;
+        it = m_gradients.emplace(key, CachedTexture{t, nullptr, 1, height, 0}).first;
     }
     it->second.lastUsed = m_frame;
-    return handOut(it->second.texture, 1, height);
+    return handOut(&it->second.texture, nullptr, 1, height);
 }
 
 bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, const GradientStop* stops, int count,
@@ -256,6 +327,7 @@ bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, cons
     t.lastUsed = m_frame;
     if (!t.opaque) return false;
     // Runs of rows of one colour, each one plain fill.
+    SDL_Surface* direct = writable();
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     int x = int(std::lround(dest.x)), w = int(std::lround(dest.x + dest.w)) - x;
     int y0 = int(std::lround(dest.y)), y1 = int(std::lround(dest.y + dest.h));
@@ -270,19 +342,57 @@ bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, cons
     for (int y = y0 + 1; y <= y1; ++y) {
         uint32_t c = y < y1 ? rowColour(y) : ~runColour;
         if (c == runColour) continue;
-        SDL_SetRenderDrawColor(m_renderer, Uint8(runColour >> 16), Uint8(runColour >> 8), Uint8(runColour), 255);
-        SDL_Rect r{x, runStart, w, y - runStart};
-        SDL_RenderFillRect(m_renderer, &r);
+        if (direct) {
+            writeFill(direct, x, runStart, x + w, y, SDL_MapRGB(direct->format, Uint8(runColour >> 16), Uint8(runColour >> 8), Uint8(runColour)));
+        } else {
+            SDL_SetRenderDrawColor(m_renderer, Uint8(runColour >> 16), Uint8(runColour >> 8), Uint8(runColour), 255);
+            SDL_Rect r{x, runStart, w, y - runStart};
+            SDL_RenderFillRect(m_renderer, &r);
+        }
         runStart = y;
         runColour = c;
     }
     return true;
 }
 
+SDL_Surface* SdlBackend::targetSurface() const {
+    if (m_surface) return m_surface;
+    return m_display && m_display->window ? SDL_GetWindowSurface(m_display->window) : nullptr;
+}
+
+// The software renderer draws into this surface itself; what it has queued goes first.
+bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest) {
+    SDL_Surface* target = targetSurface();
+    if (!target) return false;
+    SDL_RenderFlush(m_renderer);
+    SDL_Rect clip{0, 0, target->w, target->h};
+    if (m_clipped)
+        clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
+    SDL_SetClipRect(target, &clip);
+    SDL_Rect at{int(std::lround(dest.x)), int(std::lround(dest.y)), image->w, image->h};
+    SDL_BlitSurface(image, nullptr, target, &at);
+    SDL_SetClipRect(target, nullptr);
+    return true;
+}
+
 void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX, bool flipY,
                       Color tint) {
     if (!image || image.id > m_frameImages.size() || tint.a <= 0) return;
-    SDL_Texture* t = m_frameImages[image.id - 1];
+    FrameImage& f = m_frameImages[image.id - 1];
+    SDL_Surface* surface = f.surface ? *f.surface : nullptr;
+    bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
+    if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
+        std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest))
+        return;
+    SDL_Texture* t = *f.texture;
+    if (!t && surface) {
+        t = SDL_CreateTextureFromSurface(m_renderer, surface);
+        if (!t) return;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        *f.texture = t;
+    }
+    if (!t) return;
     SDL_SetTextureColorMod(t, toByte(tint.r), toByte(tint.g), toByte(tint.b));
     SDL_SetTextureAlphaMod(t, toByte(tint.a));
     SDL_Rect src;
@@ -297,27 +407,32 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
 Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) {
     redraw = false;
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return {};
-    auto it = m_layers.find(key);
-    if (it != m_layers.end() && (it->second.width != width || it->second.height != height)) {
-        SDL_DestroyTexture(it->second.texture);
-        m_layers.erase(it);
-        it = m_layers.end();
-    }
-    if (it == m_layers.end()) {
-        SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-        if (!t) return {};
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Entries are rebuilt in place, never erased mid-frame: images handed out earlier in this
+    // frame point into them.
+    CachedTexture& e = m_layers[key];
+    if (!e.texture || e.width != width || e.height != height) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.surface) SDL_FreeSurface(e.surface);
+        e = {};
+        e.texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!e.texture) {
+            m_layers.erase(key);
+            return {};
+        }
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        e.width = width;
+        e.height = height;
         ++m_stats.layerImagesCreated;
-        it = m_layers.emplace(key, CachedTexture{t, width, height, 0}).first;
         redraw = true;
     }
+    auto it = m_layers.find(key);
     it->second.lastUsed = m_frame;
-    return handOut(it->second.texture, width, height);
+    return handOut(&it->second.texture, &it->second.surface, width, height);
 }
 
 void SdlBackend::beginLayer(Image layer) {
     if (!layer || layer.id > m_frameImages.size() || m_inLayer) return;
-    if (SDL_SetRenderTarget(m_renderer, m_frameImages[layer.id - 1]) != 0) return;
+    if (SDL_SetRenderTarget(m_renderer, *m_frameImages[layer.id - 1].texture) != 0) return;
     m_inLayer = true;
     m_layer = layer;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
@@ -327,25 +442,40 @@ void SdlBackend::beginLayer(Image layer) {
 
 // Blending onto a transparent target leaves colours multiplied by their coverage, which would
 // darken every soft edge a second time when the layer is blended onto the frame. Layers are made
-// once, so dividing it out here costs nothing per frame.
-void SdlBackend::unpremultiplyLayer() {
-    SDL_Texture* t = m_frameImages[m_layer.id - 1];
+// once, so dividing it out here (and applying the layer's opacity) costs nothing per frame.
+void SdlBackend::finishLayer(float opacity) {
+    FrameImage& f = m_frameImages[m_layer.id - 1];
+    SDL_Texture* t = *f.texture;
     int w = m_layer.width, h = m_layer.height;
     m_scratchPixels.resize(size_t(w) * size_t(h));
     if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_scratchPixels.data(), w * 4) != 0) return;
+    Uint32 scale = Uint32(std::lround(clamp01(opacity) * 256.0f));
     for (Uint32& px : m_scratchPixels) {
         Uint32 a = px >> 24;
-        if (a == 0 || a == 255) continue;
-        auto channel = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
-        px = (a << 24) | (channel((px >> 16) & 255) << 16) | (channel((px >> 8) & 255) << 8) | channel(px & 255);
+        if (a == 0) continue;
+        if (a < 255) {
+            auto channel = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
+            px = (a << 24) | (channel((px >> 16) & 255) << 16) | (channel((px >> 8) & 255) << 8) | channel(px & 255);
+        }
+        if (scale < 256) px = (px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
     }
     SDL_UpdateTexture(t, nullptr, m_scratchPixels.data(), w * 4);
+    // The finished image, run-length encoded, for the straight copies of later frames.
+    if (!f.surface) return;
+    if (*f.surface) SDL_FreeSurface(*f.surface);
+    *f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (SDL_Surface* s = *f.surface) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, m_scratchPixels.data() + size_t(y) * size_t(w), size_t(w) * 4);
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceRLE(s, 1);
+    }
 }
 
-void SdlBackend::endLayer() {
+void SdlBackend::endLayer(float opacity) {
     if (!m_inLayer) return;
     m_inLayer = false;
-    unpremultiplyLayer();
+    finishLayer(opacity);
     SDL_SetRenderTarget(m_renderer, nullptr);
 }
 
@@ -366,6 +496,7 @@ void SdlBackend::sweepCaches() {
         for (auto it = cache->begin(); it != cache->end();) {
             if (m_frame - it->second.lastUsed > kIdleFrames) {
                 SDL_DestroyTexture(it->second.texture);
+                if (it->second.surface) SDL_FreeSurface(it->second.surface);
                 it = cache->erase(it);
             } else {
                 ++it;
@@ -374,7 +505,7 @@ void SdlBackend::sweepCaches() {
 }
 
 void SdlBackend::present() {
-    endLayer();
+    endLayer(1.0f);
     SDL_RenderPresent(m_renderer);
     // A sweep walks every entry; twice a second is plenty.
     if (m_frame % 30 == 0) sweepCaches();

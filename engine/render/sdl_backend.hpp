@@ -1,8 +1,9 @@
 #pragma once
-// SdlBackend: drawing through an SDL renderer, either on a window (SdlDisplay, shared with the
-// Window so either may go first) or on an offscreen software surface that needs no SDL video at
-// all (headless screenshots). Text and gradients become cached textures; layers are target
-// textures drawn once. Caches drop what was not drawn for a couple of seconds.
+// SdlBackend: drawing on an SDL software renderer, on a window (SdlDisplay, shared with the Window
+// so either may go first) or on an offscreen surface that needs no SDL video. Fills, blends and
+// run-length encoded images (texts, layers) are written straight onto the renderer's surface,
+// several times faster than SDL's own paths; rotated, scaled or tinted copies and drawing into
+// layers go through the renderer. Caches drop what was not drawn for a couple of seconds.
 #include "engine/render/render_backend.hpp"
 
 #include <memory>
@@ -53,7 +54,7 @@ public:
               Color tint) override;
     Image layerImage(uint64_t key, int width, int height, bool& redraw) override;
     void beginLayer(Image layer) override;
-    void endLayer() override;
+    void endLayer(float opacity = 1.0f) override;
     void present() override;
     bool saveScreenshot(const std::string& path) override;
 
@@ -65,14 +66,29 @@ public:
 
 private:
     SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface);
-    Image handOut(SDL_Texture* texture, int width, int height);
+    Image handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height);
+    SDL_Surface* targetSurface() const;
+    bool copyStraight(SDL_Surface* image, const RectF& dest);
+    // The surface to write pixels into directly (after what SDL has queued), or null inside a
+    // layer or on a surface that is not 32-bit.
+    SDL_Surface* writable();
+    // Clipped to the clip rectangle and the surface; false when nothing is left.
+    bool clipToTarget(const SDL_Surface* s, int& x0, int& y0, int& x1, int& y1) const;
+    void writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel);
+    void writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color);
     void sweepCaches();
-    void unpremultiplyLayer();
+    void finishLayer(float opacity);
 
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr; // layers: the finished image, run-length encoded
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
+    };
+    // What an Image id of this frame stands for; the pointers lead into the caches' entries.
+    struct FrameImage {
+        SDL_Texture** texture = nullptr;
+        SDL_Surface** surface = nullptr;
     };
     struct RowTable {
         std::vector<uint32_t> rows; // one ARGB colour per output row
@@ -92,7 +108,7 @@ private:
     std::unordered_map<uint32_t, CachedTexture> m_solids; // by colour: translucent fills
     RectF m_clip;
     bool m_clipped = false;
-    std::vector<SDL_Texture*> m_frameImages; // what this frame's Image ids point at
+    std::vector<FrameImage> m_frameImages;
     uint64_t m_frame = 0;
     bool m_inLayer = false;
     Image m_layer;

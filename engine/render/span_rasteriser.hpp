@@ -1,11 +1,8 @@
 #pragma once
-// SpanRasteriser: fills polygons (any number of contours, even-odd) as horizontal runs of whole
-// pixels plus soft edge pixels. Coverage is exact across each row and sampled on four sub-rows,
-// so edges are smooth without SDL's blended triangles (which copy through a temporary surface
-// each). Work per row is proportional to the edges it crosses, not to its width. Fully covered
-// runs go out as one batch of rectangles, partly covered runs as faint rectangles, lone edge
-// pixels as a few batches of points (one per coverage level). Buffers are reused: no allocation
-// once they have grown.
+// SpanRasteriser: fills polygons (any contours, even-odd) as runs of whole pixels plus soft edge
+// pixels, with exact coverage across a row sampled on four sub-rows: smooth edges without SDL's
+// blended triangles (each copied through a temporary surface). Work per row follows the edges it
+// crosses, not its width. Buffers are reused: no allocation once they have grown.
 #include "engine/render/render_backend.hpp"
 
 #include <array>

@@ -1,10 +1,8 @@
 #pragma once
-// SpriteRenderer: a shape drawn from code in the world, centred on its object. The shape's
-// extent is `size` in world units (custom art is expected to stay inside it: it is also the
-// area used to skip off-screen sprites). The colour tints the whole shape, custom art included.
-// A `cached` sprite is drawn once into an image and copied after while its shape, size, colour,
-// scale and rotation stay the same (layers that do not change, coins, drones); call
-// markChanged() when what its art callback draws changes.
+// SpriteRenderer: a shape drawn from code, centred on its object, `size` world units large (custom
+// art stays inside it: it is also the area used to skip off-screen sprites); the colour tints it
+// all. A `cached` sprite is drawn once into an image and copied while its look, scale and
+// rotation stay the same; call markChanged() when its art callback draws something else.
 #include "engine/core/tintable.hpp"
 #include "engine/render/renderer.hpp"
 

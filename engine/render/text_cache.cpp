@@ -24,15 +24,22 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<FontLibrary> fonts)
-    : m_renderer(renderer), m_fonts(std::move(fonts)) {}
+TextCache::TextCache(std::shared_ptr<FontLibrary> fonts) : m_fonts(std::move(fonts)) {}
+
+namespace {
+void release(TextCache::Entry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    if (e.surface) SDL_FreeSurface(e.surface);
+    e.texture = nullptr;
+    e.surface = nullptr;
+}
+} // namespace
 
 TextCache::~TextCache() {
-    for (auto& [key, entry] : m_entries)
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : m_entries) release(entry);
 }
 
-const TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
+TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     if (r.text.empty() || r.pixelSize < 1 || (r.rgb >> 24) == 0) return nullptr;
     m_probe.text.assign(r.text.data(), r.text.size());
     m_probe.pixelSize = r.pixelSize;
@@ -52,7 +59,7 @@ const TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
         it = m_entries.emplace(m_probe, entry).first;
     }
     it->second.lastUsed = frame;
-    return it->second.texture ? &it->second : nullptr;
+    return it->second.surface ? &it->second : nullptr;
 }
 
 SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb, int outline) {
@@ -113,16 +120,11 @@ bool TextCache::render(const Key& key, Entry& out) {
         SDL_BlitSurface(fill, nullptr, image, &at);
         SDL_FreeSurface(fill);
     }
-    out.texture = SDL_CreateTextureFromSurface(m_renderer, image);
+    SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(image, 1);
+    out.surface = image;
     out.width = image->w;
     out.height = image->h;
-    SDL_FreeSurface(image);
-    if (!out.texture) {
-        Log::warn(std::string("text texture cannot be made: ") + SDL_GetError());
-        return false;
-    }
-    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
     ++m_created;
     return true;
 }
@@ -130,7 +132,7 @@ bool TextCache::render(const Key& key, Entry& out) {
 void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (frame - it->second.lastUsed > maxIdleFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            release(it->second);
             it = m_entries.erase(it);
         } else {
             ++it;

@@ -9,7 +9,6 @@
 #include <string>
 #include <unordered_map>
 
-struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 
@@ -19,18 +18,21 @@ class FontLibrary;
 
 class TextCache {
 public:
+    // The image as a run-length encoded surface (copied straight onto a software target, which
+    // skips the transparent pixels); a texture of it is made only for rotated or scaled copies.
     struct Entry {
+        SDL_Surface* surface = nullptr;
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };
 
-    TextCache(SDL_Renderer* renderer, std::shared_ptr<FontLibrary> fonts);
+    explicit TextCache(std::shared_ptr<FontLibrary> fonts);
     ~TextCache();
     TextCache(const TextCache&) = delete;
 
-    // The texture of the text, made on a miss; null when there is nothing to draw.
-    const Entry* find(const TextRequest& request, uint64_t frame);
+    // The image of the text, made on a miss; null when there is nothing to draw.
+    Entry* find(const TextRequest& request, uint64_t frame);
     // Frees entries not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
 
@@ -55,7 +57,6 @@ private:
     };
     bool render(const Key& key, Entry& out);
 
-    SDL_Renderer* m_renderer;
     std::shared_ptr<FontLibrary> m_fonts;
     std::unordered_map<Key, Entry, KeyHash> m_entries;
     Key m_probe; // reused for lookups, so a hit allocates nothing

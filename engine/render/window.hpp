@@ -1,12 +1,9 @@
 #pragma once
-// Window: the game's SDL window (540 x 960 by default, resizable, portrait) with a software
-// renderer (no hidden GL context: SDL_FRAMEBUFFER_ACCELERATION is set to 0). It hands the render
-// system its back end, pumps SDL events into the engine through WindowEvents, and paces frames to
-// the engine's target rate. The window and its back end share the SDL objects, so either may be
-// destroyed first. The program's loop:
-//   auto window = sd::Window::open();            // null without a display
-//   engine.addSystem<sd::RenderSystem>(window->createBackend());
-//   while (!engine.quitRequested()) { window->pumpEvents(engine); engine.frame(window->pace(engine.targetFrameRate())); }
+// Window: the game's SDL window (540 x 960, resizable, portrait) with a software renderer and no
+// hidden GL context. It hands the render system its back end, pumps events into the engine and
+// paces frames. The loop: auto w = sd::Window::open(); engine.addSystem<sd::RenderSystem>(
+// w->createBackend()); while (!engine.quitRequested()) { w->pumpEvents(engine);
+// engine.frame(w->pace(engine.targetFrameRate())); }
 #include "engine/render/render_backend.hpp"
 #include "engine/render/window_events.hpp"
 

@@ -1,11 +1,9 @@
 #pragma once
-// WindowEvents: turns SDL events into the engine's input and app lifecycle. The primary pointer is
-// the left mouse button, the first finger of a touch, or the space bar (a press at the last
-// pointer position); it is held while any of them is. Mouse events SDL makes up from touches, and
-// touches it makes up from the mouse, are ignored, so one tap never counts twice. Positions go
-// from window coordinates to canvas pixels through the letterboxed viewport. Minimising or
-// backgrounding the app pauses it; restoring resumes it; a quit request asks the engine to stop.
-// Needs no display: tests feed it events directly.
+// WindowEvents: SDL events to the engine's pointer and app lifecycle. The pointer is the left
+// button, the first finger or the space bar (at the last position), held while any of them is;
+// mouse events made up from touches and touches made up from the mouse are ignored, so a tap never
+// counts twice. Positions land in canvas pixels; minimise or background pauses, restore resumes,
+// quit asks the engine to stop. Needs no display: tests feed it events directly.
 #include "engine/core/math.hpp"
 
 #include <cstdint>
@@ -34,9 +32,7 @@ private:
     int m_width = 540, m_height = 960;
     bool m_mouse = false, m_touch = false, m_space = false;
     int64_t m_finger = 0;
-    Vec2 m_position{kCanvasCentreX, kCanvasCentreY};
-
-    static constexpr float kCanvasCentreX = 540.0f, kCanvasCentreY = 960.0f;
+    Vec2 m_position{540, 960}; // the canvas centre until the pointer is seen
 };
 
 } // namespace sd

@@ -1,11 +1,9 @@
 #pragma once
-// Canvas: the screen-space root of a UI. Its object sits at the canvas origin; UI elements are
-// its descendants, placed in canvas pixels (1080 x 1920, origin bottom left, y up), drawn over
-// the world in hierarchy order (a child over its parent, later siblings over earlier ones),
-// scaled to the window with the aspect kept. Inactive subtrees neither draw nor take hits.
-// Canvases with a higher sortingOrder draw (and take hits) above lower ones.
-// The first canvas to update in a frame runs the UI event step (pointer press and release to
-// clicks), so clicks land at the very start of the update phase.
+// Canvas: the screen-space root of a UI, at the canvas origin. Its descendants are placed in canvas
+// pixels (1080 x 1920, origin bottom left, y up) and drawn over the world in hierarchy order (a
+// child over its parent, later siblings over earlier ones); inactive subtrees neither draw nor take
+// hits; a higher sortingOrder draws and takes hits above. The first canvas to update in a frame
+// runs the UI event step, so clicks land at the very start of the update phase.
 #include "engine/render/screen_layer.hpp"
 
 namespace sd {

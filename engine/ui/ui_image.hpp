@@ -1,10 +1,8 @@
 #pragma once
-// UIImage: a shape on the canvas filling the element's rectangle: rectangle, rounded rectangle,
-// circle (an ellipse in a non-square rectangle), ring, or custom art. Fill: radial (a sweep of
-// fillAmount x 360 degrees from fillOrigin, clockwise unless told otherwise), horizontal or
-// vertical (a share of the width or height from the origin side); fillAmount is kept in 0..1.
-// Panels get a soft shadow; buttons a darker bottom edge under the face. A `cached` image is
-// drawn once into an image and copied after (icons, badges, panels that do not change).
+// UIImage: a shape filling the element's rectangle (rectangle, rounded, circle, ring, custom art).
+// Fill: radial (fillAmount x 360 degrees from fillOrigin, clockwise unless told otherwise),
+// horizontal or vertical; fillAmount stays in 0..1. Panels get a soft shadow, buttons a darker
+// bottom edge; a `cached` image is drawn once into an image and copied while its look holds.
 #include "engine/core/tintable.hpp"
 #include "engine/ui/ui_element.hpp"
 

@@ -1,13 +1,19 @@
 #include "gameplay/world/spawnable_object.hpp"
 
 #include "engine/physics/box_collider_2d.hpp"
+#include "engine/physics/rigidbody_2d.hpp"
 #include "engine/render/particle_emitter.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/tween/tweens.hpp"
 
+#include <cmath>
+
 void SpawnableObject::start() {
     player = scene().find("Player");
+    m_box = getComponent<sd::BoxCollider2D>();
+    m_body = getComponent<sd::Rigidbody2D>();
     initSpeed();
+    gateContacts(true);
 }
 
 void SpawnableObject::initSpeed() { speedX = sd::Random::range(minSpeedX, maxSpeedX); }
@@ -16,6 +22,7 @@ void SpawnableObject::update() {
     if (!isAlive) return;
     drift();
     recycle();
+    gateContacts();
 }
 
 void SpawnableObject::drift() {
@@ -63,5 +70,17 @@ void SpawnableObject::vanish() {
 }
 
 void SpawnableObject::disableCollider() {
-    if (auto* box = getComponent<sd::BoxCollider2D>()) box->setEnabled(false);
+    auto* box = m_box ? m_box.get() : getComponent<sd::BoxCollider2D>();
+    if (box) box->setEnabled(false);
+}
+
+void SpawnableObject::gateContacts(bool force) {
+    if (!player) return;
+    sd::Vec3 craft = player->transform().position();
+    sd::Vec3 p = transform().position();
+    bool near = std::fabs(p.x - craft.x) < contactRange && std::fabs(p.y - craft.y) < contactRange;
+    if (near == m_contactLive && !force) return;
+    m_contactLive = near;
+    if (auto* box = m_box.get()) box->setEnabled(near);
+    if (auto* body = m_body.get()) body->setSimulated(near);
 }

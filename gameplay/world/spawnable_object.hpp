@@ -4,7 +4,11 @@
 // reappears 20 units ahead at the same height with a new speed. A drone hit by the craft bursts,
 // fades and is destroyed; a coin touched by a plain (non-trigger) contact just disappears. The
 // craft's own gains from touching these are the Player's (it reads isColectible/isDestructible).
+// Its collider (and body) take part in the physics only while the craft is within contactRange,
+// so the many objects far away cost the physics nothing.
 #include "engine/core/core.hpp"
+
+namespace sd { class BoxCollider2D; class Rigidbody2D; }
 
 class SpawnableObject : public sd::Behaviour<SpawnableObject> {
 public:
@@ -18,6 +22,8 @@ public:
     bool isColectible = false;
     bool isAlive = true;
     sd::Ref<sd::SceneObject> player;
+    // Beyond this distance from the craft (along x or y) no contact can begin within a frame.
+    float contactRange = 10;
 
     void initSpeed();
 
@@ -31,4 +37,9 @@ private:
     void burst();
     void vanish();
     void disableCollider();
+    void gateContacts(bool force = false);
+
+    sd::Ref<sd::BoxCollider2D> m_box;
+    sd::Ref<sd::Rigidbody2D> m_body;
+    bool m_contactLive = true;
 };

@@ -13,4 +13,5 @@ void WarpLeft::update() {
     sd::SceneObject* copy = copyWaveTile(*this, *warpPrefab, {p.x - offsetX, p.y, p.z + 0.01f});
     if (auto* sprite = copy->getComponentInChildren<sd::SpriteRenderer>(true)) sprite->setSortingOrder(kCopySortingOrder);
     canInstantiate = false;
+    setEnabled(false); // its one copy is made: nothing is left for it to do each frame
 }

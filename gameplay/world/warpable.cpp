@@ -10,4 +10,5 @@ void Warpable::update() {
     if (!(p.x < player->transform().position().x - checkX)) return;
     copyWaveTile(*this, *warpPrefab, {p.x + offsetX, p.y, p.z - 0.01f});
     canInstantiate = false;
+    setEnabled(false); // its one copy is made: nothing is left for it to do each frame
 }

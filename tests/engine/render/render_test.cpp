@@ -153,6 +153,42 @@ TEST_F(RenderFixture, CachedSpritesDrawIntoALayerOnceUntilChanged) {
     EXPECT_EQ(rs->backend().stats().layerImagesCreated, 2);
 }
 
+TEST_F(RenderFixture, ATranslucentCachedSpriteIsEvenWhereItsShapesOverlap) {
+    load([](Scene& s) {
+        addCamera(s, Color::black());
+        auto* cloud = addSprite(s, "cloud", {0, 0, 0}, SpriteShape::Custom, {4, 2}, Color::white().withAlpha(0.5f));
+        cloud->cached = true;
+        cloud->art = [](Draw& d, Vec2) {
+            d.circle({-0.5f, 0}, 1, Color::white());
+            d.circle({0.5f, 0}, 1, Color::white());
+        };
+    });
+    engine.runFrames(2);
+    Pixel overlap = at(135, 240), single = at(135 - 60, 240);
+    EXPECT_NEAR(overlap.r, 128, 6);
+    EXPECT_NEAR(single.r, overlap.r, 3);
+}
+
+TEST_F(RenderFixture, AnOutlinedTextShowsItsInkAndItsOutline) {
+    load([](Scene& s) {
+        addCamera(s, Color::hex(0x808080));
+        auto* t = s.createObject("label")->addComponent<WorldText>("HHHH", 1.2f);
+        t->style.bold = true;
+        t->style.outline = 0.12f;
+        t->style.outlineColor = Color::black();
+    });
+    engine.frame();
+    int white = 0, black = 0;
+    for (int y = 220; y < 260; ++y)
+        for (int x = 60; x < 210; ++x) {
+            Pixel p = at(x, y);
+            white += p.r > 230 ? 1 : 0;
+            black += p.r < 25 ? 1 : 0;
+        }
+    EXPECT_GT(white, 50);
+    EXPECT_GT(black, 50);
+}
+
 TEST_F(RenderFixture, SameTextTwiceIsOneTextureUntilItsTextSizeOrColourChanges) {
     WorldText* label = nullptr;
     load([&](Scene& s) {

@@ -344,6 +344,26 @@ TEST_F(DrawnUI, APressedButtonIsDrawnSixPixelsLower) {
     EXPECT_FALSE(coloured({540, 1058}, pressed)); // its top edge came down with it
 }
 
+TEST_F(DrawnUI, ACachedImageWithAShadowDrawsItsFaceWhereItStands) {
+    const Color face = Color::hex(0xFFC83D);
+    build([&](Scene&) {
+        auto* icon = element("skinsButton", {540, 960}, {200, 200})->getComponent<UIImage>();
+        icon->shape = ImageShape::Circle;
+        icon->setColor(face);
+        icon->shadow = true;
+        icon->shadowBlur = 24;
+        icon->cached = true;
+    });
+    for (int i = 0; i < 3; ++i) { // made, then copied
+        engine.frame();
+        EXPECT_TRUE(coloured({540, 960}, face)) << i;
+        EXPECT_TRUE(coloured({540 + 80, 960}, face)) << i;
+        EXPECT_FALSE(coloured({540 + 112, 960 - 20}, face)) << i; // just outside: the shadow
+        EXPECT_TRUE(coloured({540 + 300, 960}, rs->letterboxColor())) << i;
+    }
+    EXPECT_EQ(rs->backend().stats().layerImagesCreated, 1); // the shadow went into the same image
+}
+
 TEST_F(DrawnUI, PointerOverTheUIAndOverTheWorldAreTold) {
     build([&](Scene& s) {
         auto* cam = s.createObject("cam")->addComponent<Camera>();

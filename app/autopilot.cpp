@@ -1,0 +1,316 @@
+#include "app/autopilot.hpp"
+
+#include "gameplay/player.hpp"
+
+#include "engine/physics/rigidbody_2d.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/ui_element.hpp"
+#include "engine/ui/ui_raycast.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace autopilot {
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kMaxFlightFrames = 3000;
+constexpr float kMinLaunch = 20, kMaxLaunch = 86;
+constexpr float kBackflipValue = 60;
+constexpr std::array<float, 4> kVerdictValue{1000, 300, 40, -1e6f}; // by Verdict
+// Where the pointer rests while it turns the craft, tried in order until one is over no button.
+constexpr std::array<sd::Vec2, 5> kHoldPoints{{{540, 1100}, {300, 1000}, {780, 1000}, {540, 640}, {200, 1300}}};
+constexpr uint64_t kTapGap = 40;         // frames between presses of the same kind of button
+constexpr uint64_t kCollectDelay = 120;  // frames spent looking at the end screen
+constexpr uint64_t kStartDelay = 40;     // frames before pressing start on the title
+constexpr uint64_t kPopupCheck = 10;     // frames between looks for a popup
+constexpr std::array<const char*, 3> kGamePopupButtons{"NewSkinLater", "CollectButton", "OkButton"};
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+bool shown(const sd::Ref<sd::SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+sd::Vec2 direction(float degrees) {
+    float r = degrees * sd::kDegToRad;
+    return {std::cos(r), std::sin(r)};
+}
+
+float dot(sd::Vec2 a, sd::Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+} // namespace
+
+// ---- the rules ----
+
+float entryDifference(float angle, float exitAngle) {
+    float mirrored = sd::wrapAngle(360.0f - sd::wrapAngle(angle));
+    return std::fabs(mirrored - exitAngle);
+}
+
+Verdict verdictFor(float angle, float exitAngle, float maxHeight, const Rules& r) {
+    float a = sd::wrapAngle(angle);
+    if (a >= r.deathMin - r.margin && a <= r.deathMax + r.margin) return Verdict::Crash;
+    float f = std::max(r.heightScale - maxHeight, 1.0f) / r.heightScale;
+    float d = entryDifference(a, exitAngle);
+    if (d <= std::max(r.perfectInit * f, r.perfectEnd) - r.margin) return Verdict::Perfect;
+    if (d <= std::max(r.okInit * f, r.okEnd) - r.margin) return Verdict::Acceptable;
+    if (d <= r.bad - r.margin) return Verdict::Bad;
+    return Verdict::Crash;
+}
+
+int framesToWater(float y, float vy, float waterLine, float gravity, float dt, int limit) {
+    for (int j = 1; j <= limit; ++j) {
+        vy -= gravity * dt;
+        y += vy * dt;
+        if (y <= waterLine) return j;
+    }
+    return limit;
+}
+
+FlightPlan planFlight(float angle, float exitAngle, float turned, int framesLeft, float step, float maxHeight,
+                      const Rules& rules) {
+    FlightPlan best;
+    float bestScore = -std::numeric_limits<float>::infinity();
+    for (int k = 0; k <= std::max(framesLeft, 0); ++k) {
+        float a = angle + step * float(k);
+        Verdict v = verdictFor(a, exitAngle, maxHeight, rules);
+        int backflips = int((2.0f * exitAngle + turned + step * float(k)) / 360.0f);
+        float d = entryDifference(a, exitAngle);
+        float score = kVerdictValue[size_t(v)] + kBackflipValue * float(backflips) - 0.5f * d;
+        if (score > bestScore) {
+            bestScore = score;
+            best = {k, v, backflips, d};
+        }
+    }
+    return best;
+}
+
+float bestLaunchAngle(float alongHeading, float drift) {
+    float a = std::atan2(alongHeading, drift) * sd::kRadToDeg;
+    return std::clamp(a, kMinLaunch, kMaxLaunch);
+}
+
+bool stillAhead(float angle, float target, float step) {
+    float ahead = sd::wrapAngle(target - angle);
+    return ahead >= step * 0.5f && ahead < 320.0f;
+}
+
+Surfacing surfacing(float y, float vy, float angle, float target, float along, float drift, float step,
+                    float waterLine, bool turn, int limit) {
+    for (int j = 1; j <= limit; ++j) {
+        y += vy * kDt; // the frame's physics step, with last frame's velocity
+        if (y > waterLine) return {j, sd::wrapAngle(angle)};
+        float r = angle * sd::kDegToRad; // the water branch sets it from the heading...
+        vy = along * std::sin(r) + drift * std::cos(r);
+        if (turn && stillAhead(angle, target, step)) angle += step; // ...then the touch turns it
+    }
+    return {limit, sd::wrapAngle(angle)};
+}
+
+// ---- the system ----
+
+Autopilot& installAutopilot(sd::Engine& engine) {
+    if (auto* existing = engine.system<Autopilot>()) return *existing;
+    return *engine.addSystem<Autopilot>();
+}
+
+void Autopilot::sceneLoaded(sd::Engine&, sd::Scene&) {
+    m_craft.reset();
+    m_water.reset();
+    m_endScreen.reset();
+    m_collect.reset();
+    m_start.reset();
+    m_sceneFrames = 0;
+    m_inPlay = m_recorded = false;
+    m_endSeenAt = 0;
+    m_held = false;
+    m_tapStage = 0;
+    m_lastTap = 0;
+    m_haveLast = m_heldLast = m_inAir = m_leftWaterBefore = false;
+    m_turned = m_maxHeight = 0;
+}
+
+void Autopilot::endFrame(sd::Engine& engine) {
+    sd::Scene* scene = engine.scene();
+    if (!scene) return;
+    ++m_sceneFrames;
+    if (m_tapStage) return continueTap(engine);
+    if (m_sceneFrames % kPopupCheck == 0 && dismissPopups(engine)) return;
+    if (scene->buildIndex() == 0) {
+        if (!m_start && m_sceneFrames % kPopupCheck == 0) m_start = engine.find("StartButton");
+        if (m_sceneFrames > kStartDelay && m_sceneFrames - m_lastTap > kTapGap && shown(m_start))
+            tapShown(engine, m_start.get());
+        return;
+    }
+    if (!m_craft) {
+        m_craft = engine.find("Player");
+        m_water = engine.find("WaterSurface");
+        m_endScreen = engine.findIncludingInactive("GameEndedScreen");
+        m_collect = engine.findIncludingInactive("RestartButton");
+        if (m_water) m_waterLine = m_water->transform().position().y;
+    }
+    recordPlay(engine);
+    if (shown(m_endScreen)) {
+        hold(engine, false);
+        if (!m_endSeenAt) m_endSeenAt = m_sceneFrames;
+        if (m_sceneFrames - m_endSeenAt > kCollectDelay && m_sceneFrames - m_lastTap > kTapGap && shown(m_collect))
+            tapShown(engine, m_collect.get());
+        return;
+    }
+    Seen now;
+    if (!see(engine, now)) return;
+    fly(engine, now);
+}
+
+bool Autopilot::see(sd::Engine&, Seen& out) {
+    sd::SceneObject* craft = m_craft.get();
+    if (!craft) return false;
+    out.position = craft->transform().position().xy();
+    out.angle = craft->transform().eulerZ();
+    auto* body = craft->getComponent<sd::Rigidbody2D>();
+    out.velocity = body ? body->velocity() : sd::Vec2{};
+    return true;
+}
+
+// ---- flying ----
+
+void Autopilot::fly(sd::Engine& engine, const Seen& now) {
+    learn(now);
+    bool inAir = now.position.y > m_waterLine;
+    if (inAir && !m_inAir) {
+        // Just out of the water: the angle it left at is the one before this frame's turn.
+        m_exitAngle = m_leftWaterBefore ? m_last.angle : m_rules.firstExitAngle;
+        m_leftWaterBefore = true;
+        m_turned = m_haveLast ? std::fabs(sd::deltaAngle(m_last.angle, now.angle)) : 0.0f;
+    } else if (inAir && m_haveLast) {
+        m_turned += std::fabs(sd::deltaAngle(m_last.angle, now.angle));
+    }
+    bool want = inAir ? airFrame(now) : waterFrame(now);
+    hold(engine, want);
+    m_last = now;
+    m_haveLast = true;
+    m_heldLast = want;
+    m_inAir = inAir;
+}
+
+void Autopilot::learn(const Seen& now) {
+    m_maxHeight = std::max(m_maxHeight, now.position.y);
+    if (!m_haveLast) return;
+    float turn = sd::deltaAngle(m_last.angle, now.angle);
+    if (m_heldLast && turn > 1 && turn < 20) m_step = turn;
+    bool bothInAir = m_inAir && now.position.y > m_waterLine && m_last.position.y > m_waterLine;
+    if (bothInAir) {
+        float g = -(now.velocity.y - m_last.velocity.y) / kDt;
+        if (g > 5 && g < 15) m_gravity = g;
+    }
+}
+
+bool Autopilot::airFrame(const Seen& now) {
+    // The entry frame judges before it turns: turning can go on until the frame before it.
+    int left = framesToWater(now.position.y, now.velocity.y, m_waterLine, m_gravity, kDt, kMaxFlightFrames);
+    float apex = now.velocity.y > 0 ? now.position.y + now.velocity.y * now.velocity.y / (2.0f * m_gravity)
+                                    : now.position.y;
+    float judgedAt = std::max(m_maxHeight, apex);
+    FlightPlan plan = planFlight(now.angle, m_exitAngle, m_turned, left - 1, m_step, judgedAt, m_rules);
+    return plan.holdFrames > 0;
+}
+
+bool Autopilot::waterFrame(const Seen& now) {
+    // Under water the velocity is set along the heading the craft had before this frame's turn.
+    float heading = m_haveLast ? m_last.angle : now.angle;
+    float along = dot(now.velocity, direction(heading));
+    float drift = dot(now.velocity, direction(heading + 90));
+    float target = along > 0.5f ? bestLaunchAngle(along, drift) : 60.0f;
+    if (!stillAhead(now.angle, target, m_step)) return false;
+    // Turning up now is right when the nose gets round before the craft surfaces; otherwise it
+    // keeps its heading and dives deeper first, as long as that heading still goes down.
+    Surfacing up = surfacing(now.position.y, now.velocity.y, now.angle, target, along, drift, m_step, m_waterLine,
+                             true, kMaxFlightFrames);
+    if (std::fabs(sd::deltaAngle(up.exitAngle, target)) < m_step) return true;
+    float r = now.angle * sd::kDegToRad;
+    bool sinking = along * std::sin(r) + drift * std::cos(r) < 0;
+    return !sinking;
+}
+
+// ---- the pointer ----
+
+void Autopilot::hold(sd::Engine& engine, bool on) {
+    sd::Input& input = engine.input();
+    if (!on) {
+        if (m_held) input.pointerUp(m_pointer);
+        m_held = false;
+        return;
+    }
+    if (m_held && !sd::UIRaycast::isPointerOverUI(engine, m_pointer)) return;
+    for (sd::Vec2 point : kHoldPoints) {
+        if (sd::UIRaycast::isPointerOverUI(engine, point)) continue;
+        m_pointer = point;
+        if (m_held) input.pointerMove(point);
+        else input.pointerDown(point);
+        m_held = true;
+        return;
+    }
+}
+
+bool Autopilot::tapShown(sd::Engine& engine, sd::SceneObject* target) {
+    if (!target || !target->activeInHierarchy()) return false;
+    auto rect = sd::uiScreenRect(*target);
+    if (!rect) return false;
+    hold(engine, false);
+    m_pointer = rect->centre();
+    engine.input().pointerDown(m_pointer);
+    m_tapStage = 1;
+    m_lastTap = m_sceneFrames;
+    return true;
+}
+
+void Autopilot::continueTap(sd::Engine& engine) {
+    engine.input().pointerUp(m_pointer);
+    m_tapStage = 0;
+}
+
+bool Autopilot::dismissPopups(sd::Engine& engine) {
+    if (m_sceneFrames - m_lastTap <= kTapGap) return false;
+    // The services' popups and ad overlays: the quieter choice, or the close cross.
+    sd::SceneObject* primary = nullptr;
+    for (sd::Component* c : engine.persistentScene().orderedComponents()) {
+        auto* button = dynamic_cast<sd::Button*>(c);
+        if (!button || !button->alive() || !button->object().activeInHierarchy()) continue;
+        const std::string& name = button->object().name();
+        if (endsWith(name, "_secondary") || name == "VaroshAdClose") return tapShown(engine, &button->object());
+        if (endsWith(name, "_primary")) primary = &button->object();
+    }
+    if (primary) return tapShown(engine, primary);
+    if (engine.scene()->buildIndex() == 0) return false;
+    for (const char* name : kGamePopupButtons)
+        if (sd::SceneObject* o = engine.find(name)) return tapShown(engine, o);
+    return false;
+}
+
+// ---- reports ----
+
+void Autopilot::recordPlay(sd::Engine&) {
+    Player* p = m_craft ? m_craft->getComponent<Player>() : nullptr;
+    if (!p) return;
+    if (!m_inPlay) {
+        m_inPlay = true;
+        m_perfectsAtStart = p->totalPerfectDives;
+    }
+    if (m_recorded || !p->gameEnded) return;
+    m_recorded = true;
+    PlayRecord r;
+    r.height = p->maxHeigth;
+    r.backflips = p->currentSpins;
+    r.entries = p->currentDives;
+    r.perfects = p->totalPerfectDives - m_perfectsAtStart;
+    r.crashed = p->dieText && p->dieText->activeSelf();
+    r.frames = int(m_sceneFrames);
+    m_plays.push_back(r);
+}
+
+} // namespace autopilot
