@@ -6,6 +6,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui_element.hpp"
 #include "engine/ui/ui_raycast.hpp"
+#include "engine/ui/ui_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -309,6 +310,8 @@ void Autopilot::recordPlay(sd::Engine&) {
     r.entries = p->currentDives;
     r.perfects = p->totalPerfectDives - m_perfectsAtStart;
     r.crashed = p->dieText && p->dieText->activeSelf();
+    bool lastDive = p->lastDive && p->lastDive->object().activeSelf();
+    r.graded = r.entries - (lastDive && !r.crashed ? 1 : 0);
     r.frames = int(m_sceneFrames);
     m_plays.push_back(r);
 }

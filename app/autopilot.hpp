@@ -66,7 +66,8 @@ Surfacing surfacing(float y, float vy, float angle, float target, float alongHea
 struct PlayRecord {
     float height = 0;
     int backflips = 0;
-    int entries = 0;
+    int entries = 0;  // water entries, the last dive's included
+    int graded = 0;   // entries that were judged (a last dive is not)
     int perfects = 0;
     bool crashed = false;
     int frames = 0;

@@ -4,6 +4,7 @@
 #include "app/demo_level.hpp"
 #include "app/play_account.hpp"
 #include "levels/scenes.hpp"
+#include "presentation/sounds.hpp"
 #include "engine/core/core.hpp"
 #include "app/pointer_script.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -83,6 +84,7 @@ void Program::boot() {
     m_dataDir = resolveDataDir(m_options.dataDir);
     sd::Log::attachFile(m_dataDir + "/splashdown.log");
 
+    prepareGameSounds(); // the longest part of start-up, made while the rest starts
     sd::Engine::Config config;
     config.seed = m_options.seed;
     m_parts->engine = std::make_unique<sd::Engine>(config);

@@ -137,7 +137,7 @@ void BM_AutopilotWithWorld(benchmark::State& state) {
 
 int account(int plays, uint64_t firstSeed) {
     std::vector<autopilot::PlayRecord> records;
-    std::printf("seed  height  backflips  entries  perfect  end\n");
+    std::printf("seed  height  backflips  entries  judged  perfect  end\n");
     for (int i = 0; i < plays; ++i) {
         uint64_t seed = firstSeed + uint64_t(i);
         Session s(seed, "account");
@@ -149,8 +149,8 @@ int account(int plays, uint64_t firstSeed) {
         }
         const autopilot::PlayRecord& r = pilot.plays().front();
         records.push_back(r);
-        std::printf("%4llu  %6.1f  %9d  %7d  %7d  %s\n", static_cast<unsigned long long>(seed), double(r.height),
-                    r.backflips, r.entries, r.perfects, r.crashed ? "crash" : "time");
+        std::printf("%4llu  %6.1f  %9d  %7d  %6d  %7d  %s\n", static_cast<unsigned long long>(seed), double(r.height),
+                    r.backflips, r.entries, r.graded, r.perfects, r.crashed ? "crash" : "time");
     }
     if (records.empty()) return 1;
     std::vector<float> heights;
@@ -158,7 +158,7 @@ int account(int plays, uint64_t firstSeed) {
     for (auto& r : records) {
         heights.push_back(r.height);
         backflips += r.backflips;
-        entries += r.entries;
+        entries += r.graded;
         perfects += r.perfects;
         crashes += r.crashed ? 1 : 0;
     }
@@ -166,7 +166,7 @@ int account(int plays, uint64_t firstSeed) {
     auto at = [&](double q) { return double(heights[size_t(q * double(heights.size() - 1))]); };
     double n = double(records.size());
     std::printf("\n%zu plays: height min %.1f median %.1f max %.1f mean %.1f; backflips %.2f a play; "
-                "perfect entries %ld of %ld (%.1f%%); crashes %ld (%.1f%%)\n",
+                "perfect entries %ld of %ld judged (%.1f%%); crashes %ld (%.1f%%)\n",
                 records.size(), at(0), at(0.5), at(1), [&] {
                     double sum = 0;
                     for (float h : heights) sum += h;
@@ -183,10 +183,14 @@ int account(int plays, uint64_t firstSeed) {
 constexpr int kFramesPerRun = 3600;
 // The autopilot's play lasts its 20 s clock: measured up to just before its end.
 constexpr int kPilotFrames = 1150;
-BENCHMARK(BM_UnderWaterWithoutWorld)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRun);
-BENCHMARK(BM_UnderWaterWithWorld)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRun);
-BENCHMARK(BM_AutopilotWithoutWorld)->Unit(benchmark::kMicrosecond)->Iterations(kPilotFrames);
-BENCHMARK(BM_AutopilotWithWorld)->Unit(benchmark::kMicrosecond)->Iterations(kPilotFrames);
+// The fastest run as well: on a busy machine it is the steadiest figure to compare.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+#define PLAY_BENCH(fn, frames) \
+    BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->Iterations(frames)->ComputeStatistics("min", fastest)
+PLAY_BENCH(BM_UnderWaterWithoutWorld, kFramesPerRun);
+PLAY_BENCH(BM_UnderWaterWithWorld, kFramesPerRun);
+PLAY_BENCH(BM_AutopilotWithoutWorld, kPilotFrames);
+PLAY_BENCH(BM_AutopilotWithWorld, kPilotFrames);
 
 int main(int argc, char** argv) {
     int plays = 0;

@@ -451,7 +451,7 @@ void buildGameLevel(sd::Scene& scene, const LevelOptions& options) {
     buildMenu(level);
 
     sd::SceneObject* sounds = scene.createObject("SoundMananger");
-    sounds->addComponent<SoundMananger>()->sounds = gameSounds();
+    sounds->addComponent<SoundMananger>()->sounds = gameSoundTable();
     sd::SceneObject* controllerObject = scene.createObject("GameController");
     auto* controller = controllerObject->addComponent<GameController>();
     controller->player = level.playerObject;

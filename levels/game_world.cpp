@@ -45,14 +45,14 @@ constexpr float kCloudLow = 10.0f, kCloudHigh = 150.0f;
 struct Column {
     float x, y;
 };
-constexpr std::array<Column, 10> kCoinColumns{{{3.0f, 8.5f},   {-9.0f, 11.5f}, {12.0f, 15.0f}, {-2.0f, 19.5f},
-                                               {7.0f, 25.0f},  {-14.0f, 32.0f}, {16.0f, 42.0f}, {-6.0f, 60.0f},
-                                               {10.0f, 95.0f}, {-3.0f, 160.0f}}};
-constexpr std::array<sd::Vec2, 12> kDrones{{{6.0f, 15.0f},   {-12.0f, 20.0f}, {15.0f, 26.0f},  {-3.0f, 33.0f},
-                                            {9.0f, 41.0f},   {-17.0f, 50.0f}, {2.0f, 62.0f},   {13.0f, 78.0f},
-                                            {-8.0f, 98.0f},  {18.0f, 125.0f}, {-13.0f, 165.0f}, {4.0f, 210.0f}}};
-constexpr std::array<sd::Vec2, 8> kAirplanes{{{14.0f, 44.0f},  {-10.0f, 64.0f},  {4.0f, 88.0f}, {-18.0f, 112.0f},
-                                              {17.0f, 140.0f}, {-2.0f, 175.0f}, {9.0f, 212.0f}, {-14.0f, 250.0f}}};
+// Every object costs each frame, so the set is small and dense where plays spend their time.
+constexpr std::array<Column, 8> kCoinColumns{{{3.0f, 8.5f},  {-9.0f, 12.0f}, {12.0f, 16.5f}, {-3.0f, 22.0f},
+                                              {8.0f, 30.0f}, {-14.0f, 42.0f}, {15.0f, 70.0f}, {-6.0f, 150.0f}}};
+constexpr std::array<sd::Vec2, 10> kDrones{{{6.0f, 15.0f},  {-12.0f, 20.0f}, {15.0f, 26.0f}, {-3.0f, 34.0f},
+                                            {9.0f, 45.0f},  {-17.0f, 60.0f}, {2.0f, 82.0f},  {13.0f, 115.0f},
+                                            {-8.0f, 160.0f}, {4.0f, 210.0f}}};
+constexpr std::array<sd::Vec2, 7> kAirplanes{{{14.0f, 44.0f},  {-10.0f, 66.0f},  {4.0f, 95.0f},  {-18.0f, 130.0f},
+                                              {17.0f, 170.0f}, {-2.0f, 215.0f}, {9.0f, 260.0f}}};
 
 // Moves a layer with a share of the camera's sideways motion: far clouds seem to crawl.
 class ParallaxX : public sd::Behaviour<ParallaxX> {
@@ -131,6 +131,7 @@ void buildDrones(GameLevel& level, sd::SceneObject* parent) {
         burst->startColor = sd::Color::hex(0xFFB347);
         burst->endColor = sd::Color::hex(0x2B3350, 0);
         burst->setSortingOrder(6);
+        burstObject->setActive(false); // shown when it bursts: idle until then
         float phase = float(i) * 0.37f;
         addArt(drone, kDroneSize, 5, [phase](sd::Draw& d, sd::Vec2 s) { worldart::drawDrone(d, s, phase); });
         auto* body = drone->addComponent<sd::Rigidbody2D>();

@@ -165,7 +165,7 @@ sd::SceneObject* buildStartButton(sd::Scene& scene, sd::SceneObject* canvas) {
 void buildTitleLevel(sd::Scene& scene) {
     TitleLevel level{scene};
 
-    scene.createObject("SoundManager")->addComponent<SoundMananger>()->sounds = gameSounds();
+    scene.createObject("SoundManager")->addComponent<SoundMananger>()->sounds = gameSoundTable();
 
     sd::SceneObject* cameraObject = scene.createObject("Main Camera");
     cameraObject->setTag("MainCamera");

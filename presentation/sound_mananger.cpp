@@ -31,6 +31,10 @@ Sound* SoundMananger::start(const std::string& name, float pitch, bool loop) {
         }
         return nullptr;
     }
+    if (!sound->clip && sound->load) {
+        sound->clip = sound->load();
+        sound->source->setClip(sound->clip);
+    }
     sound->pitch = pitch;
     sound->source->setPitch(pitch);
     if (loop) sound->source->setLoop(true);

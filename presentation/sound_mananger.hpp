@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/core.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Sound {
     float volume = 1;
     float pitch = 1; // the pitch of its last play
     sd::Ref<sd::AudioSource> source; // created when the manager wakes
+    // Makes the clip at the first play when `clip` is empty (clips made in the background).
+    std::function<sd::ClipPtr()> load;
 };
 
 class SoundMananger : public sd::Behaviour<SoundMananger> {

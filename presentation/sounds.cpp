@@ -1,5 +1,8 @@
 #include "presentation/sounds.hpp"
 
+#include <future>
+#include <memory>
+
 #include "engine/audio/synth.hpp"
 
 #include <algorithm>
@@ -234,39 +237,72 @@ sd::ClipPtr musicSky() {
 
 struct Bank {
     std::vector<std::pair<std::string_view, sd::ClipPtr>> clips;
-    float volumeOf(std::string_view name) const {
+    static float volumeOf(std::string_view name) {
         if (name == "Music1" || name == "Music2" || name == "Music3") return 0; // the mix sets them
         if (name == "ButtonPress") return 0.45f;
         return 0.6f;
     }
 };
 
-const Bank& bank() {
-    static const Bank b = [] {
-        Bank out;
-        out.clips = {
-            {"Music1", musicDeep()},
-            {"Music2", musicSurface()},
-            {"Music3", musicSky()},
-            {"ButtonPress", buttonPress()},
-            {"OutOfWater", splash("OutOfWater", false)},
-            {"Highscore", highscore()},
-            {"Fireworks", fireworks()},
-            {"Backflip", backflip()},
-            {"EnterWater", splash("EnterWater", true)},
-            {"SmallClaps", claps("SmallClaps", 3, 6, false, 61)},
-            {"MediumClaps", claps("MediumClaps", 6, 9, false, 67)},
-            {"BigClaps", claps("BigClaps", 12, 14, true, 71)},
-            {"Death", death()},
-            {"Coin", coin()},
-            {"HitDrone", hitDrone()},
-        };
-        return out;
-    }();
-    return b;
+constexpr std::string_view kSoundNames[] = {"Music1", "Music2", "Music3", "ButtonPress", "OutOfWater",
+                                            "Highscore", "Fireworks", "Backflip", "EnterWater", "SmallClaps",
+                                            "MediumClaps", "BigClaps", "Death", "Coin", "HitDrone"};
+
+// The clips are independent, so they are made side by side: start-up waits for the longest one
+// (a music track), not for the sum.
+Bank makeBank() {
+    using Maker = sd::ClipPtr (*)();
+    static const std::pair<std::string_view, Maker> makers[] = {
+        {"Music1", [] { return musicDeep(); }},
+        {"Music2", [] { return musicSurface(); }},
+        {"Music3", [] { return musicSky(); }},
+        {"ButtonPress", [] { return buttonPress(); }},
+        {"OutOfWater", [] { return splash("OutOfWater", false); }},
+        {"Highscore", [] { return highscore(); }},
+        {"Fireworks", [] { return fireworks(); }},
+        {"Backflip", [] { return backflip(); }},
+        {"EnterWater", [] { return splash("EnterWater", true); }},
+        {"SmallClaps", [] { return claps("SmallClaps", 3, 6, false, 61); }},
+        {"MediumClaps", [] { return claps("MediumClaps", 6, 9, false, 67); }},
+        {"BigClaps", [] { return claps("BigClaps", 12, 14, true, 71); }},
+        {"Death", [] { return death(); }},
+        {"Coin", [] { return coin(); }},
+        {"HitDrone", [] { return hitDrone(); }},
+    };
+    std::vector<std::future<sd::ClipPtr>> pending;
+    for (const auto& [name, make] : makers) pending.push_back(std::async(std::launch::async, make));
+    Bank out;
+    for (size_t i = 0; i < pending.size(); ++i) out.clips.emplace_back(makers[i].first, pending[i].get());
+    return out;
 }
 
+std::shared_future<std::shared_ptr<const Bank>>& bankFuture() {
+    static std::shared_future<std::shared_ptr<const Bank>> future =
+        std::async(std::launch::async, [] { return std::make_shared<const Bank>(makeBank()); }).share();
+    return future;
+}
+
+const Bank& bank() { return *bankFuture().get(); }
+
 } // namespace
+
+void prepareGameSounds() { (void)bankFuture(); }
+
+std::vector<Sound> gameSoundTable() {
+    std::vector<Sound> out;
+    for (std::string_view name : kSoundNames) {
+        Sound s;
+        s.name = std::string(name);
+        s.volume = Bank::volumeOf(name);
+        s.load = [key = s.name]() -> sd::ClipPtr {
+            for (const auto& [n, clip] : bank().clips)
+                if (n == key) return clip;
+            return nullptr;
+        };
+        out.push_back(std::move(s));
+    }
+    return out;
+}
 
 std::vector<Sound> gameSounds() {
     const Bank& b = bank();

@@ -15,3 +15,8 @@ inline constexpr std::array<std::string_view, 15> kGameSoundNames{
     "EnterWater", "SmallClaps", "MediumClaps", "BigClaps", "Death", "Coin", "HitDrone"};
 
 std::vector<Sound> gameSounds();
+// The same table with the clips left to be made at their first play (levels use it, so no
+// scene waits for the clips at its start).
+std::vector<Sound> gameSoundTable();
+// Starts making the clips in the background, so a later gameSounds() finds them ready.
+void prepareGameSounds();

@@ -13,30 +13,28 @@ void SpawnableObject::start() {
     m_box = getComponent<sd::BoxCollider2D>();
     m_body = getComponent<sd::Rigidbody2D>();
     initSpeed();
-    gateContacts(true);
+    if (player) gateContacts(transform().position(), player->transform().position(), true);
 }
 
 void SpawnableObject::initSpeed() { speedX = sd::Random::range(minSpeedX, maxSpeedX); }
 
 void SpawnableObject::update() {
     if (!isAlive) return;
-    drift();
-    recycle();
-    gateContacts();
-}
-
-void SpawnableObject::drift() {
-    sd::Vec2 back = -transform().right() * (speedX * sd::Time::deltaTime());
-    transform().translate({back.x, back.y, 0});
-}
-
-void SpawnableObject::recycle() {
-    if (!player) return;
-    float craftX = player->transform().position().x;
+    // One read and one write of the pose a frame: there are many of these objects.
+    sd::SceneObject* craft = player.get();
     sd::Vec3 p = transform().position();
-    if (p.x >= craftX - kRecycleDistance) return;
-    transform().setPosition({craftX + kRecycleDistance, p.y, p.z});
-    initSpeed();
+    sd::Vec2 back = -transform().right() * (speedX * sd::Time::deltaTime());
+    p.x += back.x;
+    p.y += back.y;
+    if (craft) {
+        sd::Vec3 c = craft->transform().position();
+        if (p.x < c.x - kRecycleDistance) {
+            p.x = c.x + kRecycleDistance; // same height and depth, a new speed
+            initSpeed();
+        }
+        gateContacts(p, c);
+    }
+    transform().setPosition(p);
 }
 
 void SpawnableObject::onCollisionEnter(const sd::ContactReport& report) {
@@ -46,8 +44,10 @@ void SpawnableObject::onCollisionEnter(const sd::ContactReport& report) {
 }
 
 void SpawnableObject::burst() {
-    if (sd::SceneObject* child = object().child(0))
+    if (sd::SceneObject* child = object().child(0)) {
+        child->setActive(true); // a level may keep the burst hidden until it is needed
         if (auto* emitter = child->getComponent<sd::ParticleEmitter>()) emitter->play();
+    }
     disableCollider();
     isAlive = false;
     auto* sprite = getComponent<sd::SpriteRenderer>();
@@ -74,10 +74,7 @@ void SpawnableObject::disableCollider() {
     if (box) box->setEnabled(false);
 }
 
-void SpawnableObject::gateContacts(bool force) {
-    if (!player) return;
-    sd::Vec3 craft = player->transform().position();
-    sd::Vec3 p = transform().position();
+void SpawnableObject::gateContacts(sd::Vec3 p, sd::Vec3 craft, bool force) {
     bool near = std::fabs(p.x - craft.x) < contactRange && std::fabs(p.y - craft.y) < contactRange;
     if (near == m_contactLive && !force) return;
     m_contactLive = near;

@@ -32,12 +32,10 @@ public:
     void onCollisionEnter(const sd::ContactReport& report) override;
 
 private:
-    void drift();
-    void recycle();
     void burst();
     void vanish();
     void disableCollider();
-    void gateContacts(bool force = false);
+    void gateContacts(sd::Vec3 own, sd::Vec3 craft, bool force = false);
 
     sd::Ref<sd::BoxCollider2D> m_box;
     sd::Ref<sd::Rigidbody2D> m_body;

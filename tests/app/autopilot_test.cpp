@@ -93,7 +93,7 @@ TEST(AutopilotPlays, SeededPlaysLeapSpinAndEnterPerfectly) {
         SCOPED_TRACE(testing::Message() << "height " << r.height << " backflips " << r.backflips);
         EXPECT_GT(r.height, 20.0f);
         EXPECT_GE(r.backflips, r.entries - 1); // at least one backflip a flight
-        entries += r.entries;
+        entries += r.graded;
         perfects += r.perfects;
         crashes += r.crashed ? 1 : 0;
     }

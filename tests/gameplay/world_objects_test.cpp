@@ -216,7 +216,8 @@ TEST(WorldObjects, TheWaveBandKeepsCoveringTheViewAsTheCraftTravels) {
     World w;
     auto covered = [&](float x) {
         for (auto* s : w.all<sd::SpriteRenderer>()) {
-            if (s->object().name() != "Crests" || !s->object().activeInHierarchy()) continue;
+            const std::string& name = s->object().name();
+            if ((name != "WaveTileRight" && name != "WaveTileLeft") || !s->object().activeInHierarchy()) continue;
             float cx = s->transform().position().x;
             if (x >= cx - s->size.x * 0.5f - 1e-3f && x <= cx + s->size.x * 0.5f + 1e-3f) return true;
         }
