@@ -21,6 +21,9 @@
 #include "settings/project_server_interface.hpp"
 
 #include <fstream>
+#include <sstream>
+#include <ctime>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -84,7 +87,6 @@ void Program::boot() {
     m_dataDir = resolveDataDir(m_options.dataDir);
     sd::Log::attachFile(m_dataDir + "/splashdown.log");
 
-    prepareGameSounds(); // the longest part of start-up, made while the rest starts
     sd::Engine::Config config;
     config.seed = m_options.seed;
     m_parts->engine = std::make_unique<sd::Engine>(config);
@@ -161,7 +163,12 @@ void Program::startPublisherServices() {
     m_parts->services = startServices(ctx, std::move(hooks));
 }
 
-void Program::frame(double seconds) { m_parts->engine->frame(seconds); }
+void Program::frame(double seconds) {
+    m_parts->engine->frame(seconds);
+    // The clips are the longest part of start-up: they are made in the background once the
+    // first frame is up, and a sound waits for its clip only if it plays before that is done.
+    if (m_parts->engine->frameCount() == 1) prepareGameSounds();
+}
 
 void Program::writeScreenshot() {
     if (m_options.screenshot.empty()) return;
@@ -190,6 +197,22 @@ int Program::runHeadless() {
     return 0;
 }
 
+// bench/startup.sh reads this line: the time from the process start to the first presented frame.
+void Program::reportFirstFrame() {
+    if (!std::getenv("SPLASHDOWN_STARTUP_PROBE")) return;
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Field 22 (after the parenthesised name) is the start time in clock ticks since boot.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i) rest >> field;
+    double startedAt = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    double ms = (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - startedAt) * 1000.0;
+    std::cerr << "first-frame-ms " << ms << "\n";
+}
+
 int Program::runWindowed() {
     if (!m_parts->window) return runHeadless();
     sd::Engine& e = engine();
@@ -198,7 +221,7 @@ int Program::runWindowed() {
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
         window.pumpEvents(e);
         frame(window.pace(e.targetFrameRate()));
-        ++frames;
+        if (++frames == 1) reportFirstFrame();
     }
     writeScreenshot();
     e.shutdown();

@@ -35,6 +35,7 @@ private:
     void addRenderer();
     void startPublisherServices();
     void writeScreenshot();
+    void reportFirstFrame();
     struct Parts;
     Options m_options;
     std::string m_dataDir;
