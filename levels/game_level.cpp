@@ -79,18 +79,6 @@ private:
     sd::Vec3 m_rest{};
 };
 
-// Keeps a world decoration under the camera horizontally (the water surface, far backdrops).
-class FollowCameraX : public sd::Behaviour<FollowCameraX> {
-public:
-    void lateUpdate() override {
-        sd::Camera* cam = sd::Camera::main();
-        if (!cam) return;
-        sd::Vec3 p = transform().position();
-        p.x = cam->transform().position().x;
-        transform().setPosition(p);
-    }
-};
-
 // The camera's own colour shows only beyond the backdrops: deep water below, night above.
 class CameraBackdropColour : public sd::Behaviour<CameraBackdropColour> {
 public:

@@ -29,19 +29,6 @@ constexpr std::array<float, 20> kStageAltitudes{12,  21,  30,  40,  50,  60,  71
                                                 118, 131, 145, 159, 174, 190, 208, 228, 250, 275};
 constexpr float kTopMessageAltitude = 300;
 
-// The sky texts stand at fixed heights but always above the camera sideways, so a climb that
-// drifts left or right still passes every one of them.
-class FollowCameraSideways : public sd::Behaviour<FollowCameraSideways> {
-public:
-    void lateUpdate() override {
-        sd::Camera* cam = sd::Camera::main();
-        if (!cam) return;
-        sd::Vec3 p = transform().position();
-        p.x = cam->transform().position().x;
-        transform().setPosition(p);
-    }
-};
-
 // Shows "+N" rising from the craft each time the play's gold grows before the play has ended.
 class GoldPopups : public sd::Behaviour<GoldPopups> {
 public:
@@ -86,7 +73,8 @@ sd::WorldText* makeSkyText(sd::Scene& scene, sd::SceneObject* parent, const std:
 void buildSkyTexts(GameLevel& level) {
     sd::Scene& scene = level.scene;
     sd::SceneObject* root = makeObject(scene, "SkyTexts", level.world, {0, 0});
-    root->addComponent<FollowCameraSideways>();
+    // The texts stand at fixed heights but follow the camera sideways, so a drifting climb passes them.
+    root->addComponent<FollowCameraX>();
     auto* wording = root->addComponent<LocaliseBGText>();
 
     // The table lists the texts of each stage in order, the "a" text before its "b" text.

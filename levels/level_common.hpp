@@ -5,6 +5,8 @@
 #include "engine/core/core.hpp"
 #include "engine/render/draw.hpp"
 
+#include "engine/render/camera.hpp"
+
 #include <string>
 
 namespace sd {
@@ -89,3 +91,16 @@ sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::
                           float diameter);
 
 } // namespace lvl
+
+// Keeps a world object under the camera horizontally (the water surface, far backdrops, the sky
+// texts), at its own height.
+class FollowCameraX : public sd::Behaviour<FollowCameraX> {
+public:
+    void lateUpdate() override {
+        sd::Camera* cam = sd::Camera::main();
+        if (!cam) return;
+        sd::Vec3 p = transform().position();
+        p.x = cam->transform().position().x;
+        transform().setPosition(p);
+    }
+};

@@ -1,21 +1,7 @@
 // A steady frame of running tweens allocates nothing: every tween kind loops in place.
 #include "tween_fixture.hpp"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/alloc_counter.hpp"
 
 using namespace sd;
 using namespace tweentest;
@@ -32,8 +18,8 @@ TEST_F(TweenTest, RunningTweensAllocateNothingPerFrame) {
     }
     seconds(1); // past every delay and the first loops
     ASSERT_EQ(tweens->activeCount(), 21u);
-    long before = g_allocations.load();
+    long before = bench::allocations();
     for (int i = 0; i < 600; ++i) tweens->step(1.0f / 60, 1.0f / 60);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(bench::allocations() - before, 0);
     EXPECT_EQ(tweens->activeCount(), 21u);
 }
