@@ -30,6 +30,14 @@ constexpr uint64_t kCollectDelay = 120;  // frames spent looking at the end scre
 constexpr uint64_t kStartDelay = 40;     // frames before pressing start on the title
 constexpr uint64_t kPopupCheck = 10;     // frames between looks for a popup
 constexpr std::array<const char*, 3> kGamePopupButtons{"NewSkinLater", "CollectButton", "OkButton"};
+// What the screen shows around the craft (the camera sits on it), in world units.
+constexpr float kViewHalfWidth = 5.0f, kViewHalfHeight = 9.0f;
+// How close an airplane may come to the craft's path: half its hull and half the craft, with room.
+constexpr float kMissX = 3.6f, kMissY = 1.3f;
+constexpr float kRecycleSpan = 40.0f; // an object 20 behind the craft comes back 20 ahead
+constexpr float kAssumedPlaneSpeed = -3.75f;
+constexpr float kLowestLaunch = 40.0f, kLaunchStep = 4.0f;
+constexpr int kLaunchRethink = 6; // frames between fresh looks at the launch angle
 
 bool endsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -122,6 +130,7 @@ Autopilot& installAutopilot(sd::Engine& engine) {
 
 void Autopilot::sceneLoaded(sd::Engine&, sd::Scene&) {
     m_craft.reset();
+    m_body.reset();
     m_water.reset();
     m_endScreen.reset();
     m_collect.reset();
@@ -134,6 +143,10 @@ void Autopilot::sceneLoaded(sd::Engine&, sd::Scene&) {
     m_lastTap = 0;
     m_haveLast = m_heldLast = m_inAir = m_leftWaterBefore = false;
     m_turned = m_maxHeight = 0;
+    m_clock = 0;
+    m_airplanes.clear();
+    m_lookedForAirplanes = false;
+    m_launchAge = 1000;
 }
 
 void Autopilot::endFrame(sd::Engine& engine) {
@@ -150,6 +163,7 @@ void Autopilot::endFrame(sd::Engine& engine) {
     }
     if (!m_craft) {
         m_craft = engine.find("Player");
+        m_body = m_craft ? m_craft->getComponent<sd::Rigidbody2D>() : nullptr;
         m_water = engine.find("WaterSurface");
         m_endScreen = engine.findIncludingInactive("GameEndedScreen");
         m_collect = engine.findIncludingInactive("RestartButton");
@@ -173,7 +187,7 @@ bool Autopilot::see(sd::Engine&, Seen& out) {
     if (!craft) return false;
     out.position = craft->transform().position().xy();
     out.angle = craft->transform().eulerZ();
-    auto* body = craft->getComponent<sd::Rigidbody2D>();
+    sd::Rigidbody2D* body = m_body.get();
     out.velocity = body ? body->velocity() : sd::Vec2{};
     return true;
 }
@@ -181,6 +195,16 @@ bool Autopilot::see(sd::Engine&, Seen& out) {
 // ---- flying ----
 
 void Autopilot::fly(sd::Engine& engine, const Seen& now) {
+    m_clock += kDt;
+    if (!m_lookedForAirplanes) {
+        m_lookedForAirplanes = true;
+        for (sd::Component* c : engine.scene()->orderedComponents())
+            if (c->object().name() == "airplane" &&
+                std::none_of(m_airplanes.begin(), m_airplanes.end(),
+                             [&](const Sighting& s) { return s.plane == &c->object(); }))
+                m_airplanes.push_back({&c->object()});
+    }
+    watchAirplanes(now);
     learn(now);
     bool inAir = now.position.y > m_waterLine;
     if (inAir && !m_inAir) {
@@ -226,7 +250,7 @@ bool Autopilot::waterFrame(const Seen& now) {
     float heading = m_haveLast ? m_last.angle : now.angle;
     float along = dot(now.velocity, direction(heading));
     float drift = dot(now.velocity, direction(heading + 90));
-    float target = along > 0.5f ? bestLaunchAngle(along, drift) : 60.0f;
+    float target = along > 0.5f ? launchAngle(now, along, drift) : 60.0f;
     if (!stillAhead(now.angle, target, m_step)) return false;
     // Turning up now is right when the nose gets round before the craft surfaces; otherwise it
     // keeps its heading and dives deeper first, as long as that heading still goes down.
@@ -236,6 +260,79 @@ bool Autopilot::waterFrame(const Seen& now) {
     float r = now.angle * sd::kDegToRad;
     bool sinking = along * std::sin(r) + drift * std::cos(r) < 0;
     return !sinking;
+}
+
+// ---- airplanes ----
+
+void Autopilot::watchAirplanes(const Seen& now) {
+    for (Sighting& s : m_airplanes) {
+        sd::SceneObject* plane = s.plane.get();
+        if (!plane) continue;
+        sd::Vec2 at = plane->transform().position().xy();
+        bool inView = std::fabs(at.x - now.position.x) < kViewHalfWidth && std::fabs(at.y - now.position.y) < kViewHalfHeight;
+        if (!inView) continue;
+        double dt = m_clock - s.time;
+        // Two looks a moment apart give its drift; a jump means it came round again.
+        if (s.seen && dt > 0.1 && std::fabs(at.x - s.at.x) < 10) {
+            s.speed = float((at.x - s.at.x) / dt);
+            s.hasSpeed = true;
+        }
+        if (!s.seen || dt > 0.1) {
+            s.at = at;
+            s.time = m_clock;
+        }
+        s.seen = true;
+    }
+}
+
+// The highest-leaping heading whose flight misses every airplane the pilot has seen.
+float Autopilot::launchAngle(const Seen& now, float along, float drift) {
+    float best = bestLaunchAngle(along, drift);
+    if (++m_launchAge < kLaunchRethink && m_launchTarget > 0) return m_launchTarget;
+    m_launchAge = 0;
+    m_launchTarget = best;
+    float lowestBand = std::numeric_limits<float>::max();
+    for (const Sighting& s : m_airplanes)
+        if (s.seen && s.plane) lowestBand = std::min(lowestBand, s.at.y - kMissY);
+    float reach = std::sqrt(along * along + drift * drift);
+    if (m_waterLine + reach * reach / (2.0f * m_gravity) < lowestBand) return best; // no leap gets that high
+    for (float target = best; target >= kLowestLaunch; target -= kLaunchStep) {
+        if (!leapHits(now, target, along, drift, lowestBand)) {
+            m_launchTarget = target;
+            return target;
+        }
+    }
+    return best; // no way round: leap as high as it can
+}
+
+bool Autopilot::leapHits(const Seen& now, float target, float along, float drift, float apexFloor) const {
+    // Under water, as the turn toward the target would go.
+    float x = now.position.x, y = now.position.y, angle = now.angle;
+    sd::Vec2 v = now.velocity;
+    int frame = 0;
+    for (; frame < kMaxFlightFrames && y <= m_waterLine; ++frame) {
+        x += v.x * kDt;
+        y += v.y * kDt;
+        if (y > m_waterLine) break;
+        v = direction(angle) * along + direction(angle + 90) * drift;
+        if (stillAhead(angle, target, m_step)) angle += m_step;
+    }
+    if (m_waterLine + v.y * v.y / (2.0f * m_gravity) < apexFloor) return false;
+    // Then the ballistic flight, against where each airplane will be.
+    for (int k = 0; k < kMaxFlightFrames && y > m_waterLine; ++k, ++frame) {
+        v.y -= m_gravity * kDt;
+        x += v.x * kDt;
+        y += v.y * kDt;
+        if (y < apexFloor) continue;
+        double t = m_clock + double(frame) * kDt;
+        for (const Sighting& s : m_airplanes) {
+            if (!s.seen || !s.plane || std::fabs(y - s.at.y) > kMissY) continue;
+            float px = s.at.x + (s.hasSpeed ? s.speed : kAssumedPlaneSpeed) * float(t - s.time);
+            while (px < x - kRecycleSpan * 0.5f) px += kRecycleSpan;
+            if (std::fabs(px - x) < kMissX) return true;
+        }
+    }
+    return false;
 }
 
 // ---- the pointer ----

@@ -1,9 +1,10 @@
 #pragma once
 // Autopilot: a player made of code for the free-steering scheme. It looks only at what the screen
-// shows (the craft's position, angle and velocity, the water line, the buttons on the canvas) and
-// answers with the pointer alone: under water it turns the nose up to the angle that leaps
-// highest, in the air it spins as many backflips as the flight allows and stops on the mirror of
-// the exit angle, so the entry is perfect; between plays it presses what a player would press.
+// shows (the craft's position, angle and velocity, the water line, the airplanes in view, the
+// buttons on the canvas) and answers with the pointer alone: under water it turns the nose up to
+// the angle that leaps highest without crossing an airplane it has seen, in the air it spins as
+// many backflips as the flight allows and stops on the mirror of the exit angle, so the entry is
+// perfect; between plays it presses what a player would press.
 // As an engine system it decides at the end of each frame what the pointer does in the next.
 // `--autoplay` installs it; tests and benchmarks use it as a steady, repeatable load.
 #include "engine/core/engine.hpp"
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace sd { class Rigidbody2D; }
 
 namespace autopilot {
 
@@ -90,11 +93,22 @@ private:
         sd::Vec2 position, velocity;
         float angle = 0;
     };
+    // An airplane as last seen on the screen, and how fast it drifts.
+    struct Sighting {
+        sd::Ref<sd::SceneObject> plane;
+        bool seen = false, hasSpeed = false;
+        sd::Vec2 at;
+        double time = 0;
+        float speed = 0; // world units per second along x
+    };
 
     bool see(sd::Engine& engine, Seen& out);
     void fly(sd::Engine& engine, const Seen& now);
     bool airFrame(const Seen& now);
     bool waterFrame(const Seen& now);
+    void watchAirplanes(const Seen& now);
+    float launchAngle(const Seen& now, float along, float drift);
+    bool leapHits(const Seen& now, float target, float along, float drift, float apexFloor) const;
     void learn(const Seen& now);
     void hold(sd::Engine& engine, bool on);
     bool dismissPopups(sd::Engine& engine);
@@ -107,6 +121,7 @@ private:
 
     // Scene state.
     sd::Ref<sd::SceneObject> m_craft, m_water, m_endScreen, m_collect, m_start;
+    sd::Ref<sd::Rigidbody2D> m_body;
     uint64_t m_sceneFrames = 0;
     bool m_inPlay = false, m_recorded = false;
     int32_t m_perfectsAtStart = 0;
@@ -128,6 +143,11 @@ private:
     float m_step = kDefaultStep;
     float m_gravity = 9.81f;
     float m_waterLine = 5.9f;
+    double m_clock = 0; // seconds the pilot has watched this scene
+    std::vector<Sighting> m_airplanes;
+    bool m_lookedForAirplanes = false;
+    float m_launchTarget = 0;
+    int m_launchAge = 1000;
 };
 
 // Adds the pilot to the engine's systems (once) and returns it.

@@ -2,7 +2,9 @@
 // tiles, clouds) against the same play with the world's objects taken out, both with the craft
 // held under water and with the autopilot flying; allocations per frame counted.
 //   bench_play                       the benchmarks
-//   bench_play --plays N [--seed S]  the autopilot's account over N seeded plays, one line each
+//   bench_play --plays N [--seed S] [--upgrades L]
+//                                    the autopilot's account over N seeded plays, one line each,
+//                                    from a fresh store (or with every upgrade at level L)
 #include "bench/alloc_counter.hpp"
 
 #include "app/autopilot.hpp"
@@ -12,6 +14,7 @@
 #include "engine/core/core.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/platform/prefs_store.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +33,10 @@ namespace fs = std::filesystem;
 // What buildGameWorld adds, by name (the camera's follow stays: the play needs it).
 bool isWorldPart(const sd::SceneObject& o) {
     const std::string& n = o.name();
-    return o.parent() == nullptr &&
-           (n.rfind("Coin", 0) == 0 || n.rfind("Drone", 0) == 0 || n == "airplane" || n.rfind("WaveTile", 0) == 0 ||
-            n == "FarClouds" || n == "NearClouds" || n == "GravityController");
+    bool root = o.parent() == nullptr;
+    return (root && (n.rfind("Coin", 0) == 0 || n.rfind("Drone", 0) == 0 || n == "airplane" ||
+                     n.rfind("WaveTile", 0) == 0)) ||
+           n == "FarClouds" || n == "NearClouds";
 }
 
 // One booted program on a fresh data folder with quiet platform doubles.
@@ -40,10 +44,16 @@ struct Session {
     fs::path dir;
     std::unique_ptr<sd::TestPlatform> platform;
     std::unique_ptr<Program> program;
-    explicit Session(uint64_t seed, const std::string& name) {
+    explicit Session(uint64_t seed, const std::string& name, int upgrades = 0) {
         dir = fs::temp_directory_path() / ("splashdown-bench-" + name + "-" + std::to_string(seed));
         fs::remove_all(dir);
+        fs::create_directories(dir);
         platform = std::make_unique<sd::TestPlatform>();
+        if (upgrades > 0) {
+            sd::PrefsStore store(dir.string());
+            for (const char* key : {"UPGRADE_LEVEL_0", "UPGRADE_LEVEL_1", "UPGRADE_LEVEL_2"}) store.setInt(key, upgrades);
+            store.flush();
+        }
         Options options;
         options.headless = true;
         options.systemPlatform = false;
@@ -135,14 +145,14 @@ void BM_AutopilotWithWorld(benchmark::State& state) {
 
 // ---- the account ----
 
-int account(int plays, uint64_t firstSeed) {
+int account(int plays, uint64_t firstSeed, int upgrades) {
     std::vector<autopilot::PlayRecord> records;
     std::printf("seed  height  backflips  entries  judged  perfect  end\n");
     for (int i = 0; i < plays; ++i) {
         uint64_t seed = firstSeed + uint64_t(i);
-        Session s(seed, "account");
+        Session s(seed, "account", upgrades);
         autopilot::Autopilot& pilot = installAutopilot(s.engine());
-        for (int f = 0; f < 60 * 120 && pilot.plays().empty(); ++f) s.engine().frame();
+            for (int f = 0; f < 60 * 120 && pilot.plays().empty(); ++f) s.engine().frame();
         if (pilot.plays().empty()) {
             std::printf("%4llu  (no end within 120 s)\n", static_cast<unsigned long long>(seed));
             continue;
@@ -193,13 +203,14 @@ PLAY_BENCH(BM_AutopilotWithoutWorld, kPilotFrames);
 PLAY_BENCH(BM_AutopilotWithWorld, kPilotFrames);
 
 int main(int argc, char** argv) {
-    int plays = 0;
+    int plays = 0, upgrades = 0;
     uint64_t seed = 1;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--plays") == 0) plays = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--seed") == 0) seed = uint64_t(std::atoll(argv[i + 1]));
+        if (std::strcmp(argv[i], "--upgrades") == 0) upgrades = std::atoi(argv[i + 1]);
     }
-    if (plays > 0) return account(plays, seed);
+    if (plays > 0) return account(plays, seed, upgrades);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

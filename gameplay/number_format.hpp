@@ -3,6 +3,7 @@
 // nothing: "n2" (two decimals, thousands grouped with ","), "f0" (whole number) and "F" (two
 // decimals, no grouping). Rounding is half away from zero. A value that rounds to zero never
 // shows a minus sign.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -44,8 +45,12 @@ inline void n2(std::string& out, double value) { format(out, value, 2, true); }
 inline void f0(std::string& out, double value) { format(out, value, 0, false); }
 inline void F(std::string& out, double value) { format(out, value, 2, false); }
 
-// Altitudes as shown: truncated toward zero, in decimal, then the suffix.
-inline int truncated(float value) { return static_cast<int>(std::trunc(value)); }
+// Altitudes as shown: truncated toward zero, in decimal, then the suffix. A damaged record or a
+// runaway craft stays inside the int range (NaN shows as 0) instead of an undefined conversion.
+inline int truncated(float value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp(std::trunc(double(value)), -2147483648.0, 2147483647.0));
+}
 inline void intWithSuffix(std::string& out, int value, const char* suffix) {
     out.clear();
     char buf[16];

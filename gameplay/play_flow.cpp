@@ -151,12 +151,13 @@ void Player::computeUpgradeFactors() {
     backflipUpgrade = backflipUpgradeMultiplier * float(earnings) / 100.0f;
 }
 
-// The products stay in integers; only the division is in floating point.
+// The products stay in integers, 64-bit so that a damaged stored level or a huge multiplier
+// cannot overflow them; only the division is in floating point.
 void Player::refreshSpeedAndTimeFactors() {
     std::array<int32_t, 3> ratios{0, 0, 0};
     if (auto* upgrades = UpgradeSystem::instance.get()) ratios = upgrades->getRatios();
-    speedUpgrade = float(SavedKeys::UPGRADE_LEVEL[0].get() * ratios[0]) / 100.0f;
-    timeUpgrade = float(SavedKeys::UPGRADE_LEVEL[1].get() * ratios[1]) / 100.0f;
+    speedUpgrade = float(int64_t(SavedKeys::UPGRADE_LEVEL[0].get()) * ratios[0]) / 100.0f;
+    timeUpgrade = float(int64_t(SavedKeys::UPGRADE_LEVEL[1].get()) * ratios[1]) / 100.0f;
 }
 
 void Player::onDestroy() { m_settingsUpdates.leave(); }
@@ -308,7 +309,7 @@ sd::Routine Player::CountDown(int count) {
 
 void Player::CanStartGame() {
     if (canStartGame) return;
-    int ended = SavedKeys::PLAY_COUNT.get() + SavedKeys::DEATH_PLAY_COUNT.get();
+    int64_t ended = int64_t(SavedKeys::PLAY_COUNT.get()) + SavedKeys::DEATH_PLAY_COUNT.get(); // no wrap on huge counts
     if (ended > 1 || SavedKeys::REVIEW_SHOWN.get() == 1) canStartGame = Varosh::Core.CheckForConnectionToPlay(nullptr);
     else canStartGame = true;
 }

@@ -21,7 +21,7 @@ using namespace lvl;
 namespace {
 
 constexpr sd::Vec2 kCraftOnScreen{sd::kCanvasWidth * 0.5f, sd::kCanvasHeight * 0.5f};
-constexpr float kRingDiameter = 350;
+constexpr float kRingDiameter = 300;
 constexpr float kRingThickness = 16;
 constexpr float kArrowAhead = 1.05f; // world units ahead of the craft's centre
 constexpr sd::Vec2 kArrowSize{0.5f, 0.5f};
@@ -110,11 +110,12 @@ void buildFeedbackTexts(GameLevel& level) {
         t->object().setActive(false);
         return t;
     };
-    p.diveText = text("DiveText", 1420);
-    p.backflipText = text("BackflipText", 1320);
-    p.destructionText = text("DestructionText", 1225);
+    // Above the timing ring and below the challenge banner; the drone's word under the ring.
+    p.diveText = text("DiveText", 1265);
+    p.backflipText = text("BackflipText", 1180);
+    p.destructionText = text("DestructionText", 655);
 
-    sd::SceneObject* perfect = makeObject(scene, "PerfectText", level.hud, {kCraftOnScreen.x, 1420});
+    sd::SceneObject* perfect = makeObject(scene, "PerfectText", level.hud, {kCraftOnScreen.x, 1265});
     p.perfectText = perfect->addComponent<sd::Animator>();
     std::string words = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive") + "\xE2\x86\x93";
     makeText(scene, perfect, "PerfectWords", {0, 0}, {1000, 150}, words,
@@ -122,7 +123,7 @@ void buildFeedbackTexts(GameLevel& level) {
     perfect->addComponent<PerfectTextLook>();
     perfect->setActive(false);
 
-    sd::UIText* oops = makeText(scene, level.hud, "Oops", {kCraftOnScreen.x, 1320}, {700, 120}, "OOPS!",
+    sd::UIText* oops = makeText(scene, level.hud, "Oops", {kCraftOnScreen.x, 1180}, {700, 120}, "OOPS!",
                                 TextSpec{kHeadingSize + 16, true, sd::TextAlign::Center, kCrash, true});
     oops->object().addComponent<HideAfter>();
     oops->object().setActive(false);
@@ -237,8 +238,9 @@ void buildTimingRing(GameLevel& level) {
     bar->fillOrigin = sd::FillOrigin::Top;
     bar->setFillAmount(0);
 
-    sd::UIText* grade = makeText(scene, group, "CongratzText", {0, -kRingDiameter * 0.5f - 70}, {700, 100}, "",
+    sd::UIText* grade = makeText(scene, group, "CongratzText", {0, -kRingDiameter * 0.5f - 58}, {700, 100}, "",
                                  TextSpec{kHeadingSize, true, sd::TextAlign::Center, kWhite, true});
+    grade->object().setActive(false);
 
     sd::ParticleEmitter* sparks = emitterUnder(scene, level.playerObject, "TimingSparks");
     sparks->playOnAwake = false;

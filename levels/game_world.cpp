@@ -4,7 +4,6 @@
 // columns where leaps pass, drones where a strong leap reaches, airplanes higher up.
 #include "gameplay/player.hpp"
 #include "gameplay/world/camera_follow.hpp"
-#include "gameplay/world/gravity_controller.hpp"
 #include "gameplay/world/repeating_background.hpp"
 #include "gameplay/world/spawnable_object.hpp"
 #include "gameplay/world/warp_left.hpp"
@@ -27,7 +26,7 @@ namespace {
 
 // ---- sizes and bands (world units) ----
 constexpr sd::Vec2 kCoinSize{0.9f, 0.9f};
-constexpr sd::Vec2 kDroneSize{1.3f, 0.75f};
+constexpr sd::Vec2 kDroneSize{1.6f, 0.92f};
 constexpr sd::Vec2 kAirplaneSize{5.2f, 2.0f};
 constexpr float kCoinSpacing = 1.5f;
 constexpr int kCoinsPerColumn = 3;
@@ -46,24 +45,27 @@ struct Column {
     float x, y;
 };
 // Every object costs each frame, so the set is small and dense where plays spend their time.
-constexpr std::array<Column, 8> kCoinColumns{{{3.0f, 8.5f},  {-9.0f, 12.0f}, {12.0f, 16.5f}, {-3.0f, 22.0f},
-                                              {8.0f, 30.0f}, {-14.0f, 42.0f}, {15.0f, 70.0f}, {-6.0f, 150.0f}}};
-constexpr std::array<sd::Vec2, 10> kDrones{{{6.0f, 15.0f},  {-12.0f, 20.0f}, {15.0f, 26.0f}, {-3.0f, 34.0f},
-                                            {9.0f, 45.0f},  {-17.0f, 60.0f}, {2.0f, 82.0f},  {13.0f, 115.0f},
-                                            {-8.0f, 160.0f}, {4.0f, 210.0f}}};
-constexpr std::array<sd::Vec2, 7> kAirplanes{{{14.0f, 44.0f},  {-10.0f, 66.0f},  {4.0f, 95.0f},  {-18.0f, 130.0f},
-                                              {17.0f, 170.0f}, {-2.0f, 215.0f}, {9.0f, 260.0f}}};
+constexpr std::array<Column, 7> kCoinColumns{{{3.0f, 8.5f},  {-9.0f, 12.0f}, {12.0f, 16.5f}, {-3.0f, 22.0f},
+                                              {8.0f, 30.0f}, {-14.0f, 45.0f}, {15.0f, 90.0f}}};
+constexpr std::array<sd::Vec2, 9> kDrones{{{6.0f, 15.0f}, {-12.0f, 20.0f}, {15.0f, 26.0f}, {-3.0f, 34.0f},
+                                           {9.0f, 45.0f}, {-17.0f, 60.0f}, {2.0f, 85.0f},  {13.0f, 125.0f},
+                                           {-8.0f, 205.0f}}};
+// One airplane to a band, the bands far apart: each crossing of a band is a risk, not a wall.
+constexpr std::array<sd::Vec2, 4> kAirplanes{{{14.0f, 80.0f}, {-10.0f, 150.0f}, {4.0f, 225.0f}, {-18.0f, 300.0f}}};
 
 // Moves a layer with a share of the camera's sideways motion: far clouds seem to crawl.
 class ParallaxX : public sd::Behaviour<ParallaxX> {
 public:
     float follow = 0.5f;
     void lateUpdate() override {
-        sd::Camera* cam = sd::Camera::main();
+        if (!m_camera) m_camera = sd::Camera::main();
+        sd::Camera* cam = m_camera.get();
         if (!cam) return;
         sd::Vec3 p = transform().position();
         transform().setPosition({cam->transform().position().x * follow, p.y, p.z});
     }
+private:
+    sd::Ref<sd::Camera> m_camera;
 };
 
 uint32_t mix(uint32_t a, uint32_t b) { return (a * 2654435761u) ^ (b * 40503u + 0x9E3779B9u); }
@@ -149,7 +151,7 @@ void buildAirplanes(GameLevel& level, sd::SceneObject* parent) {
         float phase = float(i) * 0.41f;
         addArt(plane, kAirplaneSize, 5, [phase](sd::Draw& d, sd::Vec2 s) { worldart::drawAirplane(d, s, phase); });
         plane->addComponent<sd::BoxCollider2D>()->setSize({kAirplaneSize.x * 0.86f, kAirplaneSize.y * 0.34f});
-        addDrift(plane, 2.5f, 4.0f);
+        addDrift(plane, 3.0f, 4.5f);
     }
 }
 
@@ -257,7 +259,6 @@ void buildClouds(GameLevel& level) {
 void buildGameWorld(GameLevel& level) {
     level.player->cam = level.camera;
     level.camera->object().addComponent<CameraFollow>()->player = level.playerObject;
-    level.scene.createObject("GravityController")->addComponent<GravityController>();
 
     buildClouds(level);
     buildWaveTiles(level);

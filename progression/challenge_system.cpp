@@ -6,6 +6,7 @@
 #include "progression/saved_keys.hpp"
 #include "services/varosh.hpp"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -234,7 +235,8 @@ void ChallengeSystem::claim(Challenge* claimed) {
     if (!claimed) return;
     m_panelChallenge = nullptr; // the panel pays once
     const IntKey& level = challengeLevelKey(claimed->getChallengeType());
-    level.set(level.get() + 1);
+    int32_t claimedLevel = level.get();
+    if (claimedLevel < std::numeric_limits<int32_t>::max()) level.set(claimedLevel + 1); // a damaged top value stays
     int32_t next = SavedKeys::Current_Challenge.get() + 1;
     SavedKeys::Current_Challenge.set(next < int32_t(challenges.size()) ? next : 0);
     SavedKeys::REDEEEM_LAST_CHALLENGE.set(0);

@@ -7,6 +7,7 @@
 #include "progression/saved_keys.hpp"
 #include "settings/project_game_settings.hpp"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -32,6 +33,12 @@ T* componentIn(sd::SceneObject* root, std::string_view name) {
 }
 
 std::vector<int32_t> listOf(const IntList& list) { return list ? *list : std::vector<int32_t>{}; }
+
+// One more start counted; a damaged stored count at the top of the range stays there.
+int32_t countUp(int32_t& counter) {
+    if (counter < std::numeric_limits<int32_t>::max()) ++counter;
+    return counter;
+}
 
 int32_t walletBalance() {
     auto* wallet = GoldSystem::instance.get();
@@ -75,8 +82,7 @@ void UpgradeSystem::countAffordableStart(int i, int32_t balance) {
     if (level < 0 || size_t(level) >= list.size()) return;
     int32_t cost = list[size_t(level)];
     if (balance < cost) return;
-    ++counter;
-    SavedKeys::STARTS_WITH_ENOUGH_GOLD[size_t(i)].set(counter);
+    SavedKeys::STARTS_WITH_ENOUGH_GOLD[size_t(i)].set(countUp(counter));
     sd::Log::info("upgrade " + std::to_string(i) + " has enough gold with " + std::to_string(balance) +
                   " gold and costs " + std::to_string(cost));
 }
@@ -148,7 +154,7 @@ void UpgradeSystem::UpdateUpgrade(int32_t currentGold, int i, int32_t level, boo
     bool unaffordable = cost > currentGold && cost >= 1;
     bool affordable = cost >= 1 && cost <= currentGold;
     if (start) {
-        if (unaffordable) SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[size_t(i)].set(++startsWithoutEnoughGold[size_t(i)]);
+        if (unaffordable) SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[size_t(i)].set(countUp(startsWithoutEnoughGold[size_t(i)]));
         else if (affordable) SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[size_t(i)].set(0);
     }
     if (unaffordable) {
@@ -176,7 +182,7 @@ void UpgradeSystem::UpdateUpgrade(int32_t currentGold, int i, int32_t level, boo
     } else {
         setText(e->cost.get(), std::to_string(cost));
     }
-    setText(e->percent.get(), std::to_string(ratios[size_t(i)] * level) + "%");
+    setText(e->percent.get(), std::to_string(int64_t(ratios[size_t(i)]) * level) + "%"); // 64-bit: no wrap on damaged levels
     setText(e->level.get(), "[lvl" + std::to_string(level) + "]");
     if (Player* p = player.get()) p->updateTimer();
 }
@@ -261,7 +267,7 @@ void UpgradeSystem::CompleteUpgrade(int32_t cost) {
     if (cost == 0) params.emplace_back("type", "free_rewarded_upgrade");
     else if (cost > 0) params.emplace_back("type", "paid_coin_upgrade");
     Varosh::Analytics.SendEvent(kEventNames[size_t(idx2)], params);
-    key.set(level + 1);
+    key.set(countUp(level)); // a free video may upgrade a damaged top level too
     SavedKeys::flush();
     UpdateInterface(false);
 }

@@ -5,6 +5,8 @@
 #include "engine/physics/box_collider_2d.hpp"
 #include "engine/physics/physics_world.hpp"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace sd {
@@ -158,7 +160,18 @@ Vec2 Rigidbody2D::velocity() const {
     return m_velocity;
 }
 
+// Box2D has no guard of its own: one infinite or NaN velocity turns the body's pose and its
+// contacts into NaN for good. Such a value is refused (the body keeps its motion), one line per body.
+bool Rigidbody2D::refuseNonFinite(bool finite, const char* what) {
+    if (finite) return false;
+    if (!m_warnedNonFinite)
+        Log::warn(std::string("physics: ") + what + " of \"" + object().name() + "\" is not finite; the value is ignored");
+    m_warnedNonFinite = true;
+    return true;
+}
+
 void Rigidbody2D::setVelocity(Vec2 v) {
+    if (refuseNonFinite(std::isfinite(v.x) && std::isfinite(v.y), "velocity")) return;
     if (hasFlag(m_constraints, BodyConstraints::FreezePositionX)) v.x = 0;
     if (hasFlag(m_constraints, BodyConstraints::FreezePositionY)) v.y = 0;
     m_velocity = v;
@@ -171,6 +184,7 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
+    if (refuseNonFinite(std::isfinite(degreesPerSecond), "angular velocity")) return;
     if (hasFlag(m_constraints, BodyConstraints::FreezeRotation)) degreesPerSecond = 0;
     m_angularVelocity = degreesPerSecond;
     if (b2Body* b = body()) b->SetAngularVelocity(degreesPerSecond * kDegToRad);

@@ -63,6 +63,7 @@ private:
     void applyConstraints();
     void adoptColliders();
     void releaseBody(bool reattach);
+    bool refuseNonFinite(bool finite, const char* what);
 
     BodyType m_type = BodyType::Dynamic;
     float m_gravityScale = 1;
@@ -74,6 +75,7 @@ private:
     Vec2 m_velocity{};          // kept until the body exists
     float m_angularVelocity = 0; // degrees per second, kept until the body exists
     mutable BodyLink m_link;
+    bool m_warnedNonFinite = false;
 };
 
 } // namespace sd

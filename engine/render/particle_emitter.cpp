@@ -78,7 +78,10 @@ void ParticleEmitter::simulate(float dt) {
         m_time += dt;
         bool running = looping || m_time <= duration;
         if (running) {
-            m_toEmit += emissionRate * dt;
+            // A rate from a runaway speed factor may be huge or not finite: never more than the
+            // emitter can hold in one frame, and never an undefined float-to-int conversion.
+            if (std::isfinite(emissionRate) && emissionRate > 0) m_toEmit += emissionRate * dt;
+            m_toEmit = std::min(m_toEmit, float(std::max(maxParticles, 0)));
             int n = int(m_toEmit);
             m_toEmit -= float(n);
             emit(n);

@@ -13,8 +13,10 @@ void RepeatingBackground::awake() {
 }
 
 void RepeatingBackground::lateUpdate() {
-    sd::Camera* cam = sd::Camera::main();
-    if (!cam || groundHorizontalLength <= 0) return;
+    if (groundHorizontalLength <= 0) return;
+    if (!m_camera) m_camera = sd::Camera::main();
+    sd::Camera* cam = m_camera.get();
+    if (!cam) return;
     if (transform().position().x - cam->transform().position().x < -groundHorizontalLength) repositionBackground();
 }
 

@@ -4,7 +4,7 @@
 // by side cover the view forever. The width is its own box collider's, taken when it wakes.
 #include "engine/core/core.hpp"
 
-namespace sd { class BoxCollider2D; }
+namespace sd { class BoxCollider2D; class Camera; }
 
 class RepeatingBackground : public sd::Behaviour<RepeatingBackground> {
 public:
@@ -16,4 +16,6 @@ public:
 
 private:
     void repositionBackground();
+
+    sd::Ref<sd::Camera> m_camera; // the main camera, looked up again only when it is gone
 };

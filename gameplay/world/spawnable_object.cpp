@@ -18,23 +18,39 @@ void SpawnableObject::start() {
 
 void SpawnableObject::initSpeed() { speedX = sd::Random::range(minSpeedX, maxSpeedX); }
 
+namespace {
+// Drifting objects and the craft usually sit at the scene's root, where the world pose is the
+// local one: read it without composing parents.
+sd::Vec3 worldPosition(const sd::SceneObject& o) {
+    return o.parent() ? o.transform().position() : o.transform().localPosition();
+}
+} // namespace
+
 void SpawnableObject::update() {
     if (!isAlive) return;
     // One read and one write of the pose a frame: there are many of these objects.
-    sd::SceneObject* craft = player.get();
-    sd::Vec3 p = transform().position();
-    sd::Vec2 back = -transform().right() * (speedX * sd::Time::deltaTime());
+    sd::SceneObject& self = object();
+    sd::Transform& t = self.transform();
+    bool root = self.parent() == nullptr;
+    sd::Vec3 p = root ? t.localPosition() : t.position();
+    float angle = root ? t.localEulerZ() : t.eulerZ();
+    if (angle != m_backAngle) { // its own -x, recomputed only when it turns
+        m_backAngle = angle;
+        m_back = -t.right();
+    }
+    sd::Vec2 back = m_back * (speedX * sd::Time::deltaTime());
     p.x += back.x;
     p.y += back.y;
-    if (craft) {
-        sd::Vec3 c = craft->transform().position();
+    if (sd::SceneObject* craft = player.get()) {
+        sd::Vec3 c = worldPosition(*craft);
         if (p.x < c.x - kRecycleDistance) {
             p.x = c.x + kRecycleDistance; // same height and depth, a new speed
             initSpeed();
         }
         gateContacts(p, c);
     }
-    transform().setPosition(p);
+    if (root) t.setLocalPosition(p);
+    else t.setPosition(p);
 }
 
 void SpawnableObject::onCollisionEnter(const sd::ContactReport& report) {

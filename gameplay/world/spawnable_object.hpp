@@ -40,4 +40,6 @@ private:
     sd::Ref<sd::BoxCollider2D> m_box;
     sd::Ref<sd::Rigidbody2D> m_body;
     bool m_contactLive = true;
+    float m_backAngle = -1;
+    sd::Vec2 m_back{-1, 0};
 };

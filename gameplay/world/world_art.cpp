@@ -11,6 +11,7 @@ constexpr sd::Color kWhite{1, 1, 1, 1};
 constexpr sd::Color kDroneBody = sd::Color::hex(0x2B3350);
 constexpr sd::Color kDroneTrim = sd::Color::hex(0x4A5680);
 constexpr sd::Color kRotorBlur = sd::Color::hex(0xD8E6F5, 0.55f);
+constexpr sd::Color kDroneRim = sd::Color::hex(0xC9D6F0, 0.85f);
 constexpr sd::Color kBlinkRed = sd::Color::hex(0xFF2E2E);
 constexpr sd::Color kHull = sd::Color::hex(0xF4F6FA);
 constexpr sd::Color kHullShade = sd::Color::hex(0xC9D1DE);
@@ -48,6 +49,7 @@ void drawDrone(sd::Draw& draw, sd::Vec2 size, float phase) {
         bool far = i >= 2;
         float x = (i % 2 == 0 ? -1.0f : 1.0f) * w * (far ? 0.3f : 0.4f);
         float y = h * (far ? 0.36f : 0.3f);
+        draw.line({x, y - h * 0.02f}, {x * 0.45f, h * 0.02f}, h * 0.1f, kDroneRim);
         draw.line({x, y - h * 0.02f}, {x * 0.45f, h * 0.02f}, h * 0.07f, kDroneTrim);
         draw.rect({x, y}, {w * 0.03f, h * 0.14f}, kDroneBody);
         float spin = std::fabs(std::sin((t * 18.0f + phase * 7.0f + float(i)) * 1.3f));
@@ -55,6 +57,8 @@ void drawDrone(sd::Draw& draw, sd::Vec2 size, float phase) {
         draw.ellipse({x, y + h * 0.08f}, {span, h * 0.035f}, kRotorBlur.withAlpha(far ? 0.4f : 0.6f));
         draw.line({x - span, y + h * 0.08f}, {x + span, y + h * 0.08f}, h * 0.025f, kDroneBody.withAlpha(0.7f));
     }
+    // A light rim keeps the dark body readable against the night sky high up.
+    draw.roundedRect({0, -h * 0.02f}, {w * 0.55f, h * 0.4f}, h * 0.17f, kDroneRim);
     draw.roundedRect({0, -h * 0.02f}, {w * 0.5f, h * 0.34f}, h * 0.14f, kDroneBody);
     draw.roundedRect({0, h * 0.06f}, {w * 0.36f, h * 0.09f}, h * 0.045f, kDroneTrim);
     // Camera pod and legs.

@@ -190,6 +190,12 @@ TEST(DiveAltitude, DisplaysTruncateAndLineLabelsTrailByAFrame) {
     EXPECT_FALSE(p.currentLine->activeSelf()) << "at the record the current line hides";
 }
 
+TEST(DiveAltitude, ADamagedHugeRecordShowsInsideTheIntRange) {
+    Play play(withStore([](sd::PrefsStore& s) { s.setFloat("maxHeigthRecord", 3.4e38f); }));
+    play.h().step(2);
+    EXPECT_EQ(play.text(play.p().maxAltitudeRecordText), "2147483647 \xE2\x86\x91");
+}
+
 TEST(DiveAltitude, RecordIsStoredAndFlushedInEveryFrameItRises) {
     Play play;
     Player& p = play.p();

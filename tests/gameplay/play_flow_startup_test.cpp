@@ -2,6 +2,7 @@
 // announcement and its damaged values, the developer reset, the settings intake.
 #include "play_flow_fixture.hpp"
 
+#include "progression/upgrade_system.hpp"
 #include "settings/project_game_settings.hpp"
 
 using namespace playtest;
@@ -125,6 +126,18 @@ TEST(PlayFlowStartup, RunningTotalsAndUpgradeFactorsComeFromTheStore) {
     // Earnings level 3 with the shipped multipliers of 100 %.
     EXPECT_FLOAT_EQ(p.coinsUpgrade, 3.0f);
     EXPECT_FLOAT_EQ(p.backflipUpgrade, 3.0f);
+}
+
+TEST(PlayFlowStartup, HugeStoredUpgradeLevelsGiveTheWholeProduct) {
+    constexpr int32_t kMax = 2147483647;
+    Play play(withStore([](sd::PrefsStore& s) {
+        s.setInt("UPGRADE_LEVEL_0", kMax);
+        s.setInt("UPGRADE_LEVEL_1", kMax);
+    }));
+    play.h().step(1);
+    auto ratios = UpgradeSystem::instance->getRatios();
+    EXPECT_FLOAT_EQ(play.p().speedUpgrade, float(int64_t(kMax) * ratios[0]) / 100.0f);
+    EXPECT_FLOAT_EQ(play.p().timeUpgrade, float(int64_t(kMax) * ratios[1]) / 100.0f);
 }
 
 namespace {

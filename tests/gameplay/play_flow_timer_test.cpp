@@ -172,7 +172,8 @@ TEST_P(PlayFlowGate, AsksTheServicesOnlyAfterEndedPlaysOrAReview) {
 INSTANTIATE_TEST_SUITE_P(Counts, PlayFlowGate,
                          ::testing::Values(GateCase{1, 0, 0, false}, GateCase{0, 1, 0, false},
                                            GateCase{1, 1, 0, true}, GateCase{2, 0, 0, true},
-                                           GateCase{0, 0, 1, true}));
+                                           GateCase{0, 0, 1, true},
+                                           GateCase{2147483647, 2147483647, 0, true})); // no wrap
 
 TEST(PlayFlowCountdownRoutine, AutoSpinCountsThreeTwoOneGoAndFreezesTheCraftSideways) {
     Play play(withStore({}, "auto-spin"));

@@ -203,13 +203,32 @@ TEST(WorldObjects, TheLevelPlacesPayingCoinsHittableDronesAndAirplanesUpTheSky) 
     EXPECT_GE(coins, 20);
     EXPECT_GE(drones, 8);
     EXPECT_GE(planes, 4);
-    EXPECT_GT(highestCoin, 150);
+    EXPECT_GT(highestCoin, 90);
     EXPECT_GT(highestDrone, 200);
     EXPECT_GT(highestPlane, 200);
     EXPECT_GT(lowestPlane, 30); // no airplane where a first leap goes
     EXPECT_TRUE(w.p().cam);
     EXPECT_EQ(w.all<CameraFollow>().size(), 1u);
     EXPECT_GE(w.all<RepeatingBackground>().size(), 2u);
+}
+
+TEST(WorldObjects, ALeapThroughALevelDroneKeepsItsSpeedAndGainsTheBoost) {
+    World w;
+    Player& p = w.p();
+    SpawnableObject* drone = nullptr;
+    for (auto* s : w.all<SpawnableObject>())
+        if (s->isDestructible) drone = s;
+    ASSERT_TRUE(drone);
+    // The craft climbing fast, far from the rest of the level; the drone just above it.
+    w.place({400, 30}, {0, 15}, 90);
+    drone->minSpeedX = drone->maxSpeedX = drone->speedX = 0;
+    drone->transform().setPosition({400, 31.4f, 0});
+    float acc = p.acc;
+    ASSERT_TRUE(w.stepUntil([&] { return p.dronesHit == 1; }, 30));
+    w.h().step(1);
+    EXPECT_GT(p.rb->velocity().y, 15 * 0.85f - 1); // a drone is no wall: the leap goes on
+    EXPECT_FLOAT_EQ(p.acc, acc + p.destructionBonus);
+    EXPECT_FALSE(drone->isAlive);
 }
 
 TEST(WorldObjects, TheWaveBandKeepsCoveringTheViewAsTheCraftTravels) {

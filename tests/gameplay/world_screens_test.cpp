@@ -70,7 +70,7 @@ TEST(WorldScreens, AFlightAmongCoinsAndDrones) {
     installAutopilot(s.h().engine());
     Player& p = s.p();
     // Wait for a climbing flight, then bring a drone, an airplane and a coin column alongside.
-    ASSERT_TRUE(s.stepUntil([&] { return p.outOutWater && p.rb->velocity().y > 6 && p.currentDives >= 1; }, 60 * 10));
+    ASSERT_TRUE(s.stepUntil([&] { return p.currentDives >= 1 && p.altitude() > p.waterHeigth + 4; }, 60 * 10));
     sd::Vec3 c = p.transform().position();
     int coins = 0, drones = 0;
     for (sd::Component* comp : s.h().engine().scene()->orderedComponents()) {
@@ -96,7 +96,9 @@ TEST(WorldScreens, TheTimingRingGradingAFall) {
     installAutopilot(s.h().engine());
     auto* bar = s.h().component<TimmingBar>();
     ASSERT_TRUE(bar && bar->congratzText);
-    ASSERT_TRUE(s.stepUntil([&] { return bar->congratzText->activeSelf(); }, 60 * 10));
+    sd::UIText* grade = bar->congratzText->getComponentInChildren<sd::UIText>(true);
+    ASSERT_TRUE(grade);
+    ASSERT_TRUE(s.stepUntil([&] { return bar->congratzText->activeSelf() && !grade->text().empty(); }, 60 * 10));
     s.h().step(6);
     s.shot("world_timing_grade.png");
 }

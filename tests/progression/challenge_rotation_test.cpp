@@ -297,6 +297,17 @@ TEST_F(Challenges, RotationWrapsAfterTheLastRecord) {
     EXPECT_EQ(system->currentChallenge->getChallengeType(), T::BACKFLIPS);
 }
 
+TEST_F(Challenges, ClaimOfAHugeDamagedLevelKeepsItAtTheLastTarget) {
+    SavedKeys::Challenge_[size_t(T::REACH)].set(2147483647);
+    SavedKeys::REDEEEM_LAST_CHALLENGE.set(1);
+    SavedKeys::Current_Challenge.set(2);
+    start();
+    system->createNewChallange();
+    system->onPopulateUI();
+    claimButton->press();
+    EXPECT_EQ(SavedKeys::Challenge_[size_t(T::REACH)].get(), 2147483647) << "no wrap to the first target";
+}
+
 TEST_F(Challenges, AStoredOrderWithoutARecordWrapsToTheFirst) {
     SavedKeys::Current_Challenge.set(12);
     sd::LogCapture log;

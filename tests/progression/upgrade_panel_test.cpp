@@ -168,6 +168,26 @@ TEST_F(UpgradePanel, StartCountSkipsALevelPastTheListsEnd) {
     EXPECT_EQ(entry(2).cost->text(), "MAX");
 }
 
+TEST_F(UpgradePanel, HugeDamagedLevelsAndStartCountsDoNotWrap) {
+    constexpr int32_t kMax = 2147483647;
+    SavedKeys::UPGRADE_LEVEL[0].set(kMax);
+    SavedKeys::UPGRADE_LEVEL[1].set(1); // 70: not affordable with 65
+    SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[1].set(kMax);
+    SavedKeys::STARTS_WITH_ENOUGH_GOLD[2].set(kMax); // 60: affordable with 65
+    SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[0].set(5);
+    ads->ready.insert("reward_upgrade");
+    start(65);
+    EXPECT_EQ(entry(0).cost->text(), "MAX");
+    EXPECT_EQ(entry(0).percent->text(), std::to_string(int64_t(kMax) * 15) + "%");
+    EXPECT_EQ(SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[1].get(), 0) << "past the free-offer count, so it starts over";
+    EXPECT_EQ(SavedKeys::STARTS_WITH_ENOUGH_GOLD[2].get(), kMax);
+
+    ASSERT_TRUE(entry(0).badge->activeSelf()) << "a free offer even on the damaged level";
+    entry(0).button->press();
+    ads->answer(Result::Finished);
+    EXPECT_EQ(SavedKeys::UPGRADE_LEVEL[0].get(), kMax);
+}
+
 TEST_F(UpgradePanel, PaidPurchase) {
     SavedKeys::STARTS_WITH_ENOUGH_GOLD[0].set(4);
     start(200);

@@ -2,6 +2,7 @@
 #include "physics_fixture.hpp"
 
 #include <cmath>
+#include <limits>
 
 using namespace sd;
 using physics_test::PhysicsTest;
@@ -145,4 +146,24 @@ TEST_F(PhysicsTest, MassDefaultsToOneWhateverTheBoxSize) {
     EXPECT_FLOAT_EQ(big->body()->GetMass(), 3);
     big->setConstraints(BodyConstraints::FreezeRotation); // Box2D resets mass data here
     EXPECT_FLOAT_EQ(big->body()->GetMass(), 3);
+}
+
+// One infinite speed would make the body's pose NaN for good; it is refused with one line.
+TEST_F(PhysicsTest, NonFiniteVelocitiesAreRefusedAndTheBodyKeepsMoving) {
+    Rigidbody2D* rb = body("craft", {0, 0});
+    rb->setGravityScale(0);
+    rb->setAngularDrag(0);
+    rb->setVelocity({3, 0});
+    rb->setAngularVelocity(90);
+    LogCapture log;
+    const float inf = std::numeric_limits<float>::infinity();
+    for (Vec2 v : {Vec2{inf, 0}, Vec2{0, -inf}, Vec2{std::nanf(""), 1}}) rb->setVelocity(v);
+    rb->setAngularVelocity(std::nanf(""));
+    steps(30);
+    EXPECT_NEAR(rb->velocity().x, 3, 1e-4);
+    EXPECT_NEAR(rb->angularVelocity(), 90, 1e-2);
+    EXPECT_NEAR(rb->position().x, 1.5f, 1e-3);
+    EXPECT_TRUE(std::isfinite(rb->transform().position().y));
+    EXPECT_EQ(log.count("physics: velocity of \"craft\" is not finite"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
