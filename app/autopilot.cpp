@@ -30,6 +30,9 @@ constexpr uint64_t kCollectDelay = 120;  // frames spent looking at the end scre
 constexpr uint64_t kStartDelay = 40;     // frames before pressing start on the title
 constexpr uint64_t kPopupCheck = 10;     // frames between looks for a popup
 constexpr std::array<const char*, 3> kGamePopupButtons{"NewSkinLater", "CollectButton", "OkButton"};
+constexpr const char* kPopupPrefix = "VaroshPopup_";
+constexpr const char* kAdPrefix = "VaroshAd";
+constexpr const char* kAdClose = "VaroshAdClose";
 // What the screen shows around the craft (the camera sits on it), in world units.
 constexpr float kViewHalfWidth = 5.0f, kViewHalfHeight = 9.0f;
 // How close an airplane may come to the craft's path: half its hull and half the craft, with room.
@@ -38,10 +41,6 @@ constexpr float kRecycleSpan = 40.0f; // an object 20 behind the craft comes bac
 constexpr float kAssumedPlaneSpeed = -3.75f;
 constexpr float kLowestLaunch = 40.0f, kLaunchStep = 4.0f;
 constexpr int kLaunchRethink = 6; // frames between fresh looks at the launch angle
-
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 bool shown(const sd::Ref<sd::SceneObject>& o) { return o && o->activeInHierarchy(); }
 
@@ -131,6 +130,8 @@ Autopilot& installAutopilot(sd::Engine& engine) {
 void Autopilot::sceneLoaded(sd::Engine&, sd::Scene&) {
     m_craft.reset();
     m_body.reset();
+    m_canvas.reset();
+    m_overlay.reset();
     m_water.reset();
     m_endScreen.reset();
     m_collect.reset();
@@ -374,16 +375,25 @@ void Autopilot::continueTap(sd::Engine& engine) {
 
 bool Autopilot::dismissPopups(sd::Engine& engine) {
     if (m_sceneFrames - m_lastTap <= kTapGap) return false;
-    // The services' popups and ad overlays: the quieter choice, or the close cross.
-    sd::SceneObject* primary = nullptr;
-    for (sd::Component* c : engine.persistentScene().orderedComponents()) {
-        auto* button = dynamic_cast<sd::Button*>(c);
-        if (!button || !button->alive() || !button->object().activeInHierarchy()) continue;
-        const std::string& name = button->object().name();
-        if (endsWith(name, "_secondary") || name == "VaroshAdClose") return tapShown(engine, &button->object());
-        if (endsWith(name, "_primary")) primary = &button->object();
+    // The services put their popups and ad overlays on the level's canvas (or their own): the
+    // quieter choice, or the close cross.
+    if (!m_canvas) m_canvas = engine.findWithTag("Canvas");
+    if (!m_overlay) m_overlay = engine.find("VaroshOverlay");
+    for (sd::SceneObject* root : {m_canvas.get(), m_overlay.get()}) {
+        if (!root) continue;
+        for (sd::SceneObject* child : root->children()) {
+            if (!child->alive() || !child->activeInHierarchy()) continue;
+            const std::string& name = child->name();
+            if (name.rfind(kPopupPrefix, 0) == 0) {
+                std::string id = name.substr(std::string_view(kPopupPrefix).size());
+                sd::SceneObject* choice = child->findDescendant(id + "_secondary");
+                if (!choice) choice = child->findDescendant(id + "_primary");
+                if (tapShown(engine, choice)) return true;
+            } else if (name.rfind(kAdPrefix, 0) == 0) {
+                if (tapShown(engine, child->findDescendant(kAdClose))) return true;
+            }
+        }
     }
-    if (primary) return tapShown(engine, primary);
     if (engine.scene()->buildIndex() == 0) return false;
     for (const char* name : kGamePopupButtons)
         if (sd::SceneObject* o = engine.find(name)) return tapShown(engine, o);

@@ -122,6 +122,7 @@ private:
     // Scene state.
     sd::Ref<sd::SceneObject> m_craft, m_water, m_endScreen, m_collect, m_start;
     sd::Ref<sd::Rigidbody2D> m_body;
+    sd::Ref<sd::SceneObject> m_canvas, m_overlay;
     uint64_t m_sceneFrames = 0;
     bool m_inPlay = false, m_recorded = false;
     int32_t m_perfectsAtStart = 0;

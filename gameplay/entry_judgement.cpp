@@ -3,6 +3,7 @@
 // in gradeEntry() so that the angle indicator and the judgement can never disagree.
 #include "gameplay/player.hpp"
 
+#include "gameplay/number_format.hpp"
 #include "gameplay/player_view.hpp"
 #include "gameplay/world/spawnable_object.hpp"
 #include "services/app_events/app_events.hpp"
@@ -18,6 +19,18 @@
 using namespace pview;
 
 namespace {
+
+// Counters that start from stored totals: a damaged total at the top of the range stays there.
+void addOne(int32_t& counter) {
+    if (counter < std::numeric_limits<int32_t>::max()) ++counter;
+}
+
+// A flight never turns this many times; the bound keeps a runaway rotation speed from settings
+// from spending the frame summing boosts.
+constexpr int kMaxPaidTurns = 10000;
+
+// (speed + acc) / speed, the speed factor; 1 when the settings give no speed at all.
+float speedFactorOf(float speed, float acc) { return speed != 0 ? (speed + acc) / speed : 1.0f; }
 
 constexpr sd::Color kFeedbackWhite{1, 1, 1, 1};
 constexpr sd::Color kFeedbackRed{1, 0, 0, 1};
@@ -72,7 +85,7 @@ Player::EntryGrade Player::gradeEntry() const {
 // ---- the judgement of an entry ----
 
 bool Player::checkAngle() {
-    currentDives += 1;
+    addOne(currentDives);
     hideEntryTrails();
     // A last dive is not graded: time, not the angle, ends the play.
     if (!(timerCurrent > 0)) {
@@ -112,9 +125,9 @@ void Player::hideEntryTrails() {
 
 void Player::perfectEntry() {
     acc += perfectAngleSpeedBoost + perfectAngleSpeedBoost * speedUpgrade;
-    totalPerfectDives += 1;
+    addOne(totalPerfectDives);
     if (perfectZoom && cam) {
-        float size = (speed + acc) / speed + 10.0f;
+        float size = speedFactorOf(speed, acc) + 10.0f;
         sd::tween::to(*cam, &sd::Camera::orthographicSize, &sd::Camera::setOrthographicSize, size, 0.2f)
             .ease(sd::Ease::OutSine);
     }
@@ -130,7 +143,7 @@ void Player::perfectEntry() {
 }
 
 void Player::showPerfectTrail() {
-    float speedFactor = (speed + acc) / speed;
+    float speedFactor = speedFactorOf(speed, acc);
     if (perfectRocketTrail) {
         if (!newPerfectParticles) return;
         show(&newPerfectParticles->object(), true);
@@ -153,18 +166,18 @@ void Player::stepBackflipMeasurement() {
     float r = rb ? rb->rotation() : craftAngle();
     rotatedAmount += std::fabs(std::fabs(r) - lastRotation);
     lastRotation = std::fabs(r);
-    int n = int(rotatedAmount / 360.0f);
+    int n = numfmt::truncated(rotatedAmount / 360.0f);
     if (n < 1 || lastSpins >= n) return;
     AnimateCoin();
     playSound("Backflip", 0.9f + 0.1f * float(n));
-    totalSpins += 1;
+    addOne(totalSpins);
     lastSpins = n;
     payGold(goldForBackflip, backflipUpgrade);
-    currentSpins += 1;
+    addOne(currentSpins);
 }
 
 void Player::checkRotation() {
-    int n = int(rotatedAmount / 360.0f);
+    int n = std::min(numfmt::truncated(rotatedAmount / 360.0f), kMaxPaidTurns);
     if (n < 1) return;
     float sum = 0;
     for (int i = 0; i < n; ++i)
@@ -178,7 +191,7 @@ void Player::checkRotation() {
 }
 
 void Player::checkTutorialAngle() {
-    currentDives += 1;
+    addOne(currentDives);
     if (!(entryDifference() <= perfectAngleDiferenceEnd)) return;
     AppEvents::logAppEvent("tutorialSpinToPerfectAngle");
     needShowTutorialAir = false;
@@ -247,6 +260,6 @@ void Player::onCollisionEnter(const sd::ContactReport& report) {
     if (!drone || !drone->isDestructible) return;
     acc += destructionBonus;
     playSound("HitDrone", 1);
-    dronesHit += 1;
+    addOne(dronesHit);
     showTrickFeedback(localised("FlavourText.Drone") + " x1", destructionText.get(), kFeedbackWhite);
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 struct Tricks : playtest::Play {
@@ -78,6 +81,26 @@ TEST(JudgementTricks, ACountThatJumpsSeveralTurnsAtOncePaysOneBackflip) {
     EXPECT_EQ(p.lastSpins, 3); // the count is taken whole: later frames find nothing new
     p.stepBackflipMeasurement();
     EXPECT_EQ(p.currentSpins, 1);
+}
+
+TEST(JudgementTricks, DamagedTotalsAtTheTopOfTheRangeStayThereAndARunawayTurnCountIsBounded) {
+    Tricks t;
+    Player& p = t.p();
+    p.totalSpins = std::numeric_limits<int32_t>::max();
+    p.outAngle = 80;
+    p.rb->setRotation(80);
+    p.startBackflipMeasurement();
+    p.rb->setRotation(80 + 400);
+    p.stepBackflipMeasurement();
+    EXPECT_EQ(p.totalSpins, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(p.currentSpins, 1);
+    // A turn count far beyond any flight (a runaway rotation speed from the settings) neither
+    // overflows the count nor sums boosts for ever.
+    p.rotatedAmount = 1e15f;
+    p.acc = 0;
+    p.checkRotation();
+    EXPECT_TRUE(std::isfinite(p.acc));
+    EXPECT_GT(p.acc, 0.0f);
 }
 
 TEST(JudgementTricks, GoldFollowsTheEarningsFactorsTruncated) {
