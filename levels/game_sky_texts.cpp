@@ -16,7 +16,9 @@ using namespace lvl;
 
 namespace {
 
-constexpr float kTextSize = 0.5f;
+constexpr float kTextSize = 0.42f;
+// The story stands behind the play: softer than the feedback and HUD texts that share the view.
+constexpr float kStoryOpacity = 0.72f;
 constexpr float kWrapWidth = 8.0f;
 constexpr float kPairGap = 2.6f;  // the "b" text of a stage stands this far above its "a"
 constexpr int kSortingOrder = -30; // over the backdrops, under the altitude lines and the world
@@ -65,7 +67,7 @@ sd::WorldText* makeSkyText(sd::Scene& scene, sd::SceneObject* parent, const std:
     text->style.wrapWidth = kWrapWidth;
     text->style.outline = 0.045f;
     text->style.outlineColor = sd::Color::hex(0x0B1E3F, 0.8f);
-    text->setColor(color);
+    text->setColor(color.withAlpha(color.a * kStoryOpacity));
     text->setSortingOrder(kSortingOrder);
     return text;
 }
