@@ -6,6 +6,8 @@
 #include "engine/render/sdl_backend.hpp"
 
 #include <SDL_image.h>
+#include "support/screenshots.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,24 +16,6 @@
 
 namespace {
 
-std::string shotPath(PlayHarness& h, const std::string& name) {
-    const char* dir = std::getenv("SPLASHDOWN_SCREENSHOT_DIR");
-    return (dir ? std::string(dir) : h.dataDir()) + "/" + name;
-}
-
-// Distinct colours on a coarse grid: a blank or single-colour frame has one or two.
-size_t coloursIn(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) return 0;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    std::set<uint32_t> seen;
-    auto* px = static_cast<uint32_t*>(rgba->pixels);
-    for (int y = 0; y < rgba->h; y += 8)
-        for (int x = 0; x < rgba->w; x += 8) seen.insert(px[y * (rgba->pitch / 4) + x]);
-    SDL_FreeSurface(rgba);
-    return seen.size();
-}
 
 } // namespace
 
@@ -45,16 +29,16 @@ TEST(PlayFlowScreens, ReadyStateAndFlightAreDrawn) {
     h.step(40); // the ground prompt shows from the 21st frame
     Player* p = play.player;
     ASSERT_TRUE(p);
-    std::string ready = shotPath(h, "play_ready.png");
+    std::string ready = screenshotPath(h, "play_ready.png");
     ASSERT_TRUE(render->saveScreenshot(ready));
-    EXPECT_GT(coloursIn(ready), 20u);
+    EXPECT_GT(distinctColours(ready), 20u);
 
     // Turn the nose up and leap out of the water.
     h.hold();
     ASSERT_TRUE(h.stepUntil([&] { return p->craftAngle() > 60 && p->craftAngle() < 90; }, 60));
     h.release();
     ASSERT_TRUE(h.stepUntil([&] { return p->outOutWater && p->altitude() > p->waterHeigth + 2; }, 300));
-    std::string air = shotPath(h, "play_air.png");
+    std::string air = screenshotPath(h, "play_air.png");
     ASSERT_TRUE(render->saveScreenshot(air));
-    EXPECT_GT(coloursIn(air), 20u);
+    EXPECT_GT(distinctColours(air), 20u);
 }

@@ -11,6 +11,8 @@
 #include "engine/render/sdl_backend.hpp"
 
 #include <SDL_image.h>
+#include "support/screenshots.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,24 +20,6 @@
 
 namespace {
 
-std::string shotPath(PlayHarness& h, const std::string& name) {
-    const char* dir = std::getenv("SPLASHDOWN_SCREENSHOT_DIR");
-    return (dir ? std::string(dir) : h.dataDir()) + "/" + name;
-}
-
-// Distinct colours on a coarse grid: a blank or single-colour frame has one or two.
-size_t coloursIn(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) return 0;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    std::set<uint32_t> seen;
-    auto* px = static_cast<uint32_t*>(rgba->pixels);
-    for (int y = 0; y < rgba->h; y += 8)
-        for (int x = 0; x < rgba->w; x += 8) seen.insert(px[y * (rgba->pitch / 4) + x]);
-    SDL_FreeSurface(rgba);
-    return seen.size();
-}
 
 struct Screens : playtest::Play {
     sd::RenderSystem* render = nullptr;
@@ -45,9 +29,9 @@ struct Screens : playtest::Play {
         if (backend) render = h().engine().addSystem<sd::RenderSystem>(std::move(backend));
     }
     void shot(const std::string& name) {
-        std::string path = shotPath(h(), name);
+        std::string path = screenshotPath(h(), name);
         ASSERT_TRUE(render->saveScreenshot(path));
-        EXPECT_GT(coloursIn(path), 20u) << path;
+        EXPECT_GT(distinctColours(path), 20u) << path;
     }
 };
 
