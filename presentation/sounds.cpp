@@ -248,15 +248,15 @@ constexpr std::string_view kSoundNames[] = {"Music1", "Music2", "Music3", "Butto
                                             "Highscore", "Fireworks", "Backflip", "EnterWater", "SmallClaps",
                                             "MediumClaps", "BigClaps", "Death", "Coin", "HitDrone"};
 
-// The clips are independent, so they are made side by side: start-up waits for the longest one
-// (a music track), not for the sum.
+// The clips are made one after another on one worker thread, after the first frame: only one
+// clip's working buffers are alive at a time, and the game is running meanwhile.
 Bank makeBank() {
     using Maker = sd::ClipPtr (*)();
     static const std::pair<std::string_view, Maker> makers[] = {
+        {"ButtonPress", [] { return buttonPress(); }},
         {"Music1", [] { return musicDeep(); }},
         {"Music2", [] { return musicSurface(); }},
         {"Music3", [] { return musicSky(); }},
-        {"ButtonPress", [] { return buttonPress(); }},
         {"OutOfWater", [] { return splash("OutOfWater", false); }},
         {"Highscore", [] { return highscore(); }},
         {"Fireworks", [] { return fireworks(); }},
@@ -269,10 +269,8 @@ Bank makeBank() {
         {"Coin", [] { return coin(); }},
         {"HitDrone", [] { return hitDrone(); }},
     };
-    std::vector<std::future<sd::ClipPtr>> pending;
-    for (const auto& [name, make] : makers) pending.push_back(std::async(std::launch::async, make));
     Bank out;
-    for (size_t i = 0; i < pending.size(); ++i) out.clips.emplace_back(makers[i].first, pending[i].get());
+    for (const auto& [name, make] : makers) out.clips.emplace_back(name, make());
     return out;
 }
 
