@@ -29,6 +29,7 @@ constexpr uint64_t kTapGap = 40;         // frames between presses of the same k
 constexpr uint64_t kCollectDelay = 120;  // frames spent looking at the end screen
 constexpr uint64_t kStartDelay = 40;     // frames before pressing start on the title
 constexpr uint64_t kPopupCheck = 10;     // frames between looks for a popup
+constexpr uint64_t kShopStart = 20;      // frames before the pilot looks at the upgrade panel
 constexpr std::array<const char*, 3> kGamePopupButtons{"NewSkinLater", "CollectButton", "OkButton"};
 constexpr const char* kPopupPrefix = "VaroshPopup_";
 constexpr const char* kAdPrefix = "VaroshAd";
@@ -138,6 +139,7 @@ void Autopilot::sceneLoaded(sd::Engine&, sd::Scene&) {
     m_start.reset();
     m_sceneFrames = 0;
     m_inPlay = m_recorded = false;
+    m_shopped = 0;
     m_endSeenAt = 0;
     m_held = false;
     m_tapStage = 0;
@@ -178,9 +180,22 @@ void Autopilot::endFrame(sd::Engine& engine) {
             tapShown(engine, m_collect.get());
         return;
     }
+    if (shop(engine)) return;
     Seen now;
     if (!see(engine, now)) return;
     fly(engine, now);
+}
+
+// Before its first touch of a play the pilot spends its gold as a player would: one press on each
+// upgrade card the panel shows (a card it cannot afford does nothing, or offers a free video).
+bool Autopilot::shop(sd::Engine& engine) {
+    static constexpr const char* kCards[] = {"UpgradeSPEED", "UpgradeEARNINGS", "UpgradeTIME"};
+    while (m_shopped < std::size(kCards)) {
+        if (m_sceneFrames < kShopStart || m_sceneFrames - m_lastTap <= kTapGap) return true;
+        sd::SceneObject* card = engine.find(kCards[m_shopped++]);
+        if (card && tapShown(engine, card)) return true;
+    }
+    return false;
 }
 
 bool Autopilot::see(sd::Engine&, Seen& out) {

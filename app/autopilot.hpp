@@ -112,6 +112,7 @@ private:
     void learn(const Seen& now);
     void hold(sd::Engine& engine, bool on);
     bool dismissPopups(sd::Engine& engine);
+    bool shop(sd::Engine& engine);
     bool tapShown(sd::Engine& engine, sd::SceneObject* target);
     void continueTap(sd::Engine& engine);
     void recordPlay(sd::Engine& engine);
@@ -125,6 +126,7 @@ private:
     sd::Ref<sd::SceneObject> m_canvas, m_overlay;
     uint64_t m_sceneFrames = 0;
     bool m_inPlay = false, m_recorded = false;
+    size_t m_shopped = 0; // upgrade cards pressed before this play's first touch
     int32_t m_perfectsAtStart = 0;
     uint64_t m_endSeenAt = 0;
 

@@ -126,3 +126,21 @@ TEST(AutopilotPlays, GoesOnFromTheEndScreenThroughTheTitleToTheNextPlay) {
     EXPECT_EQ(pilot.plays().size(), 2u);
     EXPECT_GE(h.engine().sceneLoadCount(), 3);
 }
+
+TEST(AutopilotPlays, SpendsItsGoldOnTheUpgradePanelBeforeItsFirstTouch) {
+    HarnessOptions o;
+    o.seedStore = [](sd::PrefsStore& s) {
+        s.setInt("GoldAmount", 1000);
+        s.setInt("CAN_SHOW_UPGRADE", 1);
+        s.setInt("PLAY_COUNT", 1);
+    };
+    PlayHarness h(o);
+    installAutopilot(h.engine());
+    Player* player = h.component<Player>();
+    ASSERT_NE(player, nullptr);
+    h.stepUntil([&] { return player->canCount; }, 60 * 10);
+    ASSERT_TRUE(player->canCount) << "the play never started";
+    // One level of each upgrade was bought before the clock started, and paid for.
+    for (const char* key : {"UPGRADE_LEVEL_0", "UPGRADE_LEVEL_1", "UPGRADE_LEVEL_2"}) EXPECT_EQ(h.store().getInt(key, 0), 1) << key;
+    EXPECT_LT(h.store().getInt("GoldAmount", 0), 1000);
+}
