@@ -7,6 +7,8 @@
 #include "engine/core/core.hpp"
 #include "engine/physics/physics.hpp"
 
+#include "bench/median_report.hpp"
+
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -156,37 +157,16 @@ void runSteps(benchmark::State& state) {
 
 void BM_Box2DAlone(benchmark::State& state) { runSteps<BareWorld>(state); }
 void BM_PhysicsWorld(benchmark::State& state) { runSteps<BridgedWorld>(state); }
-BENCHMARK(BM_Box2DAlone)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PhysicsWorld)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-
-// Keeps the medians so the ratio of the two runs is printed side by side.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                m_medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    void printRatio() const {
-        auto bare = m_medians.find("BM_Box2DAlone"), bridged = m_medians.find("BM_PhysicsWorld");
-        if (bare == m_medians.end() || bridged == m_medians.end() || bare->second <= 0) return;
-        std::printf("median step: Box2D alone %.2f us, PhysicsWorld %.2f us, ratio %.2f\n", bare->second,
-                    bridged->second, bridged->second / bare->second);
-    }
-private:
-    std::map<std::string, double> m_medians;
-};
+BENCHMARK(BM_Box2DAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsWorld)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
-    benchmark::Shutdown();
+    bench::runWithMedians(argc, argv, 9, [](bench::Medians& m) {
+        double bare = m["BM_Box2DAlone"], bridged = m["BM_PhysicsWorld"];
+        if (bare <= 0 || bridged <= 0) return;
+        std::printf("median step: Box2D alone %.2f us, PhysicsWorld %.2f us, ratio %.2f\n", bare, bridged, bridged / bare);
+    });
     return 0;
 }

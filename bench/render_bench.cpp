@@ -12,6 +12,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include "bench/median_report.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -90,43 +92,16 @@ void BM_DemoFrame(benchmark::State& state) {
 BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                m_medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double bare = m_medians["BM_BareSdlFrame"], demo = m_medians["BM_DemoFrame"];
-        if (bare <= 0 || demo <= 0) return;
-        std::printf("\nmedians: bare SDL frame %.1f us, demo frame %.1f us\n", bare, demo);
-        std::printf("ratio: demo / bare = %.2f (target <= 2)\n", demo / bare);
-    }
-
-private:
-    std::map<std::string, double> m_medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (char* a : args) repetitionsGiven = repetitionsGiven || std::string(a).starts_with("--benchmark_repetitions");
-    std::string repetitions = "--benchmark_repetitions=9", aggregatesOnly = "--benchmark_report_aggregates_only=true";
-    if (!repetitionsGiven) {
-        args.push_back(repetitions.data());
-        args.push_back(aggregatesOnly.data());
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
     sd::Log::setLevel(sd::LogLevel::Warning);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runWithMedians(argc, argv, 9, [](bench::Medians& m) {
+        double bare = m["BM_BareSdlFrame"], demo = m["BM_DemoFrame"];
+        if (bare <= 0 || demo <= 0) return;
+        std::printf("\nmedians: bare SDL frame %.1f us, demo frame %.1f us\n", bare, demo);
+        std::printf("ratio: demo / bare = %.2f (target <= 2)\n", demo / bare);
+    });
     return 0;
 }

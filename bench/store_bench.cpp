@@ -10,6 +10,8 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/prefs_store.hpp"
 
+#include "bench/median_report.hpp"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -96,46 +98,19 @@ BENCHMARK(BM_BareCommitFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrefsFlushOneChangedKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrefsFlushNothingChanged)->Unit(benchmark::kMicrosecond);
 
-// Console output plus a summary of the median aggregates and their ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                m_medians[r.run_name.function_name] = r.GetAdjustedRealTime(); // in the display unit (µs)
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double normal = m_medians["BM_BareCommitNormal"], full = m_medians["BM_BareCommitFull"];
-        double flush = m_medians["BM_PrefsFlushOneChangedKey"], idle = m_medians["BM_PrefsFlushNothingChanged"];
+} // namespace
+
+int main(int argc, char** argv) {
+    sd::Log::setLevel(sd::LogLevel::Warning);
+    bench::runWithMedians(argc, argv, 10, [](bench::Medians& m) {
+        double normal = m["BM_BareCommitNormal"], full = m["BM_BareCommitFull"];
+        double flush = m["BM_PrefsFlushOneChangedKey"], idle = m["BM_PrefsFlushNothingChanged"];
         if (normal <= 0 || flush <= 0) return;
         std::printf("\nmedians: bare commit NORMAL %.2f us, FULL %.2f us; store flush of one key %.2f us; "
                     "flush with nothing changed %.3f us\n", normal, full, flush, idle);
         std::printf("ratios: flush / bare NORMAL = %.2f (target <= 2), bare FULL / bare NORMAL = %.1f, "
                     "flush %s 1 ms\n", flush / normal, full / normal, flush < 1000 ? "under" : "OVER");
-    }
-private:
-    std::map<std::string, double> m_medians;
-};
-
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (char* a : args) repetitionsGiven = repetitionsGiven || std::string(a).starts_with("--benchmark_repetitions");
-    std::string repetitions = "--benchmark_repetitions=10", aggregatesOnly = "--benchmark_report_aggregates_only=true";
-    if (!repetitionsGiven) {
-        args.push_back(repetitions.data());
-        args.push_back(aggregatesOnly.data());
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    sd::Log::setLevel(sd::LogLevel::Warning);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    });
     fs::remove_all(benchDir());
     return 0;
 }
