@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Registry<T>: the live instances of one kind of engine component, so the render system reaches
 // cameras, renderers and canvases without walking every object. A component enters when it wakes
 // and leaves when it is freed; users still check the owning engine and activity at each use.
@@ -6,6 +7,14 @@
 #include <vector>
 
 namespace sd {
+
+// Creation order of drawn things (renderers, screen layers): the tie-break of equal sorting
+// orders, so what was made later draws on top. Main thread only.
+inline uint64_t nextDrawSequence() {
+    static uint64_t s_next = 0;
+    return ++s_next;
+}
+
 
 template <class T>
 class Registry {

@@ -5,16 +5,9 @@
 
 namespace sd {
 
-namespace {
-uint64_t nextSequence() {
-    static uint64_t s_next = 0;
-    return ++s_next;
-}
-} // namespace
-
-Renderer::Renderer() : m_sequence(nextSequence()) {}
+Renderer::Renderer() : m_sequence(nextDrawSequence()) {}
 Renderer::Renderer(const Renderer& other)
-    : Component(other), m_sortingOrder(other.m_sortingOrder), m_sequence(nextSequence()) {}
+    : Component(other), m_sortingOrder(other.m_sortingOrder), m_sequence(nextDrawSequence()) {}
 Renderer::~Renderer() { Registry<Renderer>::remove(this); }
 
 void Renderer::awake() { Registry<Renderer>::add(this); }

@@ -4,16 +4,9 @@
 
 namespace sd {
 
-namespace {
-uint64_t nextSequence() {
-    static uint64_t s_next = 0;
-    return ++s_next;
-}
-} // namespace
-
-ScreenLayer::ScreenLayer() : m_sequence(nextSequence()) {}
+ScreenLayer::ScreenLayer() : m_sequence(nextDrawSequence()) {}
 ScreenLayer::ScreenLayer(const ScreenLayer& other)
-    : Component(other), m_sortingOrder(other.m_sortingOrder), m_sequence(nextSequence()) {}
+    : Component(other), m_sortingOrder(other.m_sortingOrder), m_sequence(nextDrawSequence()) {}
 ScreenLayer::~ScreenLayer() { Registry<ScreenLayer>::remove(this); }
 void ScreenLayer::awake() { Registry<ScreenLayer>::add(this); }
 void ScreenLayer::onDestroy() { Registry<ScreenLayer>::remove(this); }
