@@ -1,17 +1,17 @@
 #include "ads/mediated_network_config.hpp"
 
 #include "ads/network_accounts.hpp"
+#include "ads/value_form.hpp"
 #include "engine/core/log.hpp"
 
 #include <array>
-#include <regex>
 
 namespace {
 using Kind = MediatedNetwork::Kind;
 
 struct KeyForm {
     const char* key;
-    const char* form; // what the network's adapter accepts, as a regular expression
+    const char* form; // what the network's adapter accepts (see value_form.hpp)
 };
 
 struct Row {
@@ -61,7 +61,7 @@ std::string configured(const char* network, const char* key, const char* form, b
                       network + "; its adapter gets an empty value");
         return {};
     }
-    if (!std::regex_match(*value, std::regex(form)))
+    if (!matchesForm(*value, form))
         sd::Log::warn(std::string("ads: \"") + key + "\" of network " + network +
                       " does not have the form its adapter expects");
     return *value;

@@ -80,7 +80,32 @@ std::string resolveDataDir(const std::string& requested) {
     return fs::absolute(dir).string();
 }
 
+namespace {
+// Milliseconds since the process started, from the kernel's own start stamp, so the dynamic
+// loader's share is counted too.
+double msSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Field 22 (after the parenthesised name) is the start time in clock ticks since boot.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i) rest >> field;
+    double startedAt = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - startedAt) * 1000.0;
+}
+bool probing() {
+    static const bool on = std::getenv("SPLASHDOWN_STARTUP_PROBE") != nullptr;
+    return on;
+}
+void startupMark(const char* stage) {
+    if (probing()) std::cerr << "startup-mark " << stage << " " << msSinceProcessStart() << "\n";
+}
+} // namespace
+
 void Program::boot() {
+    startupMark("boot");
     sd::LogLevel level;
     if (!sd::Log::parseLevel(m_options.logLevel, level)) throw StartupError("unknown log level " + m_options.logLevel);
     sd::Log::setLevel(level);
@@ -99,16 +124,22 @@ void Program::boot() {
         if (!script) throw StartupError(error);
         PointerScript::attach(e, std::move(*script));
     }
+    startupMark("platform");
     e.addSystem<sd::PrefsStore>(m_dataDir);
     e.addSystem<sd::PhysicsWorld>();
     e.addSystem<sd::TweenManager>();
     e.addSystem<sd::AudioSystem>(m_options.headless ? sd::AudioSystem::Device::Null : sd::AudioSystem::Device::SdlMixer);
     if (m_options.autoplay) installAutopilot(e);
+    startupMark("systems");
     addRenderer();
+    startupMark("renderer");
     startPublisherServices();
+    startupMark("services");
     registerScenes(e, LevelOptions{m_options.controlScheme});
     registerDemoLevel(e);
+    startupMark("scenes registered");
     e.loadSceneImmediately(e.hasScene(m_options.scene) ? m_options.scene : 0);
+    startupMark("scene loaded");
 }
 
 // A window when one is wanted and can be had; headless runs draw only for a screenshot, on an
@@ -128,7 +159,11 @@ void Program::addRenderer() {
         backend = sd::SdlBackend::offscreen(540, 960);
         if (!backend) throw StartupError("cannot draw offscreen for --screenshot");
     }
-    e.addSystem<sd::RenderSystem>(std::move(backend));
+    auto* render = e.addSystem<sd::RenderSystem>(std::move(backend));
+    if (probing()) render->setPresentedHook([this, render] {
+        reportFirstFrame();
+        render->setPresentedHook(nullptr);
+    });
 }
 
 void Program::startPublisherServices() {
@@ -198,19 +233,12 @@ int Program::runHeadless() {
 }
 
 // bench/startup.sh reads this line: the time from the process start to the first presented frame.
+// With the probe set to "exit" the process ends right there, so a profile or a peak-memory
+// reading covers start-up alone.
 void Program::reportFirstFrame() {
-    if (!std::getenv("SPLASHDOWN_STARTUP_PROBE")) return;
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Field 22 (after the parenthesised name) is the start time in clock ticks since boot.
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 22; ++i) rest >> field;
-    double startedAt = std::stod(field) / double(sysconf(_SC_CLK_TCK));
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    double ms = (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - startedAt) * 1000.0;
-    std::cerr << "first-frame-ms " << ms << "\n";
+    if (!probing()) return;
+    std::cerr << "first-frame-ms " << msSinceProcessStart() << std::endl;
+    if (std::string_view(std::getenv("SPLASHDOWN_STARTUP_PROBE")) == "exit") std::_Exit(0);
 }
 
 int Program::runWindowed() {
@@ -221,7 +249,7 @@ int Program::runWindowed() {
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
         window.pumpEvents(e);
         frame(window.pace(e.targetFrameRate()));
-        if (++frames == 1) reportFirstFrame();
+        ++frames;
     }
     writeScreenshot();
     e.shutdown();

@@ -1,12 +1,13 @@
 #include "services/settings_service.hpp"
 
+#include "services/curl_library.hpp"
+
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
 #include "settings/project_game_settings.hpp"
 #include "settings/server_object_factory.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -99,48 +100,54 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 HttpResult httpGet(const std::string& url, int timeoutMs, const std::atomic<bool>& stopping) {
     HttpResult r;
-    CURL* h = curl_easy_init();
+    const CurlLibrary* http = curlLibrary();
+    if (!http) {
+        r.error = "no HTTP client";
+        return r;
+    }
+    const CurlLibrary& c = *http;
+    CURL* h = c.easyInit();
     if (!h) {
         r.error = "the HTTP client could not start";
         return r;
     }
     char errorText[CURL_ERROR_SIZE] = {};
     Transfer transfer{&r.body, &stopping};
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+    curl_slist* headers = c.slistAppend(nullptr, "Accept: application/json");
 
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeoutMs));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(timeoutMs, 3000)));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Splashdown-settings/1");
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    c.easySetopt(h, CURLOPT_URL, url.c_str());
+    c.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c.easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easySetopt(h, CURLOPT_MAXREDIRS, 3L);
+    c.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    c.easySetopt(h, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    c.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(timeoutMs, 3000)));
+    c.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    c.easySetopt(h, CURLOPT_HTTPHEADER, headers);
+    c.easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    c.easySetopt(h, CURLOPT_USERAGENT, "Splashdown-settings/1");
+    c.easySetopt(h, CURLOPT_ERRORBUFFER, errorText);
+    c.easySetopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    c.easySetopt(h, CURLOPT_WRITEDATA, &transfer);
+    c.easySetopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    c.easySetopt(h, CURLOPT_XFERINFODATA, &transfer);
+    c.easySetopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code = c.easyPerform(h);
     if (code == CURLE_OK) {
         r.transferred = true;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
+        c.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
     } else if (transfer.tooLarge) {
         r.error = "the answer is larger than " + std::to_string(RemoteSettingsService::kMaxAnswerBytes) + " bytes";
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
         r.error = "no answer within " + std::to_string(timeoutMs) + " ms";
     } else {
-        r.error = errorText[0] ? errorText : curl_easy_strerror(code);
+        r.error = errorText[0] ? errorText : c.easyStrerror(code);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
+    c.slistFreeAll(headers);
+    c.easyCleanup(h);
     return r;
 }
 
@@ -153,9 +160,6 @@ std::string withoutQuery(const std::string& url) {
 
 RemoteSettingsService::RemoteSettingsService(const ServiceContext& ctx, std::shared_ptr<GameSettings> local)
     : m_engine(ctx.engine), m_dataDir(ctx.dataDir) {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
     const auto& section = ctx.section("settings");
     m_url = ctx.options.settingsUrl;
     if (auto it = section.find("url"); m_url.empty() && it != section.end() && it->is_string()) m_url = it->get<std::string>();

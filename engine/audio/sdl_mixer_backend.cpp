@@ -1,10 +1,10 @@
 #include "engine/audio/sdl_mixer_backend.hpp"
 
+#include "engine/audio/mixer_library.hpp"
 #include "engine/audio/resample.hpp"
 #include "engine/core/log.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,17 +27,19 @@ bool SdlMixerBackend::open() {
         Log::warn("audio: the mixer is already open in this process; this one stays silent");
         return false;
     }
+    m_mix = mixerLibrary();
+    if (!m_mix) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warn(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
         return false;
     }
     // No allowed changes: SDL converts to the real device, so chunks stay in the clips' format.
-    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, 1, kDeviceBufferFrames, nullptr, 0) != 0) {
-        Log::warn(std::string("audio: cannot open the mixer (") + Mix_GetError() + "); the game runs silent");
+    if (m_mix->openAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, 1, kDeviceBufferFrames, nullptr, 0) != 0) {
+        Log::warn(std::string("audio: cannot open the mixer (") + SDL_GetError() + "); the game runs silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    m_channels = Mix_AllocateChannels(kInitialChannels);
+    m_channels = m_mix->allocateChannels(kInitialChannels);
     m_channelChunk.assign(size_t(m_channels), nullptr);
     m_open = true;
     s_mixerTaken = true;
@@ -46,9 +48,9 @@ bool SdlMixerBackend::open() {
 
 void SdlMixerBackend::close() {
     if (!m_open) return;
-    Mix_HaltChannel(-1);
+    m_mix->haltChannel(-1);
     while (!m_cache.empty()) freeEntry(m_cache.size() - 1);
-    Mix_CloseAudio();
+    m_mix->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_open = false;
     s_mixerTaken = false;
@@ -58,13 +60,13 @@ void SdlMixerBackend::close() {
 
 void SdlMixerBackend::ensureChannels(int voice) {
     if (voice < m_channels) return;
-    m_channels = Mix_AllocateChannels(std::max(voice + 1, m_channels * 2));
+    m_channels = m_mix->allocateChannels(std::max(voice + 1, m_channels * 2));
     m_channelChunk.resize(size_t(m_channels), nullptr);
 }
 
 bool SdlMixerBackend::inUse(const Mix_Chunk* chunk) const {
     for (size_t ch = 0; ch < m_channelChunk.size(); ++ch)
-        if (m_channelChunk[ch] == chunk && Mix_Playing(int(ch))) return true;
+        if (m_channelChunk[ch] == chunk && m_mix->playing(int(ch))) return true;
     return false;
 }
 
@@ -72,10 +74,10 @@ void SdlMixerBackend::freeEntry(size_t index) {
     Mix_Chunk* chunk = m_cache[index].chunk;
     for (size_t ch = 0; ch < m_channelChunk.size(); ++ch)
         if (m_channelChunk[ch] == chunk) {
-            Mix_HaltChannel(int(ch));
+            m_mix->haltChannel(int(ch));
             m_channelChunk[ch] = nullptr;
         }
-    Mix_FreeChunk(chunk); // a quick-loaded chunk does not own its samples
+    m_mix->freeChunk(chunk); // a quick-loaded chunk does not own its samples
     m_cache.erase(m_cache.begin() + std::ptrdiff_t(index));
 }
 
@@ -114,9 +116,9 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const ClipPtr& clip, float pitch) {
     if (data->empty()) return nullptr;
     // The mixer only reads the buffer; moving `entry` into the cache keeps the buffer in place.
     auto* bytes = reinterpret_cast<Uint8*>(const_cast<int16_t*>(data->data()));
-    entry.chunk = Mix_QuickLoad_RAW(bytes, Uint32(data->size() * sizeof(int16_t)));
+    entry.chunk = m_mix->quickLoadRaw(bytes, Uint32(data->size() * sizeof(int16_t)));
     if (!entry.chunk) {
-        Log::warn(std::string("audio: cannot load \"") + clip->name() + "\" into the mixer: " + Mix_GetError());
+        Log::warn(std::string("audio: cannot load \"") + clip->name() + "\" into the mixer: " + SDL_GetError());
         return nullptr;
     }
     m_cache.push_back(std::move(entry));
@@ -126,13 +128,13 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const ClipPtr& clip, float pitch) {
 void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float volume, bool loop) {
     if (!m_open || !clip || voice < 0) return;
     ensureChannels(voice);
-    Mix_HaltChannel(voice);
+    m_mix->haltChannel(voice);
     m_channelChunk[size_t(voice)] = nullptr;
     Mix_Chunk* chunk = chunkFor(clip, pitch);
     if (!chunk) return;
-    Mix_Volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
-    if (Mix_PlayChannel(voice, chunk, loop ? -1 : 0) < 0) {
-        Log::warn(std::string("audio: cannot play \"") + clip->name() + "\": " + Mix_GetError());
+    m_mix->volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (m_mix->playChannelTimed(voice, chunk, loop ? -1 : 0, -1) < 0) {
+        Log::warn(std::string("audio: cannot play \"") + clip->name() + "\": " + SDL_GetError());
         return;
     }
     m_channelChunk[size_t(voice)] = chunk;
@@ -140,23 +142,23 @@ void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float vo
 
 void SdlMixerBackend::stop(int voice) {
     if (!m_open || voice < 0 || voice >= m_channels) return;
-    Mix_HaltChannel(voice);
+    m_mix->haltChannel(voice);
     m_channelChunk[size_t(voice)] = nullptr;
 }
 
 void SdlMixerBackend::setVolume(int voice, float volume) {
     if (!m_open || voice < 0 || voice >= m_channels) return;
-    Mix_Volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    m_mix->volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void SdlMixerBackend::pause(bool paused) {
     if (!m_open) return;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused) m_mix->pause(-1);
+    else m_mix->resume(-1);
 }
 
 bool SdlMixerBackend::channelPlaying(int voice) const {
-    return m_open && voice >= 0 && voice < m_channels && Mix_Playing(voice) != 0;
+    return m_open && voice >= 0 && voice < m_channels && m_mix->playing(voice) != 0;
 }
 
 const std::vector<int16_t>* SdlMixerBackend::cachedSamples(const AudioClip& clip, float pitch) const {

@@ -13,6 +13,8 @@ struct Mix_Chunk;
 
 namespace sd {
 
+struct MixerLibrary;
+
 class SdlMixerBackend final : public AudioBackend {
 public:
     static constexpr size_t kPitchesPerClip = 6;
@@ -50,6 +52,7 @@ private:
     void freeEntry(size_t index);
     void ensureChannels(int voice);
 
+    const MixerLibrary* m_mix = nullptr;
     bool m_open = false;
     int m_channels = 0;
     uint64_t m_uses = 0;

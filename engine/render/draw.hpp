@@ -105,6 +105,7 @@ private:
         Vec2 glyphSize;      // the glyphs' box without outline and shadow, pixels
     };
     TextImages rasterise(std::string_view text, const TextStyle& style, Color color);
+    TextRequest shapeRequest(std::string_view text, const TextStyle& style, float& k);
     // Axis-aligned output rectangle of a local box; false when the transform rotates.
     bool outputBox(Vec2 centre, Vec2 size, RectF& out) const;
     Vertex vertex(Vec2 output, Color color) const;

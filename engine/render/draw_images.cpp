@@ -157,13 +157,32 @@ void Draw::endCachedLayer(CachedLayer& layer) {
 
 // ---- text ----
 
+// The request's text, size, weight and wrapping; `k` is output pixels per image pixel. A zero
+// pixel size: nothing to draw.
+TextRequest Draw::shapeRequest(std::string_view text, const TextStyle& style, float& k) {
+    TextRequest req;
+    float ppu = pixelsPerUnit();
+    float exact = style.size * ppu;
+    if (text.empty() || exact < 1.0f) {
+        req.pixelSize = 0;
+        return req;
+    }
+    int raster = rasterSize(exact);
+    k = exact / float(raster);
+    req.text = text;
+    req.pixelSize = raster;
+    req.bold = style.bold;
+    req.align = style.align;
+    req.wrapWidth = style.wrapWidth > 0 ? std::max(1, int(style.wrapWidth * ppu / k)) : 0;
+    return req;
+}
+
 Draw::TextImages Draw::rasterise(std::string_view text, const TextStyle& style, Color color) {
     TextImages out;
     float ppu = pixelsPerUnit();
-    float exact = style.size * ppu;
-    if (text.empty() || exact < 1.0f) return out;
-    int raster = rasterSize(exact);
-    float k = exact / float(raster); // output pixels per image pixel
+    float k = 1;
+    TextRequest req = shapeRequest(text, style, k);
+    if (req.pixelSize == 0) return out;
     // Opacity goes into the image too, in steps of 1/64: a translucent copy of an image that has
     // its own alpha takes SDL's slow path, several times the cost of rendering the text anew.
     auto argb = [this](Color c) {
@@ -171,12 +190,6 @@ Draw::TextImages Draw::rasterise(std::string_view text, const TextStyle& style, 
         uint32_t a = uint32_t(std::lround(clamp01(t.a) * 64.0f)) * 255 / 64;
         return a << 24 | uint32_t(toByte(t.r)) << 16 | uint32_t(toByte(t.g)) << 8 | toByte(t.b);
     };
-    TextRequest req;
-    req.text = text;
-    req.pixelSize = raster;
-    req.bold = style.bold;
-    req.align = style.align;
-    req.wrapWidth = style.wrapWidth > 0 ? std::max(1, int(style.wrapWidth * ppu / k)) : 0;
     req.rgb = argb(color);
     if (style.outline > 0) {
         req.outline = std::max(1, int(std::lround(style.outline * ppu / k)));
@@ -203,9 +216,11 @@ Draw::TextImages Draw::rasterise(std::string_view text, const TextStyle& style, 
 }
 
 Vec2 Draw::measureText(std::string_view text, const TextStyle& style) {
-    TextImages img = rasterise(text, style, Color::white());
-    if (!img.image) return {};
-    return img.glyphSize * img.toLocal;
+    float k = 1;
+    TextRequest req = shapeRequest(text, style, k);
+    int w = 0, h = 0;
+    if (req.pixelSize == 0 || !m_backend->measureText(req, w, h)) return {};
+    return Vec2{float(w), float(h)} * (k / pixelsPerUnit());
 }
 
 void Draw::text(std::string_view text, Vec2 anchor, const TextStyle& style, Color color) {

@@ -88,6 +88,9 @@ public:
     // Blended when any vertex is translucent.
     virtual void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) = 0;
     virtual Image textImage(const TextRequest& request) = 0;
+    // The size in pixels of the glyphs alone (no outline or shadow) that textImage would hold,
+    // without making the image; false when nothing would be drawn.
+    virtual bool measureText(const TextRequest& request, int& width, int& height) = 0;
     // A 1 x height image of the gradient, one texel per output row.
     virtual Image gradientImage(const GradientStop* stops, int count, int height) = 0;
     // Rows top..top+height of a gradient fill `dest`; false when the back end cannot (a
@@ -126,6 +129,7 @@ public:
     void points(const PixelPoint*, int, Color) override {}
     void triangles(const Vertex*, int, const int*, int) override {}
     Image textImage(const TextRequest&) override { return {}; }
+    bool measureText(const TextRequest&, int&, int&) override { return false; }
     Image gradientImage(const GradientStop*, int, int) override { return {}; }
     bool fillGradientRows(const RectF&, float, int, const GradientStop*, int, bool) override { return true; }
     void blit(Image, const RectF*, const RectF&, float, bool, bool, Color) override {}

@@ -50,6 +50,7 @@ void RenderSystem::render(Engine& engine) {
     if (!m_backend->drawsAnything() || engine.appPaused()) return;
     drawFrame(engine);
     m_backend->present();
+    if (m_presented) m_presented();
 }
 
 void RenderSystem::drawFrame(Engine& engine) {

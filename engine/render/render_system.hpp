@@ -9,6 +9,7 @@
 #include "engine/render/render_backend.hpp"
 #include "engine/render/viewport.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     void setLetterboxColor(Color c) { m_letterbox = c; }
     // Renderers drawn in the last frame (after culling).
     int lastDrawnRenderers() const { return m_drawn; }
+    // Called right after each frame is presented (the start-up measure times the first).
+    void setPresentedHook(std::function<void()> hook) { m_presented = std::move(hook); }
 
     void animate(Engine& engine, float dt, float unscaledDt) override;
     void render(Engine& engine) override;
@@ -58,6 +61,7 @@ private:
     std::vector<ScreenLayer*> m_screens;
     std::vector<std::pair<float, float>> m_covered;
     int m_drawn = 0;
+    std::function<void()> m_presented;
 };
 
 } // namespace sd

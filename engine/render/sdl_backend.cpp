@@ -1,6 +1,7 @@
 #include "engine/render/sdl_backend.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/shared_library.hpp"
 #include "engine/render/font_library.hpp"
 #include "engine/render/text_cache.hpp"
 
@@ -90,7 +91,7 @@ SdlBackend::~SdlBackend() {
     m_text.reset();
     for (auto& [k, t] : m_gradients) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : m_layers) {
-        SDL_DestroyTexture(t.texture);
+        if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.surface) SDL_FreeSurface(t.surface);
     }
     for (auto& [k, t] : m_solids) SDL_DestroyTexture(t.texture);
@@ -281,6 +282,10 @@ Image SdlBackend::textImage(const TextRequest& request) {
     return handOut(&e->texture, &e->surface, e->width, e->height);
 }
 
+bool SdlBackend::measureText(const TextRequest& request, int& width, int& height) {
+    return m_text->measure(request, m_frame, width, height);
+}
+
 Image SdlBackend::gradientImage(const GradientStop* stops, int count, int height) {
     if (count <= 0 || height <= 0) return {};
     height = std::min(height, kMaxGradientTexels);
@@ -410,7 +415,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     // Entries are rebuilt in place, never erased mid-frame: images handed out earlier in this
     // frame point into them.
     CachedTexture& e = m_layers[key];
-    if (!e.texture || e.width != width || e.height != height) {
+    if ((!e.texture && !e.surface) || e.width != width || e.height != height) {
         if (e.texture) SDL_DestroyTexture(e.texture);
         if (e.surface) SDL_FreeSurface(e.surface);
         e = {};
@@ -447,10 +452,10 @@ void SdlBackend::finishLayer(float opacity) {
     FrameImage& f = m_frameImages[m_layer.id - 1];
     SDL_Texture* t = *f.texture;
     int w = m_layer.width, h = m_layer.height;
-    m_scratchPixels.resize(size_t(w) * size_t(h));
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_scratchPixels.data(), w * 4) != 0) return;
+    std::vector<Uint32> pixels(size_t(w) * size_t(h));
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
     Uint32 scale = Uint32(std::lround(clamp01(opacity) * 256.0f));
-    for (Uint32& px : m_scratchPixels) {
+    for (Uint32& px : pixels) {
         Uint32 a = px >> 24;
         if (a == 0) continue;
         if (a < 255) {
@@ -459,17 +464,21 @@ void SdlBackend::finishLayer(float opacity) {
         }
         if (scale < 256) px = (px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
     }
-    SDL_UpdateTexture(t, nullptr, m_scratchPixels.data(), w * 4);
-    // The finished image, run-length encoded, for the straight copies of later frames.
-    if (!f.surface) return;
-    if (*f.surface) SDL_FreeSurface(*f.surface);
-    *f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (SDL_Surface* s = *f.surface) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, m_scratchPixels.data() + size_t(y) * size_t(w), size_t(w) * 4);
-        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-        SDL_SetSurfaceRLE(s, 1);
+    SDL_Surface* s = f.surface ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (!s) {
+        SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+        return;
     }
+    // The finished image, run-length encoded, for the straight copies of later frames. The
+    // drawing target goes: a copy that needs a texture makes one from this image when it comes.
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, pixels.data() + size_t(y) * size_t(w), size_t(w) * 4);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(s, 1);
+    if (*f.surface) SDL_FreeSurface(*f.surface);
+    *f.surface = s;
+    m_retiredTarget = t;
+    *f.texture = nullptr;
 }
 
 void SdlBackend::endLayer(float opacity) {
@@ -477,6 +486,8 @@ void SdlBackend::endLayer(float opacity) {
     m_inLayer = false;
     finishLayer(opacity);
     SDL_SetRenderTarget(m_renderer, nullptr);
+    if (m_retiredTarget) SDL_DestroyTexture(m_retiredTarget);
+    m_retiredTarget = nullptr;
 }
 
 void SdlBackend::sweepCaches() {
@@ -495,7 +506,7 @@ void SdlBackend::sweepCaches() {
     for (auto* cache : {&m_gradients, &m_layers})
         for (auto it = cache->begin(); it != cache->end();) {
             if (m_frame - it->second.lastUsed > kIdleFrames) {
-                SDL_DestroyTexture(it->second.texture);
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 if (it->second.surface) SDL_FreeSurface(it->second.surface);
                 it = cache->erase(it);
             } else {
@@ -511,7 +522,18 @@ void SdlBackend::present() {
     if (m_frame % 30 == 0) sweepCaches();
 }
 
+namespace {
+// The PNG writer comes with the image codecs, which only a screenshot needs.
+decltype(&::IMG_SavePNG) pngWriter() {
+    static SharedLibrary library("no screenshot can be written", {"libSDL2_image-2.0.so.0", "libSDL2_image.so"});
+    static decltype(&::IMG_SavePNG) savePng = nullptr;
+    return library.load([](SharedLibrary& l) { return l.bind(savePng, "IMG_SavePNG"); }) ? savePng : nullptr;
+}
+} // namespace
+
 bool SdlBackend::saveScreenshot(const std::string& path) {
+    auto savePng = pngWriter();
+    if (!savePng) return false;
     Vec2 size = outputSize();
     int w = int(size.x), h = int(size.y);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -520,8 +542,8 @@ bool SdlBackend::saveScreenshot(const std::string& path) {
         return false;
     }
     bool ok = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
-    if (ok) ok = IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok) Log::error("screenshot " + path + " cannot be written: " + IMG_GetError());
+    if (ok) ok = savePng(shot, path.c_str()) == 0;
+    if (!ok) Log::error("screenshot " + path + " cannot be written: " + SDL_GetError());
     SDL_FreeSurface(shot);
     return ok;
 }

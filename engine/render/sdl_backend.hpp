@@ -47,6 +47,7 @@ public:
     void points(const PixelPoint* points, int count, Color color) override;
     void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;
     Image textImage(const TextRequest& request) override;
+    bool measureText(const TextRequest& request, int& width, int& height) override;
     Image gradientImage(const GradientStop* stops, int count, int height) override;
     bool fillGradientRows(const RectF& dest, float top, int height, const GradientStop* stops, int count,
                           bool upsideDown) override;
@@ -112,7 +113,7 @@ private:
     uint64_t m_frame = 0;
     bool m_inLayer = false;
     Image m_layer;
-    std::vector<uint32_t> m_scratchPixels;
+    SDL_Texture* m_retiredTarget = nullptr; // a finished layer's drawing target, freed once unbound
 };
 
 } // namespace sd

@@ -26,7 +26,7 @@ void SpriteRenderer::drawWorld(Draw& draw) {
     if (m_color.a <= 0) return;
     draw.setTransform(draw.transform() * worldAffine() * Affine::scale({flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f}));
     draw.setTint(m_color);
-    if (!cached) {
+    if (!layered(draw.transform())) {
         drawShape(draw);
         return;
     }
@@ -37,6 +37,12 @@ void SpriteRenderer::drawWorld(Draw& draw) {
     Draw::CachedLayer layer = draw.beginCachedLayer(key, {}, box);
     if (layer.draw) drawShape(draw);
     draw.endCachedLayer(layer);
+}
+
+// An upright gradient is drawn from a cached row table or one-texel-wide image already; a layer
+// would only add a full-size copy of it.
+bool SpriteRenderer::layered(const Affine& toOutput) const {
+    return cached && !(shape == SpriteShape::VerticalGradient && toOutput.axisAligned());
 }
 
 // Everything the image shows but the art callback's own drawing (markChanged covers that).
@@ -83,7 +89,7 @@ bool SpriteRenderer::worldBounds(WorldBounds& out) const {
 namespace sd {
 
 bool SpriteRenderer::opaqueRows(const Affine& worldToOutput, const RectF& viewport, float& top, float& bottom) const {
-    if (m_color.a < 1 || cached) return false;
+    if (m_color.a < 1 || layered(worldToOutput * worldAffine())) return false;
     if (shape == SpriteShape::VerticalGradient) {
         for (const GradientStop& g : gradient)
             if (g.color.a < 1) return false;

@@ -2,7 +2,8 @@
 // SpriteRenderer: a shape drawn from code, centred on its object, `size` world units large (custom
 // art stays inside it: it is also the area used to skip off-screen sprites); the colour tints it
 // all. A `cached` sprite is drawn once into an image and copied while its look, scale and
-// rotation stay the same; call markChanged() when its art callback draws something else.
+// rotation stay the same; call markChanged() when its art callback draws something else. Upright
+// gradients need no such image: their colours are cached per row already.
 #include "engine/core/tintable.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -38,6 +39,7 @@ public:
     void drawShape(Draw& draw);
 
 private:
+    bool layered(const Affine& toOutput) const;
     uint64_t contentKey() const;
     Color m_color = Color::white();
     uint32_t m_version = 0;

@@ -39,8 +39,7 @@ TextCache::~TextCache() {
     for (auto& [key, entry] : m_entries) release(entry);
 }
 
-TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
-    if (r.text.empty() || r.pixelSize < 1 || (r.rgb >> 24) == 0) return nullptr;
+void TextCache::setProbe(const TextRequest& r) {
     m_probe.text.assign(r.text.data(), r.text.size());
     m_probe.pixelSize = r.pixelSize;
     m_probe.rgb = r.rgb;
@@ -52,6 +51,11 @@ TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     m_probe.wrapWidth = r.wrapWidth;
     m_probe.bold = r.bold;
     m_probe.align = r.align;
+}
+
+TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
+    if (r.text.empty() || r.pixelSize < 1 || (r.rgb >> 24) == 0) return nullptr;
+    setProbe(r);
     auto it = m_entries.find(m_probe);
     if (it == m_entries.end()) {
         Entry entry;
@@ -60,6 +64,33 @@ TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     }
     it->second.lastUsed = frame;
     return it->second.surface ? &it->second : nullptr;
+}
+
+bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& height) {
+    if (r.text.empty() || r.pixelSize < 1) return false;
+    TextRequest shape = r; // colours, outline and shadow do not change the glyph box
+    shape.rgb = 0xFF000000u;
+    shape.outline = shape.shadowX = shape.shadowY = 0;
+    setProbe(shape);
+    auto it = m_sizes.find(m_probe);
+    if (it == m_sizes.end()) {
+        Size size;
+        bool multiline = r.wrapWidth > 0 || r.text.find('\n') != std::string_view::npos;
+        if (multiline) {
+            // Wrapping is the renderer's own layout: the lines are drawn once to learn it.
+            if (SDL_Surface* s = glyphs(m_probe, 0xFFFFFFFFu, 0)) {
+                size = {s->w, s->h, true};
+                SDL_FreeSurface(s);
+            }
+        } else if (TTF_Font* font = m_fonts ? m_fonts->font(r.bold, r.pixelSize, 0) : nullptr) {
+            size.drawn = TTF_SizeUTF8(font, m_probe.text.c_str(), &size.width, &size.height) == 0 && size.width > 0;
+        }
+        it = m_sizes.emplace(m_probe, size).first;
+    }
+    it->second.lastUsed = frame;
+    width = it->second.width;
+    height = it->second.height;
+    return it->second.drawn;
 }
 
 SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb, int outline) {
@@ -130,6 +161,7 @@ bool TextCache::render(const Key& key, Entry& out) {
 }
 
 void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
+    std::erase_if(m_sizes, [&](const auto& entry) { return frame - entry.second.lastUsed > maxIdleFrames; });
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (frame - it->second.lastUsed > maxIdleFrames) {
             release(it->second);

@@ -33,6 +33,9 @@ public:
 
     // The image of the text, made on a miss; null when there is nothing to draw.
     Entry* find(const TextRequest& request, uint64_t frame);
+    // The glyph box of the text (no outline or shadow), from the font's metrics for one line;
+    // kept like the images, since changing the face's size empties its glyph cache.
+    bool measure(const TextRequest& request, uint64_t frame, int& width, int& height);
     // Frees entries not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
 
@@ -56,9 +59,16 @@ private:
         size_t operator()(const Key& k) const;
     };
     bool render(const Key& key, Entry& out);
+    void setProbe(const TextRequest& request);
+    struct Size {
+        int width = 0, height = 0;
+        bool drawn = false;
+        uint64_t lastUsed = 0;
+    };
 
     std::shared_ptr<FontLibrary> m_fonts;
     std::unordered_map<Key, Entry, KeyHash> m_entries;
+    std::unordered_map<Key, Size, KeyHash> m_sizes; // by text, size, weight and wrapping only
     Key m_probe; // reused for lookups, so a hit allocates nothing
     long m_created = 0;
 };

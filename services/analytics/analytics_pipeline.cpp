@@ -3,7 +3,6 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
 
-#include <curl/curl.h>
 
 #include <filesystem>
 
@@ -40,7 +39,6 @@ AnalyticsPipeline::AnalyticsPipeline(const ServiceContext& ctx)
       m_config(AnalyticsConfig::fromSection(ctx.section("analytics"))),
       m_limits{m_config.maxEvents, m_config.maxBytes}, m_uploader(m_store, m_config),
       m_random(std::random_device{}()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     if (m_dataDir.empty()) sd::Log::warn("analytics: no data folder; events are not kept across runs");
     m_store.open(m_dataDir.empty() ? std::string() : queuePath(m_dataDir));
     m_lastSeq = m_store.lastSequence();
@@ -74,7 +72,6 @@ AnalyticsPipeline::~AnalyticsPipeline() {
     if (m_writer.joinable()) m_writer.join();
     m_uploader.stop();
     if (m_out) std::fclose(m_out);
-    curl_global_cleanup();
 }
 
 void AnalyticsPipeline::sendEvent(const std::string& name, const std::vector<AnalyticsHandler::Param>& params) {

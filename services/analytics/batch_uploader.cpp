@@ -2,8 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "services/analytics/event_store.hpp"
+#include "services/curl_library.hpp"
 
-#include <curl/curl.h>
 
 #include <random>
 
@@ -20,31 +20,32 @@ struct HttpAnswer {
     std::string error; // why there was no answer
 };
 
-HttpAnswer post(CURL* curl, const AnalyticsConfig& config, const std::string& body, std::atomic<bool>& stop) {
+HttpAnswer post(const CurlLibrary& c, CURL* curl, const AnalyticsConfig& config, const std::string& body,
+                std::atomic<bool>& stop) {
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Expect:"); // no 100-continue round trip
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, config.endpoint.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(config.requestTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min<int64_t>(config.requestTimeout.count(), 5000)));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stop);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_slist* headers = c.slistAppend(nullptr, "Content-Type: application/json");
+    headers = c.slistAppend(headers, "Expect:"); // no 100-continue round trip
+    c.easyReset(curl);
+    c.easySetopt(curl, CURLOPT_URL, config.endpoint.c_str());
+    c.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easySetopt(curl, CURLOPT_POST, 1L);
+    c.easySetopt(curl, CURLOPT_POSTFIELDS, body.data());
+    c.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    c.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    c.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c.easySetopt(curl, CURLOPT_TIMEOUT_MS, long(config.requestTimeout.count()));
+    c.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min<int64_t>(config.requestTimeout.count(), 5000)));
+    c.easySetopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
+    c.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    c.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
+    c.easySetopt(curl, CURLOPT_XFERINFODATA, &stop);
+    c.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
     HttpAnswer answer;
-    CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
-    else answer.error = errorText[0] ? errorText : curl_easy_strerror(rc);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_slist_free_all(headers);
+    CURLcode rc = c.easyPerform(curl);
+    if (rc == CURLE_OK) c.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    else answer.error = errorText[0] ? errorText : c.easyStrerror(rc);
+    c.easySetopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    c.slistFreeAll(headers);
     return answer;
 }
 
@@ -103,7 +104,8 @@ BatchUploader::Clock::time_point BatchUploader::wakeTime() const {
 }
 
 void BatchUploader::run() {
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* http = curlLibrary();
+    CURL* curl = http ? http->easyInit() : nullptr;
     if (!curl) {
         sd::Log::error("analytics upload: no HTTP client; events stay queued");
         return;
@@ -137,7 +139,7 @@ void BatchUploader::run() {
         }
     }
     lock.unlock();
-    curl_easy_cleanup(curl);
+    http->easyCleanup(curl);
 }
 
 BatchUploader::Outcome BatchUploader::sendBatch(void* curl) {
@@ -151,7 +153,7 @@ BatchUploader::Outcome BatchUploader::sendBatch(void* curl) {
         joined += e.body;
         rows.push_back(e.row);
     }
-    HttpAnswer answer = post(static_cast<CURL*>(curl), m_config, requestBody(joined, wallClockMs()), m_stop);
+    HttpAnswer answer = post(*curlLibrary(), static_cast<CURL*>(curl), m_config, requestBody(joined, wallClockMs()), m_stop);
     if (answer.status >= 200 && answer.status < 300) {
         m_store.remove(rows);
         return Outcome::Acknowledged;

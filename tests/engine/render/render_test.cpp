@@ -189,6 +189,34 @@ TEST_F(RenderFixture, AnOutlinedTextShowsItsInkAndItsOutline) {
     EXPECT_GT(black, 50);
 }
 
+// Shrink-to-fit texts are measured every frame; a measure must not cost an image of its own.
+TEST_F(RenderFixture, ATextIsMeasuredWithoutAnImageAndAsLargeAsTheImageItWouldGet) {
+    load([](Scene& s) { addCamera(s); });
+    RenderBackend& b = rs->backend();
+    const struct {
+        const char* text;
+        int wrapWidth, outline;
+    } cases[] = {{"150 m", 0, 0}, {"TAP TO PLAY", 0, 3}, {"a longer line that has to wrap", 120, 0}, {"two\nlines", 0, 2}};
+    for (const auto& c : cases) {
+        TextRequest r;
+        r.text = c.text;
+        r.pixelSize = 40;
+        r.wrapWidth = c.wrapWidth;
+        r.outline = c.outline;
+        r.outlineRgb = 0xFF000000u;
+        long images = b.stats().textImagesCreated;
+        int w = 0, h = 0;
+        ASSERT_TRUE(b.measureText(r, w, h)) << c.text;
+        EXPECT_EQ(b.stats().textImagesCreated, images) << c.text;
+        Image img = b.textImage(r);
+        EXPECT_EQ(img.width, w + 2 * c.outline) << c.text;
+        EXPECT_EQ(img.height, h + 2 * c.outline) << c.text;
+    }
+    TextRequest empty;
+    int w = 0, h = 0;
+    EXPECT_FALSE(b.measureText(empty, w, h));
+}
+
 TEST_F(RenderFixture, SameTextTwiceIsOneTextureUntilItsTextSizeOrColourChanges) {
     WorldText* label = nullptr;
     load([&](Scene& s) {
