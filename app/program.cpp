@@ -81,26 +81,18 @@ std::string resolveDataDir(const std::string& requested) {
 }
 
 namespace {
-// Milliseconds since the process started, from the kernel's own start stamp, so the dynamic
-// loader's share is counted too.
-double msSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Field 22 (after the parenthesised name) is the start time in clock ticks since boot.
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 22; ++i) rest >> field;
-    double startedAt = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+long long monotonicNs() {
     timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - startedAt) * 1000.0;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 bool probing() {
     static const bool on = std::getenv("SPLASHDOWN_STARTUP_PROBE") != nullptr;
     return on;
 }
+// bench/startup_timer reads these lines and measures each against the moment it launched us.
 void startupMark(const char* stage) {
-    if (probing()) std::cerr << "startup-mark " << stage << " " << msSinceProcessStart() << "\n";
+    if (probing()) std::cerr << "startup-mark " << stage << " " << monotonicNs() << "\n";
 }
 } // namespace
 
@@ -137,9 +129,9 @@ void Program::boot() {
     startupMark("services");
     registerScenes(e, LevelOptions{m_options.controlScheme});
     registerDemoLevel(e);
-    startupMark("scenes registered");
+    startupMark("scenes-registered");
     e.loadSceneImmediately(e.hasScene(m_options.scene) ? m_options.scene : 0);
-    startupMark("scene loaded");
+    startupMark("scene-loaded");
 }
 
 // A window when one is wanted and can be had; headless runs draw only for a screenshot, on an
@@ -232,12 +224,11 @@ int Program::runHeadless() {
     return 0;
 }
 
-// bench/startup.sh reads this line: the time from the process start to the first presented frame.
-// With the probe set to "exit" the process ends right there, so a profile or a peak-memory
+// With the probe set to "exit" the process ends at its first frame, so a profile or a peak-memory
 // reading covers start-up alone.
 void Program::reportFirstFrame() {
     if (!probing()) return;
-    std::cerr << "first-frame-ms " << msSinceProcessStart() << std::endl;
+    std::cerr << "first-frame-at-ns " << monotonicNs() << std::endl;
     if (std::string_view(std::getenv("SPLASHDOWN_STARTUP_PROBE")) == "exit") std::_Exit(0);
 }
 

@@ -2,6 +2,10 @@
 // software renderer, presents one frame and quits. bench/startup.sh runs it beside the game.
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 int main(int, char**) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
@@ -13,6 +17,11 @@ int main(int, char**) {
     SDL_SetRenderDrawColor(renderer, 0x9F, 0xE3, 0xFF, 0xFF);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    if (std::getenv("SPLASHDOWN_STARTUP_PROBE")) {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        std::fprintf(stderr, "first-frame-at-ns %lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
+    }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -1,43 +1,28 @@
 #!/usr/bin/env bash
 # Start to the first presented frame, and peak memory, of the game beside a bare SDL program,
 # under the same video driver (default: dummy; pass "x11" inside xvfb-run for a real window).
+# Medians of RUNS launches each, by bench_startup_timer (it launches, and reads the moment each
+# program announces its first presented frame).
 # Usage: bench/startup.sh [BUILD_DIR] [DRIVER] [RUNS]
 set -euo pipefail
 build=${1:-build/release}
 driver=${2:-dummy}
-runs=${3:-11}
+runs=${3:-21}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 export SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0
+timer=$build/bench/bench_startup_timer
+game=("$build/splashdown" --log-level error)
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-measure() { # prints "milliseconds peak_kb" for one run of the command
-    local t0 t1
-    t0=$(date +%s%N)
-    /usr/bin/time -o "$data/time.txt" -f '%M' "$@" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    echo "$(( (t1 - t0) / 1000000 )) $(tail -1 "$data/time.txt")"
-}
-run() {
-    local label=$1; shift
-    local ms=() kb=()
-    for _ in $(seq "$runs"); do read -r m k < <(measure "$@"); ms+=("$m"); kb+=("$k"); done
-    local mm km
-    mm=$(printf '%s\n' "${ms[@]}" | median)
-    km=$(printf '%s\n' "${kb[@]}" | median)
-    echo "$label $mm $km"
-}
-first=()
-for _ in $(seq "$runs"); do
-    first+=("$(SPLASHDOWN_STARTUP_PROBE=1 "$build/splashdown" --frames 1 --data-dir "$data" --log-level error 2>&1 >/dev/null |
-        awk '/first-frame-ms/ {printf "%d", $2}')")
-done
-firstms=$(printf '%s\n' "${first[@]}" | median)
-bare=$(run bare "$build/bench/bench_bare_sdl_start")
-game=$(run game "$build/splashdown" --frames 1 --data-dir "$data" --log-level error)
-read -r _ bm bk <<<"$bare"
-read -r _ gm gk <<<"$game"
+"${game[@]}" --frames 2 --data-dir "$data" >/dev/null 2>&1 # a player's folder: made by an earlier run
+read -r _ bare_ms _ bare_kb < <("$timer" "$runs" exit -- "$build/bench/bench_bare_sdl_start")
+read -r _ game_ms _ _ marks < <("$timer" "$runs" 1 -- "${game[@]}" --frames 1 --data-dir "$data")
+read -r _ _ _ first_kb _ < <("$timer" "$runs" exit -- "${game[@]}" --frames 1 --data-dir "{fresh}")
+read -r _ _ _ run_kb _ < <("$timer" "$(( (runs + 1) / 2 ))" 1 -- "${game[@]}" --frames 120 --data-dir "$data")
+
 echo "driver $driver, medians of $runs runs"
-echo "bare SDL program: ${bm} ms to its first frame and exit, peak ${bk} KB"
-echo "game:             ${firstms} ms to its first presented frame (${gm} ms to exit), peak ${gk} KB"
-awk -v a="$firstms" -v b="$bm" -v c="$gk" -v d="$bk" 'BEGIN {printf "ratios: time %.2f, memory %.2f\n", a/b, c/d}'
+echo "bare SDL program: first frame after ${bare_ms} ms, peak ${bare_kb} KB"
+echo "game:             first frame after ${game_ms} ms, peak ${first_kb} KB by then, ${run_kb} KB over 2 s of play"
+echo "game stages (ms): $marks"
+awk -v a="$game_ms" -v b="$bare_ms" -v c="$first_kb" -v e="$run_kb" -v d="$bare_kb" \
+    'BEGIN {printf "ratios: time %.2f, memory %.2f at the first frame, %.2f over 2 s\n", a/b, c/d, e/d}'

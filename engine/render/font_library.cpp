@@ -27,6 +27,7 @@ FontLibrary::FontLibrary() {
 }
 
 FontLibrary::~FontLibrary() {
+    if (m_opener.joinable()) m_opener.join();
     if (m_regular) TTF_CloseFont(m_regular);
     if (m_bold) TTF_CloseFont(m_bold);
     if (m_ttfStarted) TTF_Quit();
@@ -38,15 +39,22 @@ std::string FontLibrary::fontPath(bool bold) {
     return dir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 
+void FontLibrary::openInBackground() {
+    if (m_ttfStarted && !m_opener.joinable()) m_opener = std::thread([this] { open(); });
+}
+
 bool FontLibrary::open() {
-    if (m_tried) return m_regular && m_bold;
-    m_tried = true;
-    if (!m_ttfStarted) return false;
+    std::call_once(m_opened, [this] { openFaces(); });
+    return m_regular && m_bold;
+}
+
+void FontLibrary::openFaces() {
+    if (!m_ttfStarted) return;
     std::string regular = fontPath(false), bold = fontPath(true);
     if (!std::filesystem::exists(regular) || !std::filesystem::exists(bold)) {
         Log::error("text cannot be drawn: the font DejaVu Sans is missing (looked for " + regular + " and " + bold +
                    "); install Debian's fonts-dejavu-core");
-        return false;
+        return;
     }
     m_regular = TTF_OpenFont(regular.c_str(), 32);
     m_bold = TTF_OpenFont(bold.c_str(), 32);
@@ -56,11 +64,10 @@ bool FontLibrary::open() {
         if (m_regular) TTF_CloseFont(m_regular);
         if (m_bold) TTF_CloseFont(m_bold);
         m_regular = m_bold = nullptr;
-        return false;
+        return;
     }
     TTF_SetFontHinting(m_regular, TTF_HINTING_LIGHT);
     TTF_SetFontHinting(m_bold, TTF_HINTING_LIGHT);
-    return true;
 }
 
 bool FontLibrary::available() { return open(); }

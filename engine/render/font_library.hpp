@@ -3,7 +3,9 @@
 // Looks in $SPLASHDOWN_FONT_DIR, then Debian's font folder. When the files are missing it says so
 // once (naming the package to install) and texts draw nothing; the game keeps running.
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -16,6 +18,9 @@ public:
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
 
+    // Opens the faces on a thread of their own (reading and parsing them is a good part of the
+    // first frame); the first text waits for it if it is not done.
+    void openInBackground();
     // The face at this pixel size and outline, or null when the font is missing.
     TTF_Font* font(bool bold, int pixelSize, int outline);
     bool available();
@@ -25,9 +30,11 @@ public:
 private:
     FontLibrary();
     bool open();
+    void openFaces();
 
     bool m_ttfStarted = false;
-    bool m_tried = false;
+    std::once_flag m_opened;
+    std::thread m_opener;
     TTF_Font* m_regular = nullptr;
     TTF_Font* m_bold = nullptr;
 };

@@ -59,6 +59,7 @@ SdlDisplay::~SdlDisplay() {
 SdlBackend::SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface)
     : m_renderer(renderer), m_display(std::move(display)), m_surface(surface), m_fonts(FontLibrary::shared()),
       m_text(std::make_unique<TextCache>(m_fonts)) {
+    m_fonts->openInBackground();
     m_frameImages.reserve(256);
 }
 

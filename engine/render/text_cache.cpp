@@ -106,49 +106,50 @@ SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb, int outline) {
     return TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), colour, Uint32(key.wrapWidth));
 }
 
+namespace {
+// Blends a white glyph image in a colour (0xAARRGGBB) onto the image: the same pixels a render in
+// that colour gives, so one render of the outlined glyphs serves the outline and the shadow.
+void blitTinted(SDL_Surface* white, uint32_t argb, SDL_Surface* onto, int x, int y) {
+    SDL_SetSurfaceColorMod(white, Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb));
+    SDL_SetSurfaceAlphaMod(white, Uint8(argb >> 24));
+    SDL_SetSurfaceBlendMode(white, SDL_BLENDMODE_BLEND);
+    SDL_Rect at{x, y, white->w, white->h};
+    SDL_BlitSurface(white, nullptr, onto, &at);
+}
+} // namespace
+
 // Shadow, outline and glyphs composed into one image, in that order.
 bool TextCache::render(const Key& key, Entry& out) {
-    SDL_Surface* fill = glyphs(key, key.rgb, 0);
+    int o = key.outline > 0 && (key.outlineRgb >> 24) ? key.outline : 0;
+    bool shadow = (key.shadowX || key.shadowY) && (key.shadowRgb >> 24);
+    // A plain text is rendered in its colour; a composed one from white renders, tinted.
+    bool composed = o > 0 || shadow;
+    SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb, 0);
     if (!fill) {
         if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
         return false;
     }
-    int o = key.outline > 0 && (key.outlineRgb >> 24) ? key.outline : 0;
-    bool shadow = (key.shadowX || key.shadowY) && (key.shadowRgb >> 24);
     SDL_Surface* image = fill;
-    if (o > 0 || shadow) {
+    if (composed) {
         int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
         int w = fill->w + 2 * o + std::abs(sx), h = fill->h + 2 * o + std::abs(sy);
         image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!image) {
+        SDL_Surface* ring = o > 0 ? glyphs(key, 0xFFFFFFFFu, o) : nullptr;
+        if (!image || (o > 0 && !ring)) {
+            if (image) SDL_FreeSurface(image);
+            if (ring) SDL_FreeSurface(ring);
             SDL_FreeSurface(fill);
             return false;
         }
         SDL_FillRect(image, nullptr, 0);
         // Compose over a transparent image: straight "over" keeps the colours right.
         int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
-        if (shadow) {
-            SDL_Surface* s = glyphs(key, key.shadowRgb, o);
-            if (s) {
-                SDL_Rect at{bx + sx, by + sy, s->w, s->h};
-                if (!o) at = {bx + sx, by + sy, s->w, s->h};
-                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-                SDL_BlitSurface(s, nullptr, image, &at);
-                SDL_FreeSurface(s);
-            }
+        if (shadow) blitTinted(ring ? ring : fill, key.shadowRgb, image, bx + sx, by + sy);
+        if (ring) {
+            blitTinted(ring, key.outlineRgb, image, bx, by);
+            SDL_FreeSurface(ring);
         }
-        if (o > 0) {
-            SDL_Surface* ring = glyphs(key, key.outlineRgb, o);
-            if (ring) {
-                SDL_Rect at{bx, by, ring->w, ring->h};
-                SDL_SetSurfaceBlendMode(ring, SDL_BLENDMODE_BLEND);
-                SDL_BlitSurface(ring, nullptr, image, &at);
-                SDL_FreeSurface(ring);
-            }
-        }
-        SDL_Rect at{bx + o, by + o, fill->w, fill->h};
-        SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
-        SDL_BlitSurface(fill, nullptr, image, &at);
+        blitTinted(fill, key.rgb, image, bx + o, by + o);
         SDL_FreeSurface(fill);
     }
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
