@@ -16,6 +16,7 @@
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/window.hpp"
 #include "engine/ui/canvas.hpp"
+#include "services/crash/crash_reporter.hpp"
 #include "services/services_startup.hpp"
 #include "settings/project_game_settings_scriptable.hpp"
 #include "settings/project_server_interface.hpp"
@@ -188,6 +189,8 @@ void Program::startPublisherServices() {
         return o ? o->getComponent<sd::Canvas>() : nullptr;
     };
     m_parts->services = startServices(ctx, std::move(hooks));
+    // Crash reporting starts at this object's first frame and lasts for the whole run.
+    engine->persistentScene().createObject("CrashReporting")->addComponent<CrashReporter>();
 }
 
 void Program::frame(double seconds) {
