@@ -288,6 +288,10 @@ sd::SceneObject* buildLine(GameLevel& level, const std::string& name, sd::Color 
     label->style.outline = 0.05f;
     label->setColor(color);
     label->setSortingOrder(-19);
+    // A label only needs to keep clear of the timer and gold at the very top.
+    auto* clear = labelObject->addComponent<ClearOfHud>();
+    clear->fadeFrom = 0.84f;
+    clear->hiddenFrom = 0.90f;
     return line;
 }
 

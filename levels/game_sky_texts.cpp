@@ -69,6 +69,7 @@ sd::WorldText* makeSkyText(sd::Scene& scene, sd::SceneObject* parent, const std:
     text->style.outlineColor = sd::Color::hex(0x0B1E3F, 0.8f);
     text->setColor(color.withAlpha(color.a * kStoryOpacity));
     text->setSortingOrder(kSortingOrder);
+    o->addComponent<ClearOfHud>();
     return text;
 }
 
@@ -107,6 +108,7 @@ void buildGoldPopups(GameLevel& level) {
     text->setColor(kGold);
     text->setSortingOrder(15);
     popup->addComponent<FadeText>();
+    popup->addComponent<ClearOfHud>();
     popup->setActive(false);
 
     sd::SceneObject* spawner = makeObject(scene, "GoldPopups", level.world);

@@ -1,7 +1,9 @@
 #include "levels/level_common.hpp"
 
+#include "engine/render/world_text.hpp"
 #include "engine/ui/ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lvl {
@@ -146,3 +148,20 @@ sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::
 }
 
 } // namespace lvl
+
+void ClearOfHud::start() {
+    m_text = object().getComponent<sd::WorldText>();
+    if (m_text) m_base = m_applied = m_text->color();
+}
+
+void ClearOfHud::lateUpdate() {
+    sd::Camera* cam = sd::Camera::main();
+    if (!m_text || !cam) return;
+    float size = cam->orthographicSize();
+    float inView = (transform().position().y - (cam->transform().position().y - size)) / (2 * size);
+    float shown = std::clamp((hiddenFrom - inView) / (hiddenFrom - fadeFrom), 0.0f, 1.0f);
+    if (m_text->color() != m_applied) m_base = m_text->color();
+    m_applied = m_base.withAlpha(m_base.a * shown);
+    m_text->setColor(m_applied);
+}
+
