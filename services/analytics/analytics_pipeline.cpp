@@ -40,22 +40,22 @@ AnalyticsPipeline::AnalyticsPipeline(const ServiceContext& ctx)
       m_limits{m_config.maxEvents, m_config.maxBytes}, m_uploader(m_store, m_config),
       m_random(std::random_device{}()) {
     if (m_dataDir.empty()) sd::Log::warn("analytics: no data folder; events are not kept across runs");
-    m_store.open(m_dataDir.empty() ? std::string() : queuePath(m_dataDir));
+    // The quick half of opening the queue: enough to number events. The rest (a whole read of a
+    // queue that may hold thousands of events) is the writer's first job.
+    m_store.beginOpen(m_dataDir.empty() ? std::string() : queuePath(m_dataDir));
     m_lastSeq = m_store.lastSequence();
     m_sessionId = newId();
     if (!ctx.options.analyticsOut.empty()) {
         m_out = std::fopen(ctx.options.analyticsOut.c_str(), "w");
         if (!m_out) sd::Log::warn("analytics: cannot write " + ctx.options.analyticsOut + "; events are only queued");
     }
-    m_writer = std::thread([this] { writerLoop(); });
     if (m_config.endpoint.empty())
         sd::Log::info("analytics: no endpoint configured; events stay queued");
     else if (ctx.options.offline)
         sd::Log::info("analytics: offline; events stay queued");
     else
-        m_uploader.start();
-    if (int64_t waiting = m_store.count())
-        sd::Log::info("analytics: " + std::to_string(waiting) + " events queued from earlier runs");
+        m_upload = true;
+    m_writer = std::thread([this] { writerLoop(); });
     m_previousActive = s_active;
     s_active = this;
     ++s_generation;
@@ -131,7 +131,23 @@ void AnalyticsPipeline::handOver(QueuedEvent event) {
     m_work.notify_one();
 }
 
+void AnalyticsPipeline::openQueue() {
+    m_store.completeOpen();
+    if (int64_t waiting = m_store.count())
+        sd::Log::info("analytics: " + std::to_string(waiting) + " events queued from earlier runs");
+    if (m_upload) m_uploader.start(); // it reads the queue's totals, so only once they are known
+    std::lock_guard lock(m_mutex);
+    m_queueOpen = true;
+    m_settledCv.notify_all();
+}
+
+void AnalyticsPipeline::waitForQueue() {
+    std::unique_lock lock(m_mutex);
+    m_settledCv.wait(lock, [this] { return m_queueOpen; });
+}
+
 void AnalyticsPipeline::writerLoop() {
+    openQueue();
     std::vector<QueuedEvent> batch;
     std::unique_lock lock(m_mutex);
     while (true) {
@@ -156,7 +172,7 @@ void AnalyticsPipeline::writerLoop() {
 bool AnalyticsPipeline::flush(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     uint64_t target = m_handed;
-    return m_settledCv.wait_for(lock, timeout, [&] { return m_settled >= target; });
+    return m_settledCv.wait_for(lock, timeout, [&] { return m_queueOpen && m_settled >= target; });
 }
 
 // Random (version 4) identifier; its own generator, so the game's seeded random stays untouched.

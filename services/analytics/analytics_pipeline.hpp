@@ -43,7 +43,11 @@ public:
     const std::string& dataDir() const { return m_dataDir; }
     const AnalyticsConfig& config() const { return m_config; }
     sd::Engine* engine() const { return m_engine; }
-    EventStore& store() { return m_store; }
+    // The queue, once it is fully open (the writer thread finishes opening it).
+    EventStore& store() {
+        waitForQueue();
+        return m_store;
+    }
 
     static std::string queuePath(const std::string& dataDir);
     // The pipeline that app events, SDK starts and crash reports go to (the newest live one).
@@ -52,6 +56,8 @@ public:
     static uint64_t generation();
 
 private:
+    void openQueue();
+    void waitForQueue();
     void writerLoop();
     void writeOutLine(const std::string& body);
     void handOver(QueuedEvent event);
@@ -75,6 +81,8 @@ private:
     uint64_t m_handed = 0, m_settled = 0;
     bool m_overflowing = false;
     bool m_stopping = false;
+    bool m_upload = false;    // an endpoint is set and the run is online
+    bool m_queueOpen = false; // the writer has finished opening the queue
     std::thread m_writer;
     AnalyticsPipeline* m_previousActive = nullptr;
 };

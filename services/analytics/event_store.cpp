@@ -54,10 +54,20 @@ void EventStore::close() {
     m_db = nullptr;
 }
 
-bool EventStore::open(const std::string& path) {
+void EventStore::beginOpen(const std::string& path) {
     std::lock_guard lock(m_mutex);
     m_path = path;
-    if (openFile(path)) return true;
+    m_opened = openQuick(path);
+}
+
+bool EventStore::completeOpen() {
+    std::lock_guard lock(m_mutex);
+    const std::string& path = m_path;
+    if (m_opened && verify()) {
+        refreshTotals();
+        m_onDisk = true;
+        return true;
+    }
     int code = m_db ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN;
     if (m_corrupt || code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
         // The file is there but unreadable as a queue: keep it for inspection, start afresh.
@@ -75,7 +85,7 @@ bool EventStore::open(const std::string& path) {
     return false;
 }
 
-bool EventStore::openFile(const std::string& path) {
+bool EventStore::openQuick(const std::string& path) {
     close();
     m_corrupt = false;
     std::error_code ec;
@@ -86,17 +96,24 @@ bool EventStore::openFile(const std::string& path) {
     sqlite3_busy_timeout(m_db, 2000);
     // WAL with NORMAL sync: a commit survives the process being killed at any point.
     if (!exec("PRAGMA journal_mode=WAL;") || !exec("PRAGMA synchronous=NORMAL;")) return false;
-    {
-        Statement check(m_db, "PRAGMA quick_check;");
-        if (!check.ok()) return false;
-        int rc = check.step();
-        if (rc == SQLITE_ROW && check.text(0) != "ok") {
-            m_corrupt = true;
-            return false;
-        }
-        if (rc != SQLITE_ROW) return false;
+    return exec(kSchema) && readLastSequence();
+}
+
+// The whole file is read here, so this is the slow half of opening.
+bool EventStore::verify() {
+    Statement check(m_db, "PRAGMA quick_check;");
+    if (!check.ok()) return false;
+    int rc = check.step();
+    if (rc == SQLITE_ROW && check.text(0) != "ok") {
+        m_corrupt = true;
+        return false;
     }
-    if (!prepareSchema()) return false;
+    return rc == SQLITE_ROW;
+}
+
+bool EventStore::openFile(const std::string& path) {
+    if (!openQuick(path) || !verify()) return false;
+    refreshTotals();
     m_onDisk = true;
     return true;
 }
@@ -112,12 +129,18 @@ void EventStore::openMemory(const std::string& why) {
 }
 
 bool EventStore::prepareSchema() {
-    if (!exec(kSchema)) return false;
-    Statement seq(m_db, "SELECT MAX((SELECT COALESCE(MAX(seq),0) FROM events),"
-                        " (SELECT COALESCE(MAX(value),0) FROM meta WHERE key='last_seq'));");
+    if (!exec(kSchema) || !readLastSequence()) return false;
+    refreshTotals();
+    return true;
+}
+
+// Sequence numbers grow with the rows, so the newest row has the highest: one look-up by the
+// row id instead of a scan of the queue.
+bool EventStore::readLastSequence() {
+    Statement seq(m_db, "SELECT MAX(COALESCE((SELECT seq FROM events ORDER BY id DESC LIMIT 1), 0),"
+                        " COALESCE((SELECT value FROM meta WHERE key='last_seq'), 0));");
     if (!seq.ok() || seq.step() != SQLITE_ROW) return false;
     m_lastSeq = std::max(m_lastSeq, seq.integer(0));
-    refreshTotals();
     return true;
 }
 

@@ -35,7 +35,16 @@ public:
     ~EventStore();
 
     // Opens (or creates) the queue file; false when it fell back to memory.
-    bool open(const std::string& path);
+    bool open(const std::string& path) {
+        beginOpen(path);
+        return completeOpen();
+    }
+    // Opening in two steps: the first is quick (the file opened, the last sequence number read),
+    // so it can come before a first frame; the second reads the whole file (the integrity check,
+    // the totals) and, on a damaged file, sets it aside and starts afresh. Until it has run,
+    // count() and bytes() read 0 and onDisk() false.
+    void beginOpen(const std::string& path);
+    bool completeOpen();
     bool onDisk() const;
 
     // Appends in one transaction, then drops the oldest past the limits; returns how many went.
@@ -49,6 +58,9 @@ public:
     int64_t lastSequence() const;
 
 private:
+    bool openQuick(const std::string& path);
+    bool verify();
+    bool readLastSequence();
     bool openFile(const std::string& path);
     void openMemory(const std::string& why);
     bool prepareSchema();
@@ -62,6 +74,7 @@ private:
     sqlite3* m_db = nullptr;
     bool m_onDisk = false;
     bool m_corrupt = false; // the last open found a file that is not a sound queue
+    bool m_opened = false;  // the quick half of opening went through
     std::string m_path;
     int64_t m_count = 0;
     int64_t m_bytes = 0;

@@ -149,6 +149,41 @@ TEST_F(AnalyticsPipelineTest, CommittedEventsSurviveKillDashNine) {
     EXPECT_EQ(outLines().back()["seq"], last + 1);
 }
 
+// A long queue (no endpoint for a while) must not hold up the start: the quick half of opening
+// numbers events; counting and checking the file wait for the second half.
+TEST_F(AnalyticsPipelineTest, TheQueueOpensInTwoStepsAndTheFirstAlreadyKnowsTheLastNumber) {
+    std::string path = AnalyticsPipeline::queuePath(ctx.dataDir);
+    auto event = [](int64_t seq) {
+        QueuedEvent e;
+        e.seq = seq;
+        e.eventId = "id-" + std::to_string(seq);
+        e.name = "coin";
+        e.body = "{}";
+        return e;
+    };
+    {
+        EventStore store;
+        ASSERT_TRUE(store.open(path));
+        store.append({event(7), event(8), event(9)}, {100, 1 << 20});
+    }
+    EventStore store;
+    store.beginOpen(path);
+    EXPECT_EQ(store.lastSequence(), 9);
+    EXPECT_FALSE(store.onDisk());
+    EXPECT_EQ(store.count(), 0);
+    ASSERT_TRUE(store.completeOpen());
+    EXPECT_TRUE(store.onDisk());
+    EXPECT_EQ(store.count(), 3);
+
+    // Sent and removed, the numbers still go on from the last one.
+    std::vector<int64_t> rows;
+    for (const auto& e : store.oldest(10)) rows.push_back(e.row);
+    store.remove(rows);
+    EventStore again;
+    again.beginOpen(path);
+    EXPECT_EQ(again.lastSequence(), 9);
+}
+
 TEST_F(AnalyticsPipelineTest, DamagedQueueFileIsSetAsideAndANewOneStarted) {
     std::ofstream(AnalyticsPipeline::queuePath(ctx.dataDir)) << "this is not a database, just some bytes " << std::string(5000, 'x');
     sd::LogCapture log;
