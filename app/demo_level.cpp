@@ -1,5 +1,6 @@
 #include "app/demo_level.hpp"
 
+#include "app/demo_presentation.hpp"
 #include "engine/core/core.hpp"
 
 #include <ostream>
@@ -55,13 +56,13 @@ void DemoDirector::spawnBubble() {
 
 void registerDemoLevel(sd::Engine& engine) {
     engine.registerScene(kDemoSceneIndex, "demo", [](sd::Scene& scene) {
-        auto* director = scene.createObject("director")->addComponent<DemoDirector>();
-        (void)director;
+        scene.createObject("director")->addComponent<DemoDirector>();
+        addPresentationDemo(scene);
     });
     // Until the game's levels exist the demo is every scene the program can open.
     if (!engine.hasScene(0)) engine.registerScene(0, "demo", [](sd::Scene& scene) {
-        auto* director = scene.createObject("director")->addComponent<DemoDirector>();
-        (void)director;
+        scene.createObject("director")->addComponent<DemoDirector>();
+        addPresentationDemo(scene);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "app/demo_presentation.hpp"
 
+#include "engine/audio/audio.hpp"
+#include "engine/audio/synth.hpp"
 #include "engine/core/core.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
@@ -291,17 +293,29 @@ void buildCanvas(Scene& s) {
 // Moves the demo: the craft swings, coins turn, the timer runs, the ring drains, a splash plays.
 struct PresentationDirector : Behaviour<PresentationDirector> {
     Ref<SceneObject> craft, timerField, bar, splash;
+    AudioSource* chime = nullptr;
+    AudioSource* splashSound = nullptr;
     float timeLeft = 12.34f;
     int clicks = 0;
     std::string timerText;
 
     void start() override {
+        // A chime for the button and a splash for the particles: the demo's sounds.
+        chime = object().addComponent<AudioSource>();
+        chime->setClip(synth::chord("demoChime", {synth::noteHz("C5"), synth::noteHz("E5"), synth::noteHz("G5")}, 0.35f));
+        splashSound = object().addComponent<AudioSource>();
+        splashSound->setClip(synth::noiseBurst("demoSplash", 0.4f, 0.5f));
+        splashSound->setVolume(0.5f);
         craft = Engine::current()->find("craft");
         timerField = Engine::current()->find("timerField");
         if (auto* o = Engine::current()->find("bar")) bar = o;
         splash = Engine::current()->find("waterSplash");
-        if (auto* b = Engine::current()->find("doubleRestartButton")) b->getComponent<Button>()->addListener([this] { ++clicks; });
-        if (auto* o = splash.get()) o->getComponent<ParticleEmitter>()->emit(40);
+        if (auto* b = Engine::current()->find("doubleRestartButton"))
+            b->getComponent<Button>()->addListener([this] {
+                ++clicks;
+                chime->play();
+            });
+        emitSplash();
     }
 
     void update() override {
@@ -318,7 +332,14 @@ struct PresentationDirector : Behaviour<PresentationDirector> {
             o->getComponent<UIText>()->setText(timerText);
         }
         if (auto* o = bar.get()) o->getComponent<UIImage>()->setFillAmount(1.0f - std::fmod(t, 2.01f) / 2.01f);
-        if (auto* o = splash.get(); o && Time::frameCount() % 90 == 0) o->getComponent<ParticleEmitter>()->emit(40);
+        if (Time::frameCount() % 90 == 0) emitSplash();
+    }
+
+    void emitSplash() {
+        if (auto* o = splash.get()) {
+            o->getComponent<ParticleEmitter>()->emit(40);
+            splashSound->play();
+        }
     }
 };
 
