@@ -10,7 +10,7 @@ Options:
   --frames N             stop after N frames
   --seed S               seed of the random source (default 1)
   --data-dir DIR         folder of the saved progress, logs and caches
-  --scene INDEX          first scene (0 title, 1 game)
+  --scene INDEX          first scene (0 title, 1 game, 9 the engine demo)
   --log-level LEVEL      debug | info | warning | error | off
   --input FILE           drive the pointer from a pointer script (docs/pointer-script.md)
   --screenshot FILE      write a PNG of the last frame (works headless)
