@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -107,14 +108,51 @@ SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb, int outline) {
 }
 
 namespace {
-// Blends a white glyph image in a colour (0xAARRGGBB) onto the image: the same pixels a render in
-// that colour gives, so one render of the outlined glyphs serves the outline and the shadow.
-void blitTinted(SDL_Surface* white, uint32_t argb, SDL_Surface* onto, int x, int y) {
-    SDL_SetSurfaceColorMod(white, Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb));
-    SDL_SetSurfaceAlphaMod(white, Uint8(argb >> 24));
-    SDL_SetSurfaceBlendMode(white, SDL_BLENDMODE_BLEND);
-    SDL_Rect at{x, y, white->w, white->h};
-    SDL_BlitSurface(white, nullptr, onto, &at);
+// One white glyph image laid onto the composed image in a colour (0xAARRGGBB).
+struct Layer {
+    SDL_Surface* white;
+    int x, y;
+    uint32_t argb;
+};
+
+// Straight-alpha "over" of each layer in turn, by hand: SDL's tinted blits took several times as
+// long for the same pixels, and they leave the colour of a translucent edge darkened by its
+// coverage. Transparent source pixels (most of a text) cost a comparison.
+void compose(SDL_Surface* image, const Layer* layers, int count) {
+    auto* out = static_cast<Uint8*>(image->pixels);
+    for (int l = 0; l < count; ++l) {
+        const Layer& layer = layers[l];
+        const float r = float((layer.argb >> 16) & 255), g = float((layer.argb >> 8) & 255), b = float(layer.argb & 255);
+        const uint32_t alpha = layer.argb >> 24;
+        const auto* in = static_cast<const Uint8*>(layer.white->pixels);
+        for (int y = 0; y < layer.white->h; ++y) {
+            int ty = layer.y + y;
+            if (ty < 0 || ty >= image->h) continue;
+            const auto* src = reinterpret_cast<const Uint32*>(in + y * layer.white->pitch);
+            auto* dst = reinterpret_cast<Uint32*>(out + ty * image->pitch);
+            for (int x = 0; x < layer.white->w; ++x) {
+                uint32_t coverage = src[x] >> 24;
+                int tx = layer.x + x;
+                if (coverage == 0 || tx < 0 || tx >= image->w) continue;
+                float sa = float(coverage * alpha) / (255.0f * 255.0f);
+                Uint32 d = dst[tx];
+                float da = float(d >> 24) / 255.0f;
+                float keep = da * (1.0f - sa);
+                float oa = sa + keep;
+                auto mix = [&](float c, int shift) {
+                    return Uint32(std::lround((c * sa + float((d >> shift) & 255) * keep) / oa)) << shift;
+                };
+                dst[tx] = Uint32(std::lround(oa * 255.0f)) << 24 | mix(r, 16) | mix(g, 8) | mix(b, 0);
+            }
+        }
+    }
+}
+// The glyph renderer's images are 32-bit ARGB already; anything else is converted first.
+SDL_Surface* asArgb(SDL_Surface* s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return converted;
 }
 } // namespace
 
@@ -134,22 +172,23 @@ bool TextCache::render(const Key& key, Entry& out) {
         int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
         int w = fill->w + 2 * o + std::abs(sx), h = fill->h + 2 * o + std::abs(sy);
         image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* ring = o > 0 ? glyphs(key, 0xFFFFFFFFu, o) : nullptr;
-        if (!image || (o > 0 && !ring)) {
+        fill = asArgb(fill);
+        SDL_Surface* ring = o > 0 ? asArgb(glyphs(key, 0xFFFFFFFFu, o)) : nullptr;
+        if (!image || !fill || (o > 0 && !ring)) {
             if (image) SDL_FreeSurface(image);
             if (ring) SDL_FreeSurface(ring);
-            SDL_FreeSurface(fill);
+            if (fill) SDL_FreeSurface(fill);
             return false;
         }
         SDL_FillRect(image, nullptr, 0);
-        // Compose over a transparent image: straight "over" keeps the colours right.
         int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
-        if (shadow) blitTinted(ring ? ring : fill, key.shadowRgb, image, bx + sx, by + sy);
-        if (ring) {
-            blitTinted(ring, key.outlineRgb, image, bx, by);
-            SDL_FreeSurface(ring);
-        }
-        blitTinted(fill, key.rgb, image, bx + o, by + o);
+        Layer layers[3];
+        int count = 0;
+        if (shadow) layers[count++] = {ring ? ring : fill, bx + sx, by + sy, key.shadowRgb}; // the outline's shape
+        if (ring) layers[count++] = {ring, bx, by, key.outlineRgb};
+        layers[count++] = {fill, bx + o, by + o, key.rgb};
+        compose(image, layers, count);
+        if (ring) SDL_FreeSurface(ring);
         SDL_FreeSurface(fill);
     }
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);

@@ -2,6 +2,9 @@
 // layers, culling, the headless screenshot and the null back end.
 #include "render_fixture.hpp"
 
+#include "engine/render/font_library.hpp"
+#include "engine/render/text_cache.hpp"
+
 #include <SDL_image.h>
 
 #include <set>
@@ -215,6 +218,36 @@ TEST_F(RenderFixture, ATextIsMeasuredWithoutAnImageAndAsLargeAsTheImageItWouldGe
     TextRequest empty;
     int w = 0, h = 0;
     EXPECT_FALSE(b.measureText(empty, w, h));
+}
+
+// Outline, shadow and glyphs are laid over one another on a transparent image; where they are
+// all one colour, no pixel may come out darker than that colour (coverage belongs in alpha).
+TEST_F(RenderFixture, AComposedTextKeepsItsColourAtTranslucentEdges) {
+    TextCache cache(FontLibrary::shared());
+    TextRequest r;
+    r.text = "Splash";
+    r.pixelSize = 48;
+    r.bold = true;
+    r.rgb = r.outlineRgb = r.shadowRgb = 0xFFFF0000u;
+    r.outline = 3;
+    r.shadowY = 4;
+    TextCache::Entry* e = cache.find(r, 1);
+    ASSERT_NE(e, nullptr);
+    SDL_Surface* s = e->surface;
+    ASSERT_EQ(SDL_LockSurface(s), 0);
+    int seen = 0, translucent = 0, darkened = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+            if ((p >> 24) == 0) continue;
+            ++seen;
+            translucent += (p >> 24) < 255 ? 1 : 0;
+            darkened += ((p >> 16) & 255) < 254 || ((p >> 8) & 255) > 1 || (p & 255) > 1 ? 1 : 0;
+        }
+    SDL_UnlockSurface(s);
+    EXPECT_GT(seen, 500);
+    EXPECT_GT(translucent, 50) << "the edges are soft";
+    EXPECT_EQ(darkened, 0);
 }
 
 TEST_F(RenderFixture, SameTextTwiceIsOneTextureUntilItsTextSizeOrColourChanges) {
