@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -118,35 +119,44 @@ struct Layer {
 // Straight-alpha "over" of each layer in turn, by hand: SDL's tinted blits took several times as
 // long for the same pixels, and they leave the colour of a translucent edge darkened by its
 // coverage. Transparent source pixels (most of a text) cost a comparison.
+// v / 255, rounded, for v in 0..255 * 255.
+inline Uint32 div255(Uint32 v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
 void compose(SDL_Surface* image, const Layer* layers, int count) {
     auto* out = static_cast<Uint8*>(image->pixels);
     for (int l = 0; l < count; ++l) {
         const Layer& layer = layers[l];
-        const float r = float((layer.argb >> 16) & 255), g = float((layer.argb >> 8) & 255), b = float(layer.argb & 255);
-        const uint32_t alpha = layer.argb >> 24;
+        const Uint32 rgb = layer.argb & 0xFFFFFFu, alpha = layer.argb >> 24;
+        const Uint32 r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+        const int x0 = std::max(0, -layer.x), x1 = std::min(layer.white->w, image->w - layer.x);
+        const int y0 = std::max(0, -layer.y), y1 = std::min(layer.white->h, image->h - layer.y);
         const auto* in = static_cast<const Uint8*>(layer.white->pixels);
-        for (int y = 0; y < layer.white->h; ++y) {
-            int ty = layer.y + y;
-            if (ty < 0 || ty >= image->h) continue;
+        for (int y = y0; y < y1; ++y) {
             const auto* src = reinterpret_cast<const Uint32*>(in + y * layer.white->pitch);
-            auto* dst = reinterpret_cast<Uint32*>(out + ty * image->pitch);
-            for (int x = 0; x < layer.white->w; ++x) {
-                uint32_t coverage = src[x] >> 24;
-                int tx = layer.x + x;
-                if (coverage == 0 || tx < 0 || tx >= image->w) continue;
-                float sa = float(coverage * alpha) / (255.0f * 255.0f);
-                Uint32 d = dst[tx];
-                float da = float(d >> 24) / 255.0f;
-                float keep = da * (1.0f - sa);
-                float oa = sa + keep;
-                auto mix = [&](float c, int shift) {
-                    return Uint32(std::lround((c * sa + float((d >> shift) & 255) * keep) / oa)) << shift;
-                };
-                dst[tx] = Uint32(std::lround(oa * 255.0f)) << 24 | mix(r, 16) | mix(g, 8) | mix(b, 0);
+            auto* dst = reinterpret_cast<Uint32*>(out + (layer.y + y) * image->pitch) + layer.x;
+            for (int x = x0; x < x1; ++x) {
+                Uint32 coverage = src[x] >> 24;
+                if (coverage == 0) continue;
+                Uint32 sa = alpha == 255 ? coverage : div255(coverage * alpha);
+                Uint32 d = dst[x];
+                Uint32 da = d >> 24;
+                if (sa == 255 || da == 0) {
+                    dst[x] = sa << 24 | rgb;
+                    continue;
+                }
+                // Both in 0..255: the result's alpha and colour, scaled by 255 to stay in integers.
+                Uint32 keep = da * (255 - sa);
+                Uint32 oa = sa * 255 + keep;
+                auto mix = [&](Uint32 c, int shift) { return (c * sa * 255 + ((d >> shift) & 255) * keep + oa / 2) / oa; };
+                dst[x] = div255(oa) << 24 | mix(r, 16) << 16 | mix(g, 8) << 8 | mix(b, 0);
             }
         }
     }
 }
+
 // The glyph renderer's images are 32-bit ARGB already; anything else is converted first.
 SDL_Surface* asArgb(SDL_Surface* s) {
     if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
