@@ -75,8 +75,18 @@ bool FontLibrary::available() { return open(); }
 TTF_Font* FontLibrary::font(bool bold, int pixelSize, int outline) {
     if (!open()) return nullptr;
     TTF_Font* f = bold ? m_bold : m_regular;
-    // Size and outline are state of the face; setting them only costs on a cache miss.
-    if (TTF_SetFontSize(f, pixelSize < 1 ? 1 : pixelSize) != 0) return nullptr;
+    // Size and outline are state of the face. Setting the size empties the face's glyph cache even
+    // when it does not change, so it is set only on a change: a text measured and then drawn at
+    // one size loads its glyphs once.
+    int& current = bold ? m_boldSize : m_regularSize;
+    int size = pixelSize < 1 ? 1 : pixelSize;
+    if (current != size) {
+        if (TTF_SetFontSize(f, size) != 0) {
+            current = 0;
+            return nullptr;
+        }
+        current = size;
+    }
     if (TTF_GetFontOutline(f) != outline) TTF_SetFontOutline(f, outline);
     return f;
 }

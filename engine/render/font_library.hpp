@@ -37,6 +37,7 @@ private:
     std::thread m_opener;
     TTF_Font* m_regular = nullptr;
     TTF_Font* m_bold = nullptr;
+    int m_regularSize = 0, m_boldSize = 0; // what each face is set to; 0: not known
 };
 
 } // namespace sd

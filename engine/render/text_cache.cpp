@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace sd {
 
@@ -157,6 +158,51 @@ void compose(SDL_Surface* image, const Layer* layers, int count) {
     }
 }
 
+// The outline: the glyphs' coverage spread by a disc of `radius` pixels (a dilation, done as
+// one running maximum per width of the disc's rows), in a white image `radius` larger on every
+// side. It gives the shape a stroked outline has around the glyphs, in a fraction of the time
+// that stroking each glyph's curves takes.
+SDL_Surface* outlineOf(SDL_Surface* fill, int radius) {
+    const int w = fill->w + 2 * radius, h = fill->h + 2 * radius;
+    SDL_Surface* ring = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!ring) return nullptr;
+    // Rows padded by one zero on each side, so the running maximum needs no edge cases.
+    const size_t stride = size_t(w) + 2, plane = stride * size_t(h);
+    // spread[k]: the coverage's maximum over k pixels either side along the row.
+    std::vector<Uint8> spread((size_t(radius) + 1) * plane, 0);
+    for (int y = 0; y < fill->h; ++y) {
+        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fill->pixels) + y * fill->pitch);
+        Uint8* row = spread.data() + size_t(y + radius) * stride + 1 + size_t(radius);
+        for (int x = 0; x < fill->w; ++x) row[x] = Uint8(src[x] >> 24);
+    }
+    for (int k = 1; k <= radius; ++k) {
+        const Uint8* prev = spread.data() + size_t(k - 1) * plane;
+        Uint8* next = spread.data() + size_t(k) * plane;
+        for (int y = 0; y < h; ++y) {
+            const Uint8* p = prev + size_t(y) * stride + 1;
+            Uint8* q = next + size_t(y) * stride + 1;
+            for (int x = 0; x < w; ++x) q[x] = std::max(std::max(p[x - 1], p[x]), p[x + 1]);
+        }
+    }
+    // The disc's half-width on each row, from a radius half a pixel larger so small ones are round.
+    std::vector<int> half(size_t(2 * radius + 1));
+    for (int dy = -radius; dy <= radius; ++dy)
+        half[size_t(dy + radius)] = int(std::sqrt((float(radius) + 0.5f) * (float(radius) + 0.5f) - float(dy * dy)));
+    std::vector<Uint8> acc(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        std::fill(acc.begin(), acc.end(), Uint8(0));
+        for (int dy = -radius; dy <= radius; ++dy) {
+            int sy = y + dy;
+            if (sy < 0 || sy >= h) continue;
+            const Uint8* src = spread.data() + size_t(half[size_t(dy + radius)]) * plane + size_t(sy) * stride + 1;
+            for (int x = 0; x < w; ++x) acc[size_t(x)] = std::max(acc[size_t(x)], src[x]);
+        }
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ring->pixels) + y * ring->pitch);
+        for (int x = 0; x < w; ++x) dst[x] = Uint32(acc[size_t(x)]) << 24 | 0xFFFFFFu;
+    }
+    return ring;
+}
+
 // The glyph renderer's images are 32-bit ARGB already; anything else is converted first.
 SDL_Surface* asArgb(SDL_Surface* s) {
     if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
@@ -183,7 +229,7 @@ bool TextCache::render(const Key& key, Entry& out) {
         int w = fill->w + 2 * o + std::abs(sx), h = fill->h + 2 * o + std::abs(sy);
         image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         fill = asArgb(fill);
-        SDL_Surface* ring = o > 0 ? asArgb(glyphs(key, 0xFFFFFFFFu, o)) : nullptr;
+        SDL_Surface* ring = o > 0 && fill ? outlineOf(fill, o) : nullptr;
         if (!image || !fill || (o > 0 && !ring)) {
             if (image) SDL_FreeSurface(image);
             if (ring) SDL_FreeSurface(ring);
