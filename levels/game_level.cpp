@@ -369,7 +369,7 @@ void buildHud(GameLevel& level) {
     p.maxAltitudeRecordText =
         makeText(scene, level.hud, "RecordAltitude", {250, 1510}, {420, 50}, "0 \xE2\x86\x91", small);
 
-    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1420}, {900, 110}, "LAST DIVE!",
+    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, "LAST DIVE!",
                           TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
     p.lastDive->object().setActive(false);
 
