@@ -22,9 +22,7 @@
 #include "settings/project_server_interface.hpp"
 
 #include <fstream>
-#include <sstream>
 #include <ctime>
-#include <unistd.h>
 
 #include <SDL.h>
 

@@ -1,10 +1,9 @@
 #include "services/settings_service.hpp"
 
-#include "services/curl_library.hpp"
-
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
+#include "services/curl_library.hpp"
 #include "settings/project_game_settings.hpp"
 #include "settings/server_object_factory.hpp"
 

@@ -72,12 +72,11 @@ void FontLibrary::openFaces() {
 
 bool FontLibrary::available() { return open(); }
 
-TTF_Font* FontLibrary::font(bool bold, int pixelSize, int outline) {
+TTF_Font* FontLibrary::font(bool bold, int pixelSize) {
     if (!open()) return nullptr;
     TTF_Font* f = bold ? m_bold : m_regular;
-    // Size and outline are state of the face. Setting the size empties the face's glyph cache even
-    // when it does not change, so it is set only on a change: a text measured and then drawn at
-    // one size loads its glyphs once.
+    // Setting a face's size empties its glyph cache even when the size does not change, so it is
+    // set only on a change: a text measured and then drawn at one size loads its glyphs once.
     int& current = bold ? m_boldSize : m_regularSize;
     int size = pixelSize < 1 ? 1 : pixelSize;
     if (current != size) {
@@ -87,7 +86,6 @@ TTF_Font* FontLibrary::font(bool bold, int pixelSize, int outline) {
         }
         current = size;
     }
-    if (TTF_GetFontOutline(f) != outline) TTF_SetFontOutline(f, outline);
     return f;
 }
 

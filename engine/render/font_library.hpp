@@ -21,8 +21,8 @@ public:
     // Opens the faces on a thread of their own (reading and parsing them is a good part of the
     // first frame); the first text waits for it if it is not done.
     void openInBackground();
-    // The face at this pixel size and outline, or null when the font is missing.
-    TTF_Font* font(bool bold, int pixelSize, int outline);
+    // The face at this pixel size, or null when the font is missing.
+    TTF_Font* font(bool bold, int pixelSize);
     bool available();
 
     static std::string fontPath(bool bold);

@@ -81,11 +81,11 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
         bool multiline = r.wrapWidth > 0 || r.text.find('\n') != std::string_view::npos;
         if (multiline) {
             // Wrapping is the renderer's own layout: the lines are drawn once to learn it.
-            if (SDL_Surface* s = glyphs(m_probe, 0xFFFFFFFFu, 0)) {
+            if (SDL_Surface* s = glyphs(m_probe, 0xFFFFFFFFu)) {
                 size = {s->w, s->h, true};
                 SDL_FreeSurface(s);
             }
-        } else if (TTF_Font* font = m_fonts ? m_fonts->font(r.bold, r.pixelSize, 0) : nullptr) {
+        } else if (TTF_Font* font = m_fonts ? m_fonts->font(r.bold, r.pixelSize) : nullptr) {
             size.drawn = TTF_SizeUTF8(font, m_probe.text.c_str(), &size.width, &size.height) == 0 && size.width > 0;
         }
         it = m_sizes.emplace(m_probe, size).first;
@@ -96,8 +96,8 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
     return it->second.drawn;
 }
 
-SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb, int outline) {
-    TTF_Font* font = m_fonts ? m_fonts->font(key.bold, key.pixelSize, outline) : nullptr;
+SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb) {
+    TTF_Font* font = m_fonts ? m_fonts->font(key.bold, key.pixelSize) : nullptr;
     if (!font) return nullptr;
     const SDL_Color colour{Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)};
     bool multiline = key.wrapWidth > 0 || key.text.find('\n') != std::string::npos;
@@ -117,15 +117,15 @@ struct Layer {
     uint32_t argb;
 };
 
-// Straight-alpha "over" of each layer in turn, by hand: SDL's tinted blits took several times as
-// long for the same pixels, and they leave the colour of a translucent edge darkened by its
-// coverage. Transparent source pixels (most of a text) cost a comparison.
 // v / 255, rounded, for v in 0..255 * 255.
 inline Uint32 div255(Uint32 v) {
     v += 128;
     return (v + (v >> 8)) >> 8;
 }
 
+// Straight-alpha "over" of each layer in turn, by hand: SDL's tinted blits took several times as
+// long for the same pixels, and they leave the colour of a translucent edge darkened by its
+// coverage. Transparent source pixels (most of a text) cost a comparison.
 void compose(SDL_Surface* image, const Layer* layers, int count) {
     auto* out = static_cast<Uint8*>(image->pixels);
     for (int l = 0; l < count; ++l) {
@@ -218,7 +218,7 @@ bool TextCache::render(const Key& key, Entry& out) {
     bool shadow = (key.shadowX || key.shadowY) && (key.shadowRgb >> 24);
     // A plain text is rendered in its colour; a composed one from white renders, tinted.
     bool composed = o > 0 || shadow;
-    SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb, 0);
+    SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb);
     if (!fill) {
         if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
         return false;

@@ -34,7 +34,7 @@ public:
     // The image of the text, made on a miss; null when there is nothing to draw.
     Entry* find(const TextRequest& request, uint64_t frame);
     // The glyph box of the text (no outline or shadow), from the font's metrics for one line;
-    // kept like the images, since changing the face's size empties its glyph cache.
+    // kept like the images, so a text measured every frame is laid out once.
     bool measure(const TextRequest& request, uint64_t frame, int& width, int& height);
     // Frees entries not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
@@ -54,7 +54,7 @@ private:
         TextAlign align = TextAlign::Left;
         bool operator==(const Key&) const = default;
     };
-    SDL_Surface* glyphs(const Key& key, uint32_t argb, int outline);
+    SDL_Surface* glyphs(const Key& key, uint32_t argb);
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };

@@ -3,7 +3,6 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
 
-
 #include <filesystem>
 
 namespace {

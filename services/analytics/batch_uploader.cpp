@@ -4,7 +4,6 @@
 #include "services/analytics/event_store.hpp"
 #include "services/curl_library.hpp"
 
-
 #include <random>
 
 namespace {

@@ -63,11 +63,7 @@ void EventStore::beginOpen(const std::string& path) {
 bool EventStore::completeOpen() {
     std::lock_guard lock(m_mutex);
     const std::string& path = m_path;
-    if (m_opened && verify()) {
-        refreshTotals();
-        m_onDisk = true;
-        return true;
-    }
+    if (m_opened && finishOpen()) return true;
     int code = m_db ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN;
     if (m_corrupt || code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
         // The file is there but unreadable as a queue: keep it for inspection, start afresh.
@@ -99,24 +95,21 @@ bool EventStore::openQuick(const std::string& path) {
     return exec(kSchema) && readLastSequence();
 }
 
-// The whole file is read here, so this is the slow half of opening.
-bool EventStore::verify() {
-    Statement check(m_db, "PRAGMA quick_check;");
-    if (!check.ok()) return false;
-    int rc = check.step();
-    if (rc == SQLITE_ROW && check.text(0) != "ok") {
-        m_corrupt = true;
-        return false;
+// The whole file is read here (the integrity check, the totals): the slow half of opening.
+bool EventStore::finishOpen() {
+    {
+        Statement check(m_db, "PRAGMA quick_check;");
+        if (!check.ok()) return false;
+        int rc = check.step();
+        if (rc == SQLITE_ROW && check.text(0) != "ok") m_corrupt = true;
+        if (rc != SQLITE_ROW || m_corrupt) return false;
     }
-    return rc == SQLITE_ROW;
-}
-
-bool EventStore::openFile(const std::string& path) {
-    if (!openQuick(path) || !verify()) return false;
     refreshTotals();
     m_onDisk = true;
     return true;
 }
+
+bool EventStore::openFile(const std::string& path) { return openQuick(path) && finishOpen(); }
 
 void EventStore::openMemory(const std::string& why) {
     close();

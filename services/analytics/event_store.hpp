@@ -59,7 +59,7 @@ public:
 
 private:
     bool openQuick(const std::string& path);
-    bool verify();
+    bool finishOpen();
     bool readLastSequence();
     bool openFile(const std::string& path);
     void openMemory(const std::string& why);
