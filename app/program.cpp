@@ -21,8 +21,9 @@
 #include "settings/project_game_settings_scriptable.hpp"
 #include "settings/project_server_interface.hpp"
 
-#include <fstream>
+#include <algorithm>
 #include <ctime>
+#include <fstream>
 
 #include <SDL.h>
 
@@ -100,6 +101,8 @@ void Program::boot() {
     sd::LogLevel level;
     if (!sd::Log::parseLevel(m_options.logLevel, level)) throw StartupError("unknown log level " + m_options.logLevel);
     sd::Log::setLevel(level);
+    // The file is what support reads after the fact: it keeps the info lines the console leaves out.
+    sd::Log::setFileLevel(std::min(level, sd::LogLevel::Info));
     m_dataDir = resolveDataDir(m_options.dataDir);
     sd::Log::attachFile(m_dataDir + "/splashdown.log");
 

@@ -40,7 +40,6 @@ PlayHarness::PlayHarness(HarnessOptions o) : m_dataDir(makeTempDir()), m_savedLo
     options.controlScheme = o.controlScheme;
     options.lang = o.lang;
     options.settingsFile = o.settingsFile;
-    options.logLevel = "warning";
     options.analyticsOut = m_dataDir + "/analytics.jsonl";
     m_program = std::make_unique<Program>(options);
     m_program->boot();
