@@ -18,8 +18,10 @@
 #include "engine/ui/canvas.hpp"
 #include "services/crash/crash_reporter.hpp"
 #include "services/services_startup.hpp"
+#include "settings/project_game_settings_interface.hpp"
 #include "settings/project_game_settings_scriptable.hpp"
 #include "settings/project_server_interface.hpp"
+#include "settings/project_ui_interface.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -37,6 +39,7 @@ struct Program::Parts {
     std::unique_ptr<sd::Engine> engine;
     std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
     std::shared_ptr<ServicesRuntime> services;
+    sd::Ref<ServicesStartup> startup;
 };
 
 namespace {
@@ -48,6 +51,21 @@ nlohmann::json readServiceConfig(const std::string& path) {
         throw StartupError("the service configuration " + path + " is not a JSON object");
     return config;
 }
+
+// An asset that cannot be used costs its tuning, not the game: the services start on the
+// built-in defaults, which a kept server copy then overrides as usual.
+std::shared_ptr<ProjectGameSettingsScriptable> loadLocalSettings(const std::string& path) {
+    std::string fault;
+    try {
+        return ProjectGameSettingsScriptable::load(path);
+    } catch (const SettingsAssetError& e) {
+        fault = e.what();
+    } catch (const std::exception& e) {
+        fault = "settings asset \"" + path + "\": " + e.what();
+    }
+    sd::Log::warn(fault + "; playing on the built-in settings");
+    return ProjectGameSettingsScriptable::defaults();
+}
 } // namespace
 
 Program::Program(Options options) : m_options(std::move(options)), m_parts(std::make_unique<Parts>()) {}
@@ -55,6 +73,7 @@ Program::Program(Options options) : m_options(std::move(options)), m_parts(std::
 Program::~Program() {
     if (m_parts->engine) m_parts->engine->shutdown();
     // Services stop before the engine they post to goes away.
+    if (ServicesStartup* startup = m_parts->startup.get()) startup->runtime.reset();
     m_parts->services.reset();
     m_parts->engine.reset();
 }
@@ -173,23 +192,28 @@ void Program::startPublisherServices() {
     ctx.options.lang = m_options.lang;
     ctx.options.analyticsOut = m_options.analyticsOut;
     ctx.options.headless = m_options.headless;
-    try {
-        m_parts->localSettings = ProjectGameSettingsScriptable::load(ProjectGameSettingsScriptable::assetPath(ctx));
-    } catch (const SettingsAssetError& e) {
-        throw StartupError(e.what());
-    }
-    ServicesHooks hooks;
-    hooks.registerServerObjects = [] { ProjectServerInterface().RegisterServerObjects(); };
-    auto local = m_parts->localSettings;
-    hooks.localSettings = [local]() -> std::shared_ptr<GameSettings> {
-        return std::shared_ptr<GameSettings>(local, &local->gameSettings);
-    };
+    m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx));
+
+    // The start-up object and the three components it calls back into, built as a first scene
+    // builds them, on an object that lasts the whole run whichever scene comes first. The
+    // services start when it wakes, before any scene's components.
     sd::Engine* engine = m_parts->engine.get();
-    hooks.canvas = [engine]() -> sd::Canvas* {
-        sd::SceneObject* o = engine->findWithTag("Canvas");
-        return o ? o->getComponent<sd::Canvas>() : nullptr;
-    };
-    m_parts->services = startServices(ctx, std::move(hooks));
+    sd::Scene& persistent = engine->persistentScene();
+    persistent.beginBuild();
+    sd::SceneObject* object = persistent.createObject("VaroshStartup");
+    auto* settings = object->addComponent<ProjectGameSettingsInterface>();
+    settings->m_projectGameSettingsScriptable = m_parts->localSettings;
+    auto* server = object->addComponent<ProjectServerInterface>();
+    auto* ui = object->addComponent<ProjectUIInterface>();
+    auto* startup = object->addComponent<ServicesStartup>();
+    startup->context = ctx;
+    startup->gameSettingsInterface = settings;
+    startup->serverInterface = server;
+    startup->uiInterface = ui;
+    persistent.endBuild();
+    m_parts->startup = startup;
+    m_parts->services = startup->runtime;
+    if (!m_parts->services) throw StartupError("the publisher services did not start");
     // Crash reporting starts at this object's first frame and lasts for the whole run.
     engine->persistentScene().createObject("CrashReporting")->addComponent<CrashReporter>();
 }

@@ -29,6 +29,7 @@ PlayHarness::PlayHarness(HarnessOptions o) : m_dataDir(makeTempDir()), m_savedLo
         o.seedStore(seed);
         seed.flush();
     }
+    if (o.seedDataDir) o.seedDataDir(m_dataDir);
     Options options;
     options.headless = true;
     options.systemPlatform = false;
