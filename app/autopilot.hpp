@@ -91,7 +91,6 @@ public:
     // True while the current play has not ended.
     bool playing() const { return m_inPlay && !m_recorded; }
     const Rules& rules() const { return m_rules; }
-    Scheme scheme() const { return m_scheme; }
 
 private:
     struct Seen {

@@ -264,8 +264,8 @@ void buildCraft(GameLevel& level) {
     player->autoWater = level.options.controlScheme != "free";
     player->autoSpin = level.options.controlScheme == "auto-spin";
     if (player->autoWater) craft->getComponent<InitialHeading>()->heading = player->startAngle;
-    // The spin is stopped until the first entry unless the level lets the first flight spin;
-    // otherwise that flight falls back nose up and crashes with nothing a tap could do.
+    // The field starts set, as if this flight's spin had been stopped: the first flight would not
+    // spin, fall back nose up and crash with nothing a tap could do.
     if (player->autoSpin) player->autoSpinRightAngle = false;
     player->highScoreParticles = fireworks;
     player->waterSplash = splash;
