@@ -2,6 +2,7 @@
 
 #include "app/autopilot.hpp"
 #include "app/demo_level.hpp"
+#include "app/install_paths.hpp"
 #include "app/play_account.hpp"
 #include "levels/scenes.hpp"
 #include "presentation/sounds.hpp"
@@ -61,8 +62,11 @@ Program::~Program() {
 sd::Engine& Program::engine() { return *m_parts->engine; }
 
 std::string Program::assetsDir() const {
-    if (const char* env = std::getenv("SPLASHDOWN_ASSETS")) return env;
-    return std::string(SPLASHDOWN_SOURCE_DIR) + "/assets";
+    std::string error;
+    auto found = install_paths::findAssets(install_paths::executableDir(), SPLASHDOWN_BINARY_DIR,
+                                           fs::path(SPLASHDOWN_SOURCE_DIR) / "assets", error);
+    if (!found) throw StartupError(error);
+    return found->string();
 }
 
 std::string resolveDataDir(const std::string& requested) {
@@ -101,7 +105,7 @@ void Program::boot() {
     if (!sd::Log::parseLevel(m_options.logLevel, level)) throw StartupError("unknown log level " + m_options.logLevel);
     sd::Log::setLevel(level);
     m_dataDir = resolveDataDir(m_options.dataDir);
-    sd::Log::attachFile(m_dataDir + "/splashdown.log");
+    sd::Log::attachFile(install_paths::logFile(m_options.dataDir, m_dataDir).string());
 
     sd::Engine::Config config;
     config.seed = m_options.seed;
