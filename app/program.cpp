@@ -3,6 +3,7 @@
 #include "app/autopilot.hpp"
 #include "app/demo_level.hpp"
 #include "app/install_paths.hpp"
+#include "app/window_state.hpp"
 #include "app/play_account.hpp"
 #include "levels/scenes.hpp"
 #include "presentation/sounds.hpp"
@@ -143,7 +144,10 @@ void Program::addRenderer() {
     sd::Engine& e = *m_parts->engine;
     std::unique_ptr<sd::RenderBackend> backend;
     if (!m_options.headless) {
-        m_parts->window = sd::Window::open();
+        sd::Window::Config config;
+        window_state::load(m_dataDir, config);
+        e.setFullscreen(config.fullscreen);
+        m_parts->window = sd::Window::open(config);
         if (m_parts->window) backend = m_parts->window->createBackend();
         else {
             sd::Log::warn("no window could be opened; running headless");
@@ -247,6 +251,7 @@ int Program::runWindowed() {
         frame(window.pace(e.targetFrameRate()));
         ++frames;
     }
+    window_state::save(m_dataDir, window.place(), window.isFullscreen());
     writeScreenshot();
     e.shutdown();
     return 0;
