@@ -13,17 +13,37 @@ set(SPLASHDOWN_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 target_compile_definitions(app_lib PUBLIC SPLASHDOWN_BINARY_DIR="${CMAKE_BINARY_DIR}")
 target_compile_definitions(splashdown PRIVATE SPLASHDOWN_VERSION="${PROJECT_VERSION}")
 
+# A native program to draw icons with when this build's own cannot run here (a browser build).
+set(SPLASHDOWN_ICON_TOOL "" CACHE FILEPATH "A native splashdown that draws the icons (default: this build's)")
+
+# splashdown_icons(OUT_VAR DIR NAME SIZE...): rules drawing DIR/<S>x<S>/NAME.png for each size,
+# the files listed in OUT_VAR; the browser's manifest takes its icons from here as well.
+function(splashdown_icons out dir name)
+  if(SPLASHDOWN_ICON_TOOL)
+    set(tool ${SPLASHDOWN_ICON_TOOL})
+    set(depends "")
+  else()
+    set(tool $<TARGET_FILE:splashdown>)
+    set(depends splashdown)
+  endif()
+  set(files "")
+  foreach(size IN LISTS ARGN)
+    set(png ${dir}/${size}x${size}/${name}.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/${size}x${size}
+      COMMAND ${tool} icon ${size} ${png}
+      DEPENDS ${depends}
+      COMMENT "Drawing the ${size} px icon" VERBATIM)
+    list(APPEND files ${png})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 set(desktop_out ${CMAKE_BINARY_DIR}/desktop)
-set(icon_files "")
+splashdown_icons(icon_files ${desktop_out}/icons ${SPLASHDOWN_APP_ID} ${SPLASHDOWN_ICON_SIZES})
 foreach(size IN LISTS SPLASHDOWN_ICON_SIZES)
-  set(png ${desktop_out}/icons/${size}x${size}/${SPLASHDOWN_APP_ID}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${desktop_out}/icons/${size}x${size}
-    COMMAND splashdown icon ${size} ${png}
-    DEPENDS splashdown
-    COMMENT "Drawing the ${size} px icon" VERBATIM)
-  list(APPEND icon_files ${png})
-  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  install(FILES ${desktop_out}/icons/${size}x${size}/${SPLASHDOWN_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
 string(TIMESTAMP SPLASHDOWN_RELEASE_DATE "%Y-%m-%d" UTC)
