@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -50,24 +51,35 @@ uint32_t unblend(uint32_t onBlack, uint32_t onWhite) {
     return out;
 }
 
-} // namespace
 
-bool writeIcon(int size, const std::string& path) {
+std::vector<uint32_t> drawIcon(int size, std::unique_ptr<sd::SdlBackend>* keep) {
     auto black = sd::SdlBackend::offscreen(size, size);
     auto white = sd::SdlBackend::offscreen(size, size);
-    if (!black || !white) return false;
+    if (!black || !white) return {};
     std::vector<uint32_t> onBlack = drawOn(*black, size, sd::Color{0, 0, 0, 1});
     std::vector<uint32_t> onWhite = drawOn(*white, size, sd::Color{1, 1, 1, 1});
     if (onBlack.empty() || onWhite.empty()) {
         sd::Log::error(std::string("the icon cannot be read back: ") + SDL_GetError());
-        return false;
+        return {};
     }
     for (size_t i = 0; i < onBlack.size(); ++i) onBlack[i] = unblend(onBlack[i], onWhite[i]);
+    if (keep) *keep = std::move(black);
+    return onBlack;
+}
+
+} // namespace
+
+std::vector<uint32_t> iconPixels(int size) { return drawIcon(size, nullptr); }
+
+bool writeIcon(int size, const std::string& path) {
+    std::unique_ptr<sd::SdlBackend> black;
+    std::vector<uint32_t> pixels = drawIcon(size, &black);
+    if (pixels.empty()) return false;
     // Copied over the black drawing unblended, so the alpha lands in the picture as it is.
     SDL_Renderer* renderer = black->sdlRenderer();
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
-    bool copied = texture && SDL_UpdateTexture(texture, nullptr, onBlack.data(), size * 4) == 0 &&
+    bool copied = texture && SDL_UpdateTexture(texture, nullptr, pixels.data(), size * 4) == 0 &&
                   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE) == 0 &&
                   SDL_RenderCopy(renderer, texture, nullptr, nullptr) == 0;
     if (texture) SDL_DestroyTexture(texture);

@@ -2,6 +2,7 @@
 
 #include "app/autopilot.hpp"
 #include "app/demo_level.hpp"
+#include "app/icon.hpp"
 #include "app/install_paths.hpp"
 #include "app/window_state.hpp"
 #include "app/play_account.hpp"
@@ -32,6 +33,8 @@
 #include <iostream>
 
 namespace fs = std::filesystem;
+
+constexpr int kWindowIconSize = 64;
 
 struct Program::Parts {
     std::unique_ptr<sd::Window> window; // outlives nothing: the back end shares its SDL objects
@@ -249,7 +252,11 @@ int Program::runWindowed() {
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
         window.pumpEvents(e);
         frame(window.pace(e.targetFrameRate()));
-        ++frames;
+        // Drawn after the first frame is up, so the icon costs start-up nothing.
+        if (++frames == 1) {
+            std::vector<uint32_t> icon = iconPixels(kWindowIconSize);
+            if (!icon.empty()) window.setIcon(icon.data(), kWindowIconSize);
+        }
     }
     window_state::save(m_dataDir, window.place(), window.isFullscreen());
     writeScreenshot();

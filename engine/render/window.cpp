@@ -81,6 +81,14 @@ Window::Place Window::place() const {
     return p;
 }
 
+void Window::setIcon(const uint32_t* argb, int size) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), size, size, 32, size * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(m_display->window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void Window::applyFullscreen(bool on) {
     if (on == m_fullscreen) return;
     if (on) m_windowed = place();

@@ -55,6 +55,8 @@ public:
     // The windowed place (the one before full screen while full screen) and whether it is.
     Place place() const;
     bool isFullscreen() const { return m_fullscreen; }
+    // The picture window managers show for the window: `size` x `size` straight-alpha ARGB pixels.
+    void setIcon(const uint32_t* argb, int size);
 
 private:
     explicit Window(std::shared_ptr<SdlDisplay> display);
