@@ -48,14 +48,13 @@ run --headless --frames 10 --offline --data-dir "$tmp/chosen" >/dev/null
 after=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "the program wrote into its prefix: $(diff <(echo "$before") <(echo "$after") || true)"
 
-# The icons are squares of the size their folder names.
-python3 - "$prefix/share/icons/hicolor" <<'PY' || fail "an icon has the wrong size"
-import struct, sys, pathlib
-for png in pathlib.Path(sys.argv[1]).glob("*/apps/*.png"):
-    w, h = struct.unpack(">II", png.read_bytes()[16:24])
-    want = int(png.parent.parent.name.split("x")[0])
-    if (w, h) != (want, want): sys.exit(f"{png}: {w}x{h}")
-PY
+# The icons are squares of the size their folder names (a PNG's width and height: bytes 16-23).
+for png in "$prefix"/share/icons/hicolor/*/apps/*.png; do
+  want=$(basename "$(dirname "$(dirname "$png")")")
+  read -r -a b < <(od -An -tu1 -j16 -N8 "$png")
+  w=$(( (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3] )); h=$(( (b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7] ))
+  [ "${w}x${h}" = "$want" ] || fail "$png is ${w}x${h}"
+done
 
 rm -rf "$prefix/share/splashdown"
 if run --headless --frames 10 --offline >/dev/null; then fail "ran without its assets"; fi
