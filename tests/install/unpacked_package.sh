@@ -16,6 +16,17 @@ for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 
+# Against an empty package database, a stricter stand-in for a fresh machine: every dependency
+# must resolve from the archive (needs apt's package lists, as any install does).
+if apt-cache show libsdl2-2.0-0 >/dev/null 2>&1; then
+  : >"$tmp/status"
+  apt-get install --simulate -o Dir::State::status="$tmp/status" "$deb" >"$tmp/apt.log" 2>&1 || \
+    fail "the package's dependencies do not resolve: $(grep -E '^E:|Depends:' "$tmp/apt.log")"
+  grep -q "^Inst splashdown " "$tmp/apt.log" || fail "apt would not install the package: $(tail -5 "$tmp/apt.log")"
+else
+  echo "note: no apt package lists here; the dependencies were not resolved"
+fi
+
 lint=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
 if grep -q '^E:' <<<"$lint"; then fail "lintian reports errors:"$'\n'"$lint"; fi
 
