@@ -95,11 +95,11 @@ public:
     void setAppPaused(bool paused);
     bool appPaused() const { return m_appPaused; }
     void requestQuit() { m_quit = true; }
+    bool quitRequested() const { return m_quit; }
     // Full screen as the player last asked for it (F11, the settings panel); a window follows it
     // between frames, a headless run only keeps the wish.
     void setFullscreen(bool on) { m_fullscreen = on; }
     bool fullscreen() const { return m_fullscreen; }
-    bool quitRequested() const { return m_quit; }
     // Systems' shutdown hooks (store flush); runs once, also from the destructor.
     void shutdown();
 
