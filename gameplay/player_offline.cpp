@@ -42,8 +42,14 @@ void Player::checkLastOpenTime() {
         int64_t elapsed = saturatingDifference(now, last) / 1000;
         if (elapsed <= int64_t(timeForOfflineScreen) * 60) return;
         auto* popup = offlineEarnings ? offlineEarnings->getComponent<OfflineEarningsScreen>() : nullptr;
-        if (popup) popup->showFor(elapsed);
-        else sd::Log::warn("checkLastOpenTime: no offline-earnings popup in this scene");
+        if (popup) {
+            popup->showFor(elapsed);
+            // Not flushed here: the stamp reaches the disk with the payment, in one transaction,
+            // so a kill before the collection keeps the offer rather than losing it.
+            SavedKeys::LAST_OPEN.set(std::to_string(now));
+            return;
+        }
+        sd::Log::warn("checkLastOpenTime: no offline-earnings popup in this scene");
     }
     SavedKeys::LAST_OPEN.set(std::to_string(now));
     SavedKeys::flush();

@@ -96,6 +96,7 @@ void OfflineEarningsScreen::update() {
 void OfflineEarningsScreen::pay(int64_t amount) {
     if (m_paid) return;
     m_paid = true;
+    SavedKeys::Transaction payment; // the gold with the moved stamp
     if (auto* wallet = GoldSystem::instance.get()) wallet->changeGold(saturate(amount));
     else sd::Log::warn("OfflineEarningsScreen: no wallet in this scene; nothing credited");
     bool resultsShown = gameEndedScreen && gameEndedScreen->activeInHierarchy();

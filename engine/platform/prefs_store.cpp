@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace fs = std::filesystem;
@@ -88,15 +89,24 @@ PrefsStore* PrefsStore::current() { return liveStores().empty() ? nullptr : live
 
 PrefsStore::OpenFault PrefsStore::faultOf(int code) {
     switch (code & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-        return OpenFault::Damaged;
-    default:
-        // Busy, read-only, out of memory, I/O and full disk may pass or be fixed by the player:
+    case SQLITE_AUTH:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+        // These may pass or be fixed by the player (permissions, a full disk, another process):
         // never move a sound file aside for them.
         return OpenFault::Unavailable;
+    default:
+        // Anything else the file itself says (not a database, corrupt, a schema naming unknown
+        // functions) stays so at every start.
+        return OpenFault::Damaged;
     }
 }
 
@@ -111,9 +121,20 @@ void PrefsStore::open(const std::string& dataDir) {
         return;
     }
     m_path = (fs::path(dir) / kFileName).string();
+    std::error_code sizeError;
+    if (exists(m_path) && fs::file_size(m_path, sizeError) == 0 && !sizeError)
+        Log::warn("prefs store: " + m_path + " is empty (0 bytes); starting with a new store in it");
     std::string reason;
     OpenFault fault = openDatabase(reason);
-    if (fault == OpenFault::None) return;
+    if (fault == OpenFault::None) {
+        if (m_readOnly) {
+            // The values are read; changes could never be written back, so say so now rather
+            // than lose them silently at close.
+            closeDatabase(false);
+            Log::warn("prefs store: " + m_path + " is read-only; saved progress is read, changes are kept in memory only");
+        }
+        return;
+    }
     reason = oneLine(reason);
     // A file that cannot be created is a folder problem, not a damaged store.
     if (!exists(m_path)) fault = OpenFault::Unavailable;
@@ -138,18 +159,42 @@ void PrefsStore::open(const std::string& dataDir) {
 }
 
 PrefsStore::OpenFault PrefsStore::openDatabase(std::string& reason) {
-    int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    OpenFault fault = OpenFault::None;
+    OpenFault fault = checkHeader(reason);
+    int rc = fault == OpenFault::None ? sqlite3_open_v2(m_path.c_str(), &m_db,
+                                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+                                      : SQLITE_OK;
     if (rc != SQLITE_OK) {
         reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         fault = faultOf(rc);
     }
+    // SQLite falls back to reading a file it may not write; such a file is only loaded.
+    m_readOnly = fault == OpenFault::None && sqlite3_db_readonly(m_db, "main") == 1;
     // Checked before the journal mode is set, so a foreign file is not rewritten on the way out.
     if (fault == OpenFault::None) fault = checkSchema(reason);
+    if (fault == OpenFault::Unavailable && m_readOnly && (sqlite3_errcode(m_db) & 0xff) == SQLITE_READONLY) {
+        // A logged file in a folder we may not write either: its log index cannot be made, so
+        // read the file as it stands.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        std::string uri = "file:";
+        for (char c : m_path) {
+            if (c == '%' || c == '?' || c == '#') {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                uri += '%';
+                uri += kHex[(unsigned char)c >> 4];
+                uri += kHex[(unsigned char)c & 15];
+            } else {
+                uri += c;
+            }
+        }
+        uri += "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        fault = rc == SQLITE_OK ? checkSchema(reason) : faultOf(rc);
+        if (rc != SQLITE_OK) reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+    }
     if (fault == OpenFault::None) fault = configure(reason);
     if (fault == OpenFault::None) fault = load(reason);
-    if (fault == OpenFault::None && !prepareStatements(reason)) fault = OpenFault::Unavailable;
+    if (fault == OpenFault::None && !m_readOnly && !prepareStatements(reason)) fault = OpenFault::Unavailable;
     if (fault != OpenFault::None) {
         // A damaged file is left exactly as found: no checkpoint into it on the way out.
         closeDatabase(false);
@@ -158,10 +203,30 @@ PrefsStore::OpenFault PrefsStore::openDatabase(std::string& reason) {
     return fault;
 }
 
+// SQLite opens a file whose format version bytes it does not know read-only (or not at all),
+// and says so only at the first write; such a header is damage.
+PrefsStore::OpenFault PrefsStore::checkHeader(std::string& reason) const {
+    std::ifstream in(m_path, std::ios::binary);
+    char header[100];
+    if (!in.read(header, sizeof header)) return OpenFault::None;
+    if (std::string_view(header, 16) != std::string_view("SQLite format 3\0", 16)) return OpenFault::None;
+    for (int at : {18, 19}) {
+        if (header[at] != 1 && header[at] != 2) {
+            reason = "unknown file format version " + std::to_string(int((unsigned char)header[at])) + " in header byte " +
+                     std::to_string(at);
+            return OpenFault::Damaged;
+        }
+    }
+    return OpenFault::None;
+}
+
 PrefsStore::OpenFault PrefsStore::configure(std::string& reason) {
+    if (m_readOnly) return OpenFault::None;
     int rc = sqlite3_exec(m_db, kPragmas, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         reason = sqlite3_errmsg(m_db);
+        // Opened for writing yet refused as read-only: the file's own header forbids writes.
+        if ((rc & 0xff) == SQLITE_READONLY) return OpenFault::Damaged;
         return faultOf(rc);
     }
     sqlite3_wal_hook(
@@ -392,8 +457,20 @@ void PrefsStore::markDirty(Map::iterator it) {
 
 // ---- flushing --------------------------------------------------------------------------------
 
+PrefsStore::Transaction::Transaction(PrefsStore& store) : m_store(store) { ++m_store.m_transactionDepth; }
+
+PrefsStore::Transaction::~Transaction() {
+    if (--m_store.m_transactionDepth > 0 || !m_store.m_flushHeld) return;
+    m_store.m_flushHeld = false;
+    m_store.flush();
+}
+
 bool PrefsStore::flush() {
     if (!persistent()) return false;
+    if (m_transactionDepth > 0) {
+        m_flushHeld = true;
+        return false;
+    }
     if (!hasPendingChanges()) return true;
     bool ok = sqlite3_step(m_begin) == SQLITE_DONE && writeChanges() && sqlite3_step(m_commit) == SQLITE_DONE;
     std::string error = ok ? std::string() : sqlite3_errmsg(m_db);
