@@ -72,14 +72,25 @@ void ServicesStore::load() {
     std::ifstream in(m_path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
+    // The store is flat; a deep nesting would overflow the stack when it is written back.
+    bool tooDeep = false;
+    nlohmann::json parsed = nlohmann::json::parse(
+        text.str(),
+        [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > kMaxDepth) tooDeep = true;
+            return !tooDeep; // nothing below the bound is kept
+        },
+        false);
+    if (!tooDeep && !parsed.is_discarded() && parsed.is_object()) {
         m_values = std::move(parsed);
         return;
     }
-    std::string aside = m_path + ".damaged-" + std::to_string(std::time(nullptr));
+    std::string base = m_path + ".damaged-" + std::to_string(std::time(nullptr)), aside = base;
+    for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
     fs::rename(m_path, aside, ec);
-    sd::Log::warn("services: the store " + m_path + " is damaged; starting from empty" +
+    sd::Log::warn("services: the store " + m_path + " is damaged" +
+                  (tooDeep ? " (nested deeper than " + std::to_string(kMaxDepth) + " levels)" : std::string()) +
+                  "; starting from empty" +
                   (ec ? " (could not move it aside: " + ec.message() + ")" : ", the old file is now " + aside));
 }
 
