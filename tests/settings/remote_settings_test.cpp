@@ -43,6 +43,8 @@ public:
         });
         m_port = m_server->bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        // A stop() before the listening loop runs is lost, and the join below would wait for ever.
+        while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~SettingsServer() {
         {
