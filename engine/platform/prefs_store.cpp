@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,22 @@ std::string oneLine(std::string text) {
 bool exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The file as an SQLite URI that reads it without locks, log or index.
+std::string immutableUri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 std::vector<PrefsStore*>& liveStores() {
@@ -165,6 +182,7 @@ PrefsStore::OpenFault PrefsStore::openDatabase(std::string& reason) {
                                       : SQLITE_OK;
     if (rc != SQLITE_OK) {
         reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        if (int error = m_db ? sqlite3_system_errno(m_db) : 0) reason += std::string(": ") + std::strerror(error);
         fault = faultOf(rc);
     }
     // SQLite falls back to reading a file it may not write; such a file is only loaded.
@@ -173,22 +191,11 @@ PrefsStore::OpenFault PrefsStore::openDatabase(std::string& reason) {
     if (fault == OpenFault::None) fault = checkSchema(reason);
     if (fault == OpenFault::Unavailable && m_readOnly && (sqlite3_errcode(m_db) & 0xff) == SQLITE_READONLY) {
         // A logged file in a folder we may not write either: its log index cannot be made, so
-        // read the file as it stands.
+        // read the file as it stands (commits still in a log are not seen, and nothing is written).
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        std::string uri = "file:";
-        for (char c : m_path) {
-            if (c == '%' || c == '?' || c == '#') {
-                static constexpr char kHex[] = "0123456789ABCDEF";
-                uri += '%';
-                uri += kHex[(unsigned char)c >> 4];
-                uri += kHex[(unsigned char)c & 15];
-            } else {
-                uri += c;
-            }
-        }
-        uri += "?immutable=1";
-        rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(immutableUri(m_path).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
         fault = rc == SQLITE_OK ? checkSchema(reason) : faultOf(rc);
         if (rc != SQLITE_OK) reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
     }
@@ -225,8 +232,6 @@ PrefsStore::OpenFault PrefsStore::configure(std::string& reason) {
     int rc = sqlite3_exec(m_db, kPragmas, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         reason = sqlite3_errmsg(m_db);
-        // Opened for writing yet refused as read-only: the file's own header forbids writes.
-        if ((rc & 0xff) == SQLITE_READONLY) return OpenFault::Damaged;
         return faultOf(rc);
     }
     sqlite3_wal_hook(

@@ -5,12 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 using nlohmann::json;
 using namespace settings_test;
 
 namespace {
+
+// The rounds and seed of a bounded run; SPLASHDOWN_FUZZ_ROUNDS and SPLASHDOWN_FUZZ_SEED run it
+// longer or elsewhere (a failure names its round, which reruns with the same two).
+inline int fuzzRounds(int bounded) {
+    const char* v = std::getenv("SPLASHDOWN_FUZZ_ROUNDS");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : bounded;
+}
+inline unsigned fuzzSeed(unsigned bounded) {
+    const char* v = std::getenv("SPLASHDOWN_FUZZ_SEED");
+    return v ? unsigned(std::strtoul(v, nullptr, 10)) : bounded;
+}
 
 const char* const kTokens[] = {"1e400", "-1e400", "1e-400", "1e308", "-2147483649", "2147483648", "9223372036854775808",
                                "-0", "0.5", "null", "true", "\"7\"", "[]", "{}", "[1e400]", "\"\\ud800\"", "NaN"};
@@ -60,9 +72,10 @@ std::string mutate(const std::string& shipped, std::mt19937& rng) {
 TEST(SettingsAssetFuzz, EveryMutationIsTakenWholeOrRefusedWithOneLineNamingTheFile) {
     const std::string shipped = readText(shippedAssetPath());
     ASSERT_FALSE(scalars(shipped).empty());
-    std::mt19937 rng(1224);
+    const int rounds = fuzzRounds(300);
+    std::mt19937 rng(fuzzSeed(1224));
     int refused = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::string text = mutate(shipped, rng);
         try {
             auto asset = ProjectGameSettingsScriptable::parse(text, "fuzzed.json");

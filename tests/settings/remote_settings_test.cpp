@@ -22,6 +22,17 @@ using namespace settings_test;
 
 namespace {
 
+// The rounds and seed of a bounded run; SPLASHDOWN_FUZZ_ROUNDS and SPLASHDOWN_FUZZ_SEED run it
+// longer or elsewhere (a failure names its round, which reruns with the same two).
+inline int fuzzRounds(int bounded) {
+    const char* v = std::getenv("SPLASHDOWN_FUZZ_ROUNDS");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : bounded;
+}
+inline unsigned fuzzSeed(unsigned bounded) {
+    const char* v = std::getenv("SPLASHDOWN_FUZZ_SEED");
+    return v ? unsigned(std::strtoul(v, nullptr, 10)) : bounded;
+}
+
 // Serves GET /settings with a reply that tests set; a slow reply is cut short at teardown.
 class SettingsServer {
 public:
@@ -359,9 +370,10 @@ TEST_F(RemoteSettingsTest, FaultyServersLeaveCompleteSettingsAndAtMostOneLine) {
     std::vector<size_t> colons;
     for (size_t i = 0; i < good.size(); ++i)
         if (good[i] == ':') colons.push_back(i);
-    std::mt19937 rng(36);
+    const int rounds = fuzzRounds(40);
+    std::mt19937 rng(fuzzSeed(36));
     auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         SettingsServer::Reply reply{200, good};
         std::string& body = reply.body;

@@ -313,7 +313,7 @@ TEST(PrefsRecovery, AStoreThePlayerCannotReadStaysWhereItIsAndIsFoundOnceReadabl
         if (store.persistent()) return std::string("the unreadable store opened");
         store.setInt("GoldAmount", 5);
         if (store.getInt("GoldAmount", 0) != 5) return std::string("values are not kept in memory");
-        return oneLineNaming(log, dir.db(), "cannot open");
+        return oneLineNaming(log, dir.db(), "Permission denied");
     });
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(movedAside(dir).empty());
