@@ -479,11 +479,18 @@ bool PrefsStore::flush() {
     if (!hasPendingChanges()) return true;
     bool ok = sqlite3_step(m_begin) == SQLITE_DONE && writeChanges() && sqlite3_step(m_commit) == SQLITE_DONE;
     std::string error = ok ? std::string() : sqlite3_errmsg(m_db);
+    int code = ok ? SQLITE_OK : sqlite3_errcode(m_db);
     for (sqlite3_stmt* st : {m_begin, m_commit, m_upsert, m_delete, m_deleteAll}) sqlite3_reset(st);
     if (!ok) {
         if (!sqlite3_get_autocommit(m_db)) {
             sqlite3_step(m_rollback);
             sqlite3_reset(m_rollback);
+        }
+        if (faultOf(code) == OpenFault::Damaged && replaceDamagedFile(oneLine(error))) {
+            m_replacing = true;
+            bool written = flush();
+            m_replacing = false;
+            return written;
         }
         // Once per run of failures: a flush may be asked for every frame.
         if (!m_flushFailing) Log::warn("prefs store: flush to " + m_path + " failed (" + error + "); the changes stay pending");
@@ -494,6 +501,36 @@ bool PrefsStore::flush() {
     m_flushFailing = false;
     settleChanges();
     if (m_walFrames >= kCheckpointFrames) checkpoint();
+    return true;
+}
+
+// Damage that only a write finds (the start-up check reads pages, not every rule of the
+// format): the memory holds every value, so the file is set aside and a new one gets them all.
+bool PrefsStore::replaceDamagedFile(const std::string& reason) {
+    if (m_replacing) return false; // a new file that is damaged too: no loop
+    closeDatabase(false);
+    m_dirty.clear();
+    Map kept = std::move(m_values);
+    std::string destination, error;
+    bool replaced = moveAside(destination, error) && openDatabase(error) == OpenFault::None;
+    m_values = std::move(kept);
+    if (!replaced) {
+        closeDatabase(false);
+        Log::error("prefs store: damage found in " + m_path + " while writing (" + reason + "), and no new store could be made (" +
+                   error + "); values are kept in memory only");
+        return false;
+    }
+    for (auto it = m_values.begin(); it != m_values.end();) {
+        if (!it->second.present) {
+            it = m_values.erase(it);
+            continue;
+        }
+        it->second.dirty = false;
+        markDirty(it++);
+    }
+    m_clearPending = false;
+    Log::warn("prefs store: damage found in " + m_path + " while writing (" + reason + "); moved to " + destination +
+              ", every value is written to a new store");
     return true;
 }
 

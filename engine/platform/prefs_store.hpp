@@ -106,6 +106,7 @@ private:
     void write(std::string_view key, Value value);
     void markDirty(Map::iterator it);
     bool writeChanges();
+    bool replaceDamagedFile(const std::string& reason);
     void settleChanges();
 
     Map m_values;
@@ -114,6 +115,7 @@ private:
     bool m_flushFailing = false;
     bool m_readOnly = false;
     bool m_flushHeld = false;
+    bool m_replacing = false;
     int m_transactionDepth = 0;
     bool m_registered = false;
     int m_walFrames = 0;

@@ -229,6 +229,40 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedStore, ::testing::ValuesIn(kDamages), [](
     return name;
 });
 
+TEST(PrefsRecovery, DamageThatOnlyAWriteFindsMovesTheFileAsideAndKeepsEveryValue) {
+    TempDir dir;
+    writeSoundStore(dir.path);
+    LogCapture log;
+    {
+        PrefsStore store(dir.path);
+        ASSERT_EQ(store.getString("key7", ""), std::string(100, 'h'));
+        // The file is damaged under the running game (another program, the disk): pages it
+        // read at start are junk now, and a change by another connection makes it read them again.
+        std::string bytes = readFile(dir.db());
+        for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = char(0x5A ^ i);
+        writeFile(dir.db(), bytes);
+        sqlite3* other = nullptr;
+        sqlite3_open(dir.db().c_str(), &other);
+        sqlite3_exec(other, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        store.setInt("GoldAmount", 90);
+        store.deleteKey("key8");
+        EXPECT_TRUE(store.flush());
+        EXPECT_TRUE(store.persistent());
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(dir.db()), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(movedAside(dir).size(), 1u);
+    log.clear();
+    PrefsStore again(dir.path);
+    EXPECT_EQ(again.getInt("GoldAmount", 0), 90);
+    EXPECT_EQ(again.getString("key7", ""), std::string(100, 'h'));
+    EXPECT_FALSE(again.hasKey("key8"));
+    EXPECT_EQ(again.keys().size(), 200u);
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST(PrefsRecovery, ASecondDamageInTheSameSecondDoesNotOverwriteTheFirst) {
     TempDir dir;
     for (char fill : {'1', '2'}) {
