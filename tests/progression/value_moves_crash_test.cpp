@@ -138,6 +138,10 @@ const Move kMoves[] = {
          sd::SceneObject* collect = h.find("CollectButton");
          ASSERT_NE(collect, nullptr);
          ASSERT_TRUE(h.find("OfflineEarnings")->activeInHierarchy());
+         h.engine().setAppPaused(true); // a pause flushes the store while the offer waits
+         h.step();
+         h.engine().setAppPaused(false);
+         h.step();
          collect->getComponent<sd::Button>()->press();
      }},
 };
@@ -149,7 +153,7 @@ protected:
     };
 
     // One play of the move with `onWrite` watching the store's writes.
-    Run play(const FaultVfs::OnWrite& onWrite, const std::function<void(PlayHarness&, Run&)>& afterMove = {}) {
+    Run play(const FaultVfs::OnWrite& onWrite, const std::function<void(PlayHarness&)>& afterMove = {}) {
         const Move& m = GetParam();
         HarnessOptions o;
         o.seedStore = m.seed;
@@ -162,7 +166,7 @@ protected:
         vfs.arm(onWrite);
         m.act(h);
         vfs.disarm();
-        if (afterMove) afterMove(h, run);
+        if (afterMove) afterMove(h);
         EXPECT_TRUE(h.store().flush()) << "writes work again: the pending move is written";
         run.after = readLive(h, m.keys, scratch("after"));
         return run;
@@ -221,12 +225,11 @@ TEST_P(ValueMoves, AFailedWriteOrAFullDiskAtAnyWriteLosesNothing) {
                     if (w.index == target || (diskFull && w.index > target)) return diskFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
                     return SQLITE_OK;
                 },
-                [&](PlayHarness& h, Run& run) {
+                [&](PlayHarness& h) {
                     if (!diskFull) return;
                     Values onDisk = readLive(h, GetParam().keys, scratch("full"));
                     EXPECT_TRUE(onDisk == clean.before || onDisk == clean.after)
                         << show(onDisk) << "\n  before: " << show(clean.before) << "\n  after:  " << show(clean.after);
-                    (void)run;
                 });
             EXPECT_EQ(run.after, clean.after) << show(run.after) << "\n  expected: " << show(clean.after);
             EXPECT_LE(log.count("flush to"), 1) << "one line per run of failures";
