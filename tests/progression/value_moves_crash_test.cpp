@@ -226,7 +226,6 @@ TEST_P(ValueMoves, AFailedWriteOrAFullDiskAtAnyWriteLosesNothing) {
                     return SQLITE_OK;
                 },
                 [&](PlayHarness& h) {
-                    if (!diskFull) return;
                     Values onDisk = readLive(h, GetParam().keys, scratch("full"));
                     EXPECT_TRUE(onDisk == clean.before || onDisk == clean.after)
                         << show(onDisk) << "\n  before: " << show(clean.before) << "\n  after:  " << show(clean.after);
