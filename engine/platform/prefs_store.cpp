@@ -1,13 +1,13 @@
 #include "engine/platform/prefs_store.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/damaged_files.hpp"
 
 #include <SDL.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -351,28 +351,11 @@ void PrefsStore::closeDatabase(bool checkpointOnClose) {
     m_db = nullptr;
 }
 
-// Renames the file with its journal companions to FILE.damaged-<unix time>[-n],
-// keeping the companions' suffixes so the moved set opens as it was.
+// The file with its journal companions, so the moved set opens as it was. A log left behind would
+// be replayed into a fresh file, so a failed rename stops the move.
 bool PrefsStore::moveAside(std::string& destination, std::string& reason) const {
-    std::string base = m_path + ".damaged-" + std::to_string(std::time(nullptr));
-    destination = base;
-    constexpr const char* kSuffixes[] = {"", "-wal", "-shm", "-journal"};
-    auto taken = [&](const std::string& name) {
-        return std::any_of(std::begin(kSuffixes), std::end(kSuffixes), [&](const char* s) { return exists(name + s); });
-    };
-    for (int n = 2; taken(destination); ++n) destination = base + "-" + std::to_string(n);
-    for (const char* suffix : kSuffixes) {
-        std::string from = m_path + suffix;
-        if (!exists(from)) continue;
-        std::error_code ec;
-        fs::rename(from, destination + suffix, ec);
-        if (ec) {
-            // A log left behind would be replayed into a fresh file, so stop here.
-            reason = from + ": " + ec.message();
-            return false;
-        }
-    }
-    return true;
+    destination = DamagedFiles::setAside(m_path, {"-wal", "-shm", "-journal"}, reason);
+    return !destination.empty();
 }
 
 // ---- reads and writes ------------------------------------------------------------------------

@@ -1,14 +1,12 @@
 #include "services/analytics/event_store.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/damaged_files.hpp"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <iterator>
 
 namespace {
 
@@ -48,47 +46,6 @@ const char* const kSchema =
     " bytes INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
 
-constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
-constexpr size_t kDamagedKept = 3;
-
-// The damaged sets beside `path` (PATH.damaged-<unix time>[-n]), oldest first.
-std::vector<std::pair<std::pair<long long, long long>, std::string>> damagedSets(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::vector<std::pair<std::pair<long long, long long>, std::string>> sets;
-    fs::path folder = fs::path(path).parent_path();
-    std::string prefix = fs::path(path).filename().string() + ".damaged-";
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
-        std::string name = e.path().filename().string();
-        if (!name.starts_with(prefix) || name.ends_with("-wal") || name.ends_with("-shm")) continue;
-        long long time = 0, counter = 1;
-        if (std::sscanf(name.c_str() + prefix.size(), "%lld-%lld", &time, &counter) < 1) continue;
-        sets.push_back({{time, counter}, e.path().string()});
-    }
-    std::sort(sets.begin(), sets.end());
-    return sets;
-}
-
-// Moves the queue file with its log and index to a name after every earlier damage, then deletes
-// all but the newest kDamagedKept sets. Returns the new name.
-std::string setAside(const std::string& path, std::error_code& ec) {
-    namespace fs = std::filesystem;
-    long long now = std::time(nullptr), counter = 0;
-    for (auto& [order, name] : damagedSets(path))
-        if (order.first == now) counter = std::max(counter, order.second);
-    std::string aside = path + ".damaged-" + std::to_string(now) + (counter ? "-" + std::to_string(counter + 1) : "");
-    for (const char* suffix : kCompanions) {
-        std::error_code moveError;
-        if (fs::exists(path + suffix, moveError)) fs::rename(path + suffix, aside + suffix, moveError);
-        if (moveError && !ec) ec = moveError;
-    }
-    auto sets = damagedSets(path);
-    std::error_code removeError;
-    for (size_t i = 0; i + kDamagedKept < sets.size(); ++i)
-        for (const char* suffix : kCompanions) fs::remove(sets[i].second + suffix, removeError);
-    return aside;
-}
-
 } // namespace
 
 EventStore::~EventStore() { close(); }
@@ -115,10 +72,9 @@ bool EventStore::completeOpen() {
         // Left exactly as found: no checkpoint folds or drops its log on the way out.
         if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
         close();
-        std::error_code ec;
-        std::string aside = setAside(path, ec);
-        sd::Log::warn("analytics queue " + path + " is damaged (" + why + "); set aside as " + aside +
-                      (ec ? " (not all of it could be moved: " + ec.message() + ")" : std::string()) +
+        std::string error, aside = sd::DamagedFiles::setAside(path, {"-wal", "-shm"}, error);
+        sd::Log::warn("analytics queue " + path + " is damaged (" + why + "); " +
+                      (aside.empty() ? "could not be set aside (" + error + ")" : "set aside as " + aside) +
                       ", starting an empty queue");
         if (openFile(path)) return true;
     }

@@ -1,10 +1,10 @@
 #include "services/core/services_store.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/damaged_files.hpp"
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,13 +85,11 @@ void ServicesStore::load() {
         m_values = std::move(parsed);
         return;
     }
-    std::string base = m_path + ".damaged-" + std::to_string(std::time(nullptr)), aside = base;
-    for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
-    fs::rename(m_path, aside, ec);
+    std::string error, aside = sd::DamagedFiles::setAside(m_path, {}, error);
     sd::Log::warn("services: the store " + m_path + " is damaged" +
                   (tooDeep ? " (nested deeper than " + std::to_string(kMaxDepth) + " levels)" : std::string()) +
                   "; starting from empty" +
-                  (ec ? " (could not move it aside: " + ec.message() + ")" : ", the old file is now " + aside));
+                  (aside.empty() ? " (could not move it aside: " + error + ")" : ", the old file is now " + aside));
 }
 
 int64_t ServicesStore::getInt(const std::string& key, int64_t def) const {

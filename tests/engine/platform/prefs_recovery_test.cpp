@@ -263,17 +263,20 @@ TEST(PrefsRecovery, DamageThatOnlyAWriteFindsMovesTheFileAsideAndKeepsEveryValue
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST(PrefsRecovery, ASecondDamageInTheSameSecondDoesNotOverwriteTheFirst) {
+TEST(PrefsRecovery, RepeatedDamageInOneSecondOverwritesNothingAndKeepsTheThreeNewest) {
     TempDir dir;
-    for (char fill : {'1', '2'}) {
+    for (char fill : {'1', '2', '3', '4', '5'}) {
         writeFile(dir.db(), std::string(3000, fill));
+        writeFile(dir.db() + "-wal", std::string(1, fill));
         PrefsStore store(dir.path);
         EXPECT_TRUE(store.keys().empty());
     }
-    auto moved = movedAside(dir);
-    ASSERT_EQ(moved.size(), 2u);
-    std::set<std::string> contents{readFile(moved[0]), readFile(moved[1])};
-    EXPECT_EQ(contents, (std::set<std::string>{std::string(3000, '1'), std::string(3000, '2')}));
+    std::set<std::string> contents;
+    for (const auto& moved : movedAside(dir)) {
+        contents.insert(readFile(moved));
+        EXPECT_EQ(readFile(moved + "-wal"), readFile(moved).substr(0, 1)) << "each log beside its own file";
+    }
+    EXPECT_EQ(contents, (std::set<std::string>{std::string(3000, '3'), std::string(3000, '4'), std::string(3000, '5')}));
 }
 
 TEST(PrefsRecovery, AnEmptyFileIsANewStoreWithOneLine) {
