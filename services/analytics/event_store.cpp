@@ -73,8 +73,12 @@ bool EventStore::completeOpen() {
         if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
         close();
         std::string error, aside = sd::DamagedFiles::setAside(path, {"-wal", "-shm"}, error);
-        sd::Log::warn("analytics queue " + path + " is damaged (" + why + "); " +
-                      (aside.empty() ? "could not be set aside (" + error + ")" : "set aside as " + aside) +
+        if (aside.empty()) {
+            // A log left behind would be replayed into a new queue: keep events in memory instead.
+            openMemory("damaged (" + why + ") and not set aside: " + error);
+            return false;
+        }
+        sd::Log::warn("analytics queue " + path + " is damaged (" + why + "); set aside as " + aside +
                       ", starting an empty queue");
         if (openFile(path)) return true;
     }
