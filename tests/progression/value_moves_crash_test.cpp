@@ -107,6 +107,21 @@ const Move kMoves[] = {
          p->EndOfGameCollectedToGoldCoins();
          ASSERT_TRUE(h.stepUntil([&] { return h.store().getInt("GoldAmount", 0) != 100; }, 120));
      }},
+    {"doubled collection after a crash",
+     {"GoldAmount", "DEATH_PLAY_COUNT", "PLAYS_WITHOT_REWARDED"},
+     [](sd::PrefsStore& s) {
+         s.setInt("GoldAmount", 100);
+         s.setInt("PLAYS_WITHOT_REWARDED", 1);
+     },
+     nullptr,
+     [](PlayHarness& h) {
+         Player* p = h.component<Player>();
+         ASSERT_NE(p, nullptr);
+         p->goldCollected = 25;
+         p->die();
+         p->EndOfGameDOUBLECollectedToGoldCoins(); // as a finished video pays it
+         ASSERT_TRUE(h.stepUntil([&] { return h.store().getInt("GoldAmount", 0) != 100; }, 120));
+     }},
     {"claim",
      challengeKeys(),
      [](sd::PrefsStore& s) {
