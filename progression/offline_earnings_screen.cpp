@@ -34,8 +34,9 @@ int32_t OfflineEarningsScreen::offerFor(int64_t seconds, int32_t minuteReward, i
     return saturate(base + whole);
 }
 
-void OfflineEarningsScreen::showFor(int64_t seconds) {
+void OfflineEarningsScreen::showFor(int64_t seconds, std::string stamp) {
     secondsElapsed = seconds;
+    m_stamp = std::move(stamp);
     if (!object().activeSelf()) {
         object().setActive(true); // onEnable works the offer out
     } else if (started()) {
@@ -61,6 +62,14 @@ void OfflineEarningsScreen::onEnable() {
     m_offerSent = false;
     m_paid = false;
     if (started()) computeAmounts(); // a later showing offers its own absence
+}
+
+void OfflineEarningsScreen::onDisable() { storeStamp(); }
+
+void OfflineEarningsScreen::storeStamp() {
+    if (m_stamp.empty()) return;
+    SavedKeys::LAST_OPEN.set(m_stamp);
+    m_stamp.clear();
 }
 
 void OfflineEarningsScreen::HandleGameSettings() {
@@ -96,6 +105,8 @@ void OfflineEarningsScreen::update() {
 void OfflineEarningsScreen::pay(int64_t amount) {
     if (m_paid) return;
     m_paid = true;
+    SavedKeys::Transaction payment; // the gold with the moved stamp
+    storeStamp();
     if (auto* wallet = GoldSystem::instance.get()) wallet->changeGold(saturate(amount));
     else sd::Log::warn("OfflineEarningsScreen: no wallet in this scene; nothing credited");
     bool resultsShown = gameEndedScreen && gameEndedScreen->activeInHierarchy();

@@ -31,10 +31,14 @@ public:
     sd::Ref<sd::SceneObject> offlineScreen; // the no-connection notice
 
     // Shows the popup for an absence of `seconds` (a showing while shown replaces the offer).
-    void showFor(int64_t seconds);
+    // `stamp` goes to "LAST_OPEN" when the showing ends: with the payment, in the same
+    // transaction, or when the popup is hidden unpaid.
+    void showFor(int64_t seconds, std::string stamp = {});
+    const std::string& pendingStamp() const { return m_stamp; }
 
     void start() override;
     void onEnable() override;
+    void onDisable() override;
     void update() override;
 
     void HandleGameSettings();
@@ -51,8 +55,10 @@ public:
 private:
     void computeAmounts();
     void pay(int64_t amount);
+    void storeStamp();
 
     GameSettingsSubscription m_settingsUpdates;
     bool m_offerSent = false; // "double_offline_offered" of this showing
     bool m_paid = false;      // this showing has paid
+    std::string m_stamp;      // "LAST_OPEN" once this showing ends
 };
