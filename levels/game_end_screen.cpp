@@ -66,7 +66,7 @@ sd::UIImage* customImage(sd::Scene& scene, sd::SceneObject* parent, const std::s
 }
 
 // The heading on a ribbon, so it reads over whatever the sky shows behind the veil.
-sd::SceneObject* heading(GameLevel& level, sd::SceneObject* screen, const char* name, const char* text,
+sd::SceneObject* heading(GameLevel& level, sd::SceneObject* screen, const char* name, const std::string& text,
                          sd::Color ribbon) {
     sd::UIImage* back = makeImage(level.scene, screen, name, {540, 1708}, {760, 136}, ribbon);
     back->shape = sd::ImageShape::RoundedRect;
@@ -80,12 +80,12 @@ sd::SceneObject* heading(GameLevel& level, sd::SceneObject* screen, const char* 
 }
 
 void buildHeadings(GameLevel& level, sd::SceneObject* screen) {
-    level.player->timesupText = heading(level, screen, "TimesupText", "TIME'S UP!", kPrimary);
-    sd::SceneObject* die = heading(level, screen, "DieText", "CRASHED!", sd::Color::hex(0xE5383B));
+    level.player->timesupText = heading(level, screen, "TimesupText", tr("UI.TimesUp"), kPrimary);
+    sd::SceneObject* die = heading(level, screen, "DieText", tr("UI.Crashed"), sd::Color::hex(0xE5383B));
     level.player->dieText = die;
     // Where the stamp card would be: why a crash fills none of it.
     sd::UIText* hint = makeText(level.scene, die, "DieHint", {0, kStampY - 1708}, {760, 120},
-                                "Only plays that run out of time fill the stamp card",
+                                tr("UI.CrashHint"),
                                 {kBodySize, true, sd::TextAlign::Center, kMuted, false});
     hint->wrap = true;
 }
@@ -108,7 +108,7 @@ void buildHeights(GameLevel& level, sd::SceneObject* panel) {
     pill->edgeDepth = 8;
     pill->edgeShade = 0.8f;
     pill->shadow = true;
-    makeText(scene, best, "NewBestText", {0, 4}, {380, 80}, "NEW BEST!",
+    makeText(scene, best, "NewBestText", {0, 4}, {380, 80}, tr("UI.NewBest"),
              {kHeadingSize - 6, true, sd::TextAlign::Center, kWhite, true});
     best->transform().setLocalEulerZ(3);
     sd::tween::scale(best, 1.08f, 0.45f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
@@ -196,14 +196,14 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     Player& p = *level.player;
 
     // The gold of the play.
-    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 610});
+    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 640});
     makeCoinIcon(scene, earned, "EarnedCoin", {-110, 0}, 96);
     p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {60, 0}, {300, 120}, "0",
                                    {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
 
     // x2 and x3: large green video buttons with the amount they pay.
     auto videoButton = [&](const char* name, const char* factor, const char* amountName) {
-        sd::Button* b = makeButton(scene, screen, name, {540, 440}, {660, 176}, "", kReward);
+        sd::Button* b = makeButton(scene, screen, name, {540, 470}, {660, 176}, "", kReward);
         sd::SceneObject* o = &b->object();
         makeText(scene, o, std::string(name) + "Factor", {-190, 4}, {200, 140}, factor,
                  {kHeadingSize + 30, true, sd::TextAlign::Center, kWhite, true});
@@ -226,12 +226,12 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     p.tripleCollectGoldAmmount = x3Amount;
 
     // x1: the plain collect, a quiet text button under the offer.
-    sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 270});
+    sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 300});
     sd::UIImage* face = x1->addComponent<sd::UIImage>(kWhite.withAlpha(0.16f), sd::ImageShape::RoundedRect);
     face->size = {440, 104};
     face->cornerRadius = 52;
     p.restartButton = x1->addComponent<sd::Button>();
-    makeText(scene, x1, "RestartLabel", {-70, 2}, {220, 80}, "collect",
+    makeText(scene, x1, "RestartLabel", {-70, 2}, {220, 80}, tr("UI.Collect"),
              {kButtonSize - 6, true, sd::TextAlign::Center, kWhite, true});
     makeCoinIcon(scene, x1, "RestartCoin", {70, 2}, 52);
     p.collectGoldAmmount = makeText(scene, x1, "CollectGoldAmmount", {110, 2}, {120, 70}, "0",
@@ -252,16 +252,17 @@ void buildOfflineNotice(GameLevel& level) {
         d.circle({0, -r * 0.55f}, r * 0.13f, kMuted);
         d.line({-r * 0.75f, -r * 0.75f}, {r * 0.75f, r * 0.75f}, r * 0.14f, kBad);
     });
-    makeText(scene, o, "OfflineTitle", {0, 50}, {740, 90}, "No internet connection",
+    makeText(scene, o, "OfflineTitle", {0, 50}, {740, 90}, tr("UI.NoInternetTitle"),
              {kHeadingSize - 8, true, sd::TextAlign::Center, kInk, false});
     sd::UIText* body = makeText(scene, o, "OfflineBody", {0, -50}, {700, 110},
-                                "Connect to the internet to watch the video.", {kBodySize, false, sd::TextAlign::Center,
+                                tr("UI.NoInternetBody"), {kBodySize, false, sd::TextAlign::Center,
                                                                                  kMuted, false});
     body->wrap = true;
-    sd::Button* ok = makeButton(scene, o, "OkButton", {0, -190}, {320, 120}, "OK");
+    sd::Button* ok = makeButton(scene, o, "OkButton", {0, -190}, {320, 120}, tr("UI.Ok"));
     auto* closer = ok->object().addComponent<okButton>();
     closer->screen = notice;
     ok->addListener([closer] { closer->CloseScreen(); });
+    notice->addComponent<PanelIntro>()->pivot = {540, 1000};
     notice->setActive(false);
     p.offlineScreen = notice;
 }
@@ -282,7 +283,7 @@ void buildGameEndScreen(GameLevel& level) {
     sd::SceneObject* screen = makeObject(scene, "GameEndedScreen", level.canvas);
     p.gameEndedScreen = screen;
     // Child 0: the veil, faded in to half when the play ends; near black so half dims well.
-    makeDimmer(scene, screen, "Dimmer", 0.0f)->setColor(sd::Color::hex(0x050B1A, 0.0f));
+    makeDimmer(scene, screen, "Dimmer", 0.0f);
 
     sd::UIImage* panel = makePanel(scene, screen, "ResultsPanel", {540, kPanelY}, {940, 900});
     buildHeights(level, &panel->object());
@@ -296,6 +297,7 @@ void buildGameEndScreen(GameLevel& level) {
     confetti->raycastTarget = false;
     confetti->object().setActive(false);
     p.confetti = &confetti->object();
+    screen->addComponent<PanelIntro>()->pivot = {540, kPanelY};
     screen->setActive(false);
 
     buildOfflineNotice(level);

@@ -123,7 +123,7 @@ void buildFeedbackTexts(GameLevel& level) {
     perfect->addComponent<PerfectTextLook>();
     perfect->setActive(false);
 
-    sd::UIText* oops = makeText(scene, level.hud, "Oops", {kCraftOnScreen.x, 1180}, {700, 120}, "OOPS!",
+    sd::UIText* oops = makeText(scene, level.hud, "Oops", {kCraftOnScreen.x, 1180}, {700, 120}, tr("UI.Oops"),
                                 TextSpec{kHeadingSize + 16, true, sd::TextAlign::Center, kCrash, true});
     oops->object().addComponent<HideAfter>();
     oops->object().setActive(false);

@@ -369,7 +369,7 @@ void buildHud(GameLevel& level) {
     p.maxAltitudeRecordText =
         makeText(scene, level.hud, "RecordAltitude", {250, 1510}, {420, 50}, "0 \xE2\x86\x91", small);
 
-    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, "LAST DIVE!",
+    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, tr("UI.LastDive"),
                           TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
     p.lastDive->object().setActive(false);
 
@@ -390,10 +390,10 @@ void buildHud(GameLevel& level) {
     p.countDown = makeText(scene, level.canvas, "CountDown", {540, 1150}, {600, 200}, "3",
                            TextSpec{kBigNumberSize, true, sd::TextAlign::Center, kWhite, true});
 
-    // The ground prompt: "hold to turn" with a hand.
-    // In the band between the craft and the upgrade cards' prompt arrows, a little smaller.
-    sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 672});
-    tutorial->transform().setLocalScale({0.78f, 0.78f, 1});
+    // The ground prompt: tr("UI.HoldToTurn") with a hand.
+    // In the band between the craft and the upgrade cards' prompt arrows, smaller.
+    sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 790});
+    tutorial->transform().setLocalScale({0.7f, 0.7f, 1});
     sd::UIImage* back = makeImage(scene, tutorial, "TutorialBack", {0, 0}, {560, 300}, sd::Color::hex(0x0B1E3F, 0.45f));
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 40;
@@ -401,7 +401,7 @@ void buildHud(GameLevel& level) {
     hand->shape = sd::ImageShape::Custom;
     hand->art = [](sd::Draw& d, sd::Vec2 size) { drawHand(d, {0, 0}, size.y, kWhite); };
     hand->object().addComponent<Bob>();
-    makeText(scene, tutorial, "TutorialText", {0, -95}, {520, 70}, "hold to turn",
+    makeText(scene, tutorial, "TutorialText", {0, -95}, {520, 70}, tr("UI.HoldToTurn"),
              TextSpec{kHeadingSize - 8, true, sd::TextAlign::Center, kWhite, true});
     tutorial->setActive(false);
     p.tutorial = tutorial;
@@ -412,14 +412,14 @@ void buildMenu(GameLevel& level) {
     Player& p = *level.player;
     level.menu = makeObject(scene, "Menu", level.canvas);
 
-    sd::UIImage* bottom = makeImage(scene, level.menu, "BottomBG", {540, 215}, {1080, 430},
+    sd::UIImage* bottom = makeImage(scene, level.menu, "BottomBG", {540, kBannerBand + 220}, {1080, 440},
                                     sd::Color::hex(0x0B1E3F, 0.35f));
     bottom->raycastTarget = true;
     bottom->object().setActive(false);
     p.bottomBG = &bottom->object();
 
     // The upgrade panel fills this area.
-    p.upgradesArea = makeObject(scene, "UpgradesArea", level.menu, {540, 215});
+    p.upgradesArea = makeObject(scene, "UpgradesArea", level.menu, {540, kBannerBand + 210});
 
     sd::Button* settings = makeIconButton(scene, level.menu, "SettingsButton", {110, 1800}, 120,
                                           [](sd::Draw& d, sd::Vec2 s) { drawGear(d, {0, 0}, s.x * 0.45f, kInk); });

@@ -23,16 +23,6 @@ constexpr sd::Color kSwitchOff = sd::Color::hex(0xC4CCD8);
 constexpr sd::Color kPublisherBlue = sd::Color::hex(0x3557C9);
 constexpr sd::Color kPublisherNight = sd::Color::hex(0x1B1F5E);
 
-// The card grows in each time the panel opens (unscaled: it also opens while time stands still).
-class PopIn : public sd::Behaviour<PopIn> {
-public:
-    void onEnable() override {
-        sd::tween::kill(object());
-        transform().setLocalScale({0.86f, 0.86f, 1});
-        sd::tween::scale(object(), 1.0f, 0.22f).ease(sd::Ease::OutSine).unscaled();
-    }
-};
-
 // ---- icons ----
 
 void drawSpeaker(sd::Draw& d, sd::Vec2 size, sd::Color color) {
@@ -139,7 +129,7 @@ sd::Button* makeLinkButton(sd::Scene& scene, sd::SceneObject* card, const std::s
     return button;
 }
 
-// The publisher's banner: its name over a night-to-blue card, with a small "more games" line.
+// The publisher's banner: its name over a night-to-blue card, with a small tr("UI.MoreGames") line.
 sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y) {
     sd::SceneObject* o = makeObject(scene, "TarvexBanner", card, {0, y});
     auto* face = o->addComponent<sd::UIImage>(kWhite, sd::ImageShape::Custom);
@@ -155,7 +145,7 @@ sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y
     auto* button = o->addComponent<sd::Button>();
     makeText(scene, o, "TarvexName", {0, 22}, {700, 90}, "TARVEX",
              TextSpec{kHeadingSize + 12, true, sd::TextAlign::Center, kWhite});
-    makeText(scene, o, "TarvexMore", {0, -48}, {700, 50}, "more games",
+    makeText(scene, o, "TarvexMore", {0, -48}, {700, 50}, tr("UI.MoreGames"),
              TextSpec{kLabelSize, true, sd::TextAlign::Center, kGold});
     return button;
 }
@@ -168,16 +158,15 @@ void buildGameSettingsPanel(GameLevel& level) {
     makeDimmer(scene, panel, "SettingsDimmer");
     sd::UIImage* card = makePanel(scene, panel, "SettingsCard", kCardCentre, kCardSize);
     sd::SceneObject* c = &card->object();
-    c->addComponent<PopIn>();
-    makeText(scene, c, "SettingsTitle", {0, 500}, {600, 90}, "SETTINGS", TextSpec{kHeadingSize, true});
+    makeText(scene, c, "SettingsTitle", {0, 500}, {600, 90}, tr("UI.Settings"), TextSpec{kHeadingSize, true});
     sd::Button* close = makeIconButton(scene, c, "SettingsCloseButton", {380, 500}, 96,
                                        [](sd::Draw& d, sd::Vec2 size) { drawCloseCross(d, size, kInk); });
 
-    sd::Toggle* audio = makeSwitchRow(scene, c, "AudioToggle", 330, "Sound", drawSpeaker);
-    sd::Toggle* vibrations = makeSwitchRow(scene, c, "VibrationsToggle", 170, "Vibrations", drawVibration);
+    sd::Toggle* audio = makeSwitchRow(scene, c, "AudioToggle", 330, tr("UI.Sound"), drawSpeaker);
+    sd::Toggle* vibrations = makeSwitchRow(scene, c, "VibrationsToggle", 170, tr("UI.Vibrations"), drawVibration);
     sd::Button* publisher = makePublisherBanner(scene, c, -40);
-    sd::Button* privacy = makeLinkButton(scene, c, "PrivacyPolicy", -240, "Privacy policy", kSurfaceWater, drawShield);
-    sd::Button* feedback = makeLinkButton(scene, c, "SendFeedbackEmail", -400, "Send feedback", kPrimary, drawEnvelope);
+    sd::Button* privacy = makeLinkButton(scene, c, "PrivacyPolicy", -240, tr("UI.PrivacyPolicy"), kSurfaceWater, drawShield);
+    sd::Button* feedback = makeLinkButton(scene, c, "SendFeedbackEmail", -400, tr("UI.SendFeedback"), kPrimary, drawEnvelope);
 
     auto* toggles = panel->addComponent<Toggles>();
     toggles->audioToggle = audio;
@@ -198,5 +187,6 @@ void buildGameSettingsPanel(GameLevel& level) {
     } else {
         sd::Log::warn("game level: no settings button to open the settings panel with");
     }
+    panel->addComponent<PanelIntro>()->pivot = kCardCentre;
     panel->setActive(false);
 }

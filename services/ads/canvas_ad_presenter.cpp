@@ -4,10 +4,15 @@
 #include "engine/ui/ui.hpp"
 #include "services/core/services_canvas.hpp"
 #include "services/core/services_ui_kit.hpp"
+#include "services/varosh.hpp"
 
 #include <cmath>
 
 namespace ui = services_ui;
+
+namespace {
+std::string tr(const char* key) { return Varosh::Localisation.GetLocalisedString(key); }
+} // namespace
 
 CanvasAdPresenter::~CanvasAdPresenter() {
     hideAd();
@@ -90,8 +95,8 @@ void CanvasAdPresenter::setBannerVisible(bool visible) {
                                  sd::Color::hex(0x1B2440, 0.96f));
     bar->shape = sd::ImageShape::Rect;
     bar->raycastTarget = false; // the game's controls beneath stay usable
-    ui::text(bar->object(), "Tag", "AD", {-width * 0.5f + 70, 0}, {80, 50}, 28, true, ui::kGold);
-    ui::text(bar->object(), "Line", "Sponsored", {40, 0}, {860, 60}, 36, false,
+    ui::text(bar->object(), "Tag", tr("UI.AdTag"), {-width * 0.5f + 120, 0}, {200, 50}, 28, true, ui::kGold);
+    ui::text(bar->object(), "Line", tr("UI.Sponsored"), {40, 0}, {860, 60}, 36, false,
              sd::Color::white());
     m_banner = banner;
 }

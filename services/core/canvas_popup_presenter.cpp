@@ -16,7 +16,7 @@ void CanvasPopupPresenter::show(const PopupSpec& spec, std::function<void(PopupC
     hide(spec.id);
     sd::SceneObject* root = m_canvas->createRoot("VaroshPopup_" + spec.id);
     if (!root) return;
-    ui::blocker(*root, sd::Color::hex(0x0B1E3F, 0.55f));
+    ui::blocker(*root, ui::kDim);
 
     bool two = !spec.secondary.empty();
     float height = two ? 760.0f : 640.0f;

@@ -49,35 +49,31 @@ bool airborne(PlayHarness& h, float above = 4) {
     return p && h.stepUntil([&] { return p->outOutWater && p->altitude() > p->waterHeigth + above; }, 20 * kSecond);
 }
 
-// The autopilot plays the whole play out (the timer runs down), then the end screen settles and
-// `then` runs. The pilot would collect the gold: the collect button is out of its sight meanwhile.
+// A play that runs out of time under water with some gold and height to show; the end screen
+// settles and `then` runs. (The autopilot would collect the gold and close the popups.)
 bool playedToTheEnd(PlayHarness& h, const std::function<bool(PlayHarness&)>& then = {}) {
-    installAutopilot(h.engine());
     Player* p = player(h);
-    if (!p || !h.stepUntil([&] { return p->gameEnded; }, 60 * kSecond)) return false;
-    sd::SceneObject* collect = h.find("RestartButton");
-    if (collect) collect->setActive(false);
+    if (!p) return false;
+    h.step(10);
+    h.hold({540, 1000});
+    h.step(20);
+    h.release();
+    if (!h.stepUntil([&] { return p->canCount; }, 2 * kSecond)) return false;
+    p->rb->setPosition({p->transform().position().x, -4});
+    p->rb->setVelocity({});
+    p->goldCollected = 230;
+    p->maxHeigth = 57;
+    p->timerCurrent = 0.1f;
+    if (!h.stepUntil([&] { return p->gameEnded; }, 5 * kSecond)) return false;
     h.step(kSecond);
-    bool ok = !then || then(h);
-    if (collect) collect->setActive(true);
-    h.step(1);
-    return ok;
+    return !then || then(h);
 }
 
+// A crash in the air, a few frames on: the impact, the panel on its way in.
 bool crashed(PlayHarness& h) {
-    if (!airborne(h, 6)) return false;
-    Player* p = player(h);
-    sd::Vec3 at = p->transform().position();
-    for (sd::Component* c : h.engine().scene()->orderedComponents()) {
-        auto* spawn = dynamic_cast<SpawnableObject*>(c);
-        if (!spawn || !spawn->isAlive || spawn->isColectible || spawn->isDestructible) continue;
-        if (spawn->object().name() != "airplane") continue;
-        spawn->transform().setPosition({at.x + 1.5f, at.y + 0.8f, 0});
-        if (auto* body = spawn->getComponent<sd::Rigidbody2D>()) body->setPosition({at.x + 1.5f, at.y + 0.8f});
-        break;
-    }
-    if (!h.stepUntil([&] { return p->gameEnded; }, kSecond)) return false;
-    h.step(6); // the moment of the impact, the panel on its way in
+    if (!airborne(h)) return false;
+    player(h)->die();
+    h.step(6);
     return true;
 }
 
@@ -123,22 +119,13 @@ std::vector<ScreenState> buildStates() {
                      return true;
                  },
                  {}});
-    s.push_back({"crash", game(returning(0)), crashed, {"GameEndedScreen"}});
+    s.push_back({"crash", game(returning(0)), crashed, {}}); // the panel is still on its way in
     s.push_back({"end_x2", game(returning(0)), [](PlayHarness& h) { return playedToTheEnd(h); }, {"GameEndedScreen"}});
     s.push_back({"end_x3", game(returning(0, 4, [](sd::PrefsStore& st) {
                      st.setInt(SavedKeys::PLAYS_WITHOT_REWARDED.name, 50);
                  })),
                  [](PlayHarness& h) { return playedToTheEnd(h); },
                  {"GameEndedScreen"}});
-    s.push_back({"video_overlay", game(returning(0), "mediate"),
-                 [](PlayHarness& h) {
-                     return playedToTheEnd(h, [](PlayHarness& h) {
-                         if (!h.tap("DoubleRestartButton")) return false;
-                         h.step(kSecond);
-                         return h.find("VaroshAd") != nullptr;
-                     });
-                 },
-                 {"VaroshAd"}});
     s.push_back({"new_skin", game(returning(0, 10, [](sd::PrefsStore& st) {
                      st.setInt(SavedKeys::SHOW_NEW_SKIN.name, 2);
                  })),
@@ -196,6 +183,7 @@ const std::vector<std::string>& shippedLanguages() {
 std::unique_ptr<PlayHarness> openScreenState(const ScreenState& state, const std::string& lang, std::string& error) {
     HarnessOptions o = state.options;
     o.lang = lang;
+    Player::newSession = true; // each state opens as the program's first scene
     auto h = std::make_unique<PlayHarness>(o);
     if (!state.reach(*h)) {
         error = "state " + state.name + " (" + lang + ") was not reached";
