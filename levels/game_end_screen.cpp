@@ -30,6 +30,20 @@ const sd::Color kCard = sd::Color::hex(0xE9F1FA);
 const sd::Color kSlot = sd::Color::hex(0xC4D3E6);
 const sd::Color kMuted = sd::Color::hex(0x1B2440, 0.62f);
 
+// Under a video button that cannot play (no advert to show): why, in place of a dead button.
+class VideoUnavailableNote : public sd::Behaviour<VideoUnavailableNote> {
+public:
+    sd::Ref<sd::Button> button;
+    sd::Ref<sd::SceneObject> note;
+    void lateUpdate() override {
+        sd::Button* b = button.get();
+        sd::SceneObject* n = note.get();
+        if (!n) return;
+        bool show = b && b->object().activeInHierarchy() && !b->interactable();
+        if (n->activeSelf() != show) n->setActive(show);
+    }
+};
+
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -196,17 +210,27 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     Player& p = *level.player;
 
     // The gold of the play.
-    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 640});
-    makeCoinIcon(scene, earned, "EarnedCoin", {-110, 0}, 96);
-    p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {60, 0}, {300, 120}, "0",
+    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 655});
+    makeCoinIcon(scene, earned, "EarnedCoin", {-120, 0}, 96);
+    p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {90, 0}, {300, 120}, "0",
                                    {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
 
     // x2 and x3: large green video buttons with the amount they pay.
-    auto videoButton = [&](const char* name, const char* factor, const char* amountName) {
+    auto videoButton = [&](const char* name, const char* factor, const char* amountName, bool bonus) {
         sd::Button* b = makeButton(scene, screen, name, {540, 470}, {660, 176}, "", kReward);
         sd::SceneObject* o = &b->object();
+        if (bonus) {
+            // The rarer triple offer: a gold frame and a gold factor, so it never reads as x2.
+            sd::UIImage* frame = makeImage(scene, o, std::string(name) + "Frame", {0, -4}, {660, 176}, kWhite);
+            frame->shape = sd::ImageShape::Custom;
+            frame->art = [](sd::Draw& d, sd::Vec2 s) {
+                d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
+                d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
+                d.roundedRect({0, 0}, s, 32, kReward);
+            };
+        }
         makeText(scene, o, std::string(name) + "Factor", {-190, 4}, {200, 140}, factor,
-                 {kHeadingSize + 30, true, sd::TextAlign::Center, kWhite, true});
+                 {kHeadingSize + 30, true, sd::TextAlign::Center, bonus ? kGold : kWhite, true});
         makeCoinIcon(scene, o, std::string(name) + "Coin", {20, 4}, 76);
         sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
                                       {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
@@ -215,11 +239,18 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
             d.circle({0, 0}, s.x * 0.5f - 6, kInk);
             d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
         });
+        // Why the button does nothing when no video can play.
+        sd::UIText* why = makeText(scene, screen, std::string(name) + "Unavailable", {540, 578}, {700, 40},
+                                   tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWhite, true});
+        why->object().setActive(false);
+        auto* note = screen->addComponent<VideoUnavailableNote>();
+        note->button = b;
+        note->note = &why->object();
         o->setActive(false);
         return std::make_pair(b, amount);
     };
-    auto [x2, x2Amount] = videoButton("DoubleRestartButton", "x2", "DoubleCollectGoldAmmount");
-    auto [x3, x3Amount] = videoButton("TripleRestartButton", "x3", "TripleCollectGoldAmmount");
+    auto [x2, x2Amount] = videoButton("DoubleRestartButton", "x2", "DoubleCollectGoldAmmount", false);
+    auto [x3, x3Amount] = videoButton("TripleRestartButton", "x3", "TripleCollectGoldAmmount", true);
     p.doubleRestartButton = x2;
     p.doubleCollectGoldAmmount = x2Amount;
     p.tripleRestartButton = x3;
@@ -231,10 +262,10 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     face->size = {440, 104};
     face->cornerRadius = 52;
     p.restartButton = x1->addComponent<sd::Button>();
-    makeText(scene, x1, "RestartLabel", {-70, 2}, {220, 80}, tr("UI.Collect"),
-             {kButtonSize - 6, true, sd::TextAlign::Center, kWhite, true});
-    makeCoinIcon(scene, x1, "RestartCoin", {70, 2}, 52);
-    p.collectGoldAmmount = makeText(scene, x1, "CollectGoldAmmount", {110, 2}, {120, 70}, "0",
+    makeText(scene, x1, "RestartLabel", {-85, 2}, {230, 80}, tr("UI.Collect"),
+             {kButtonSize - 6, true, sd::TextAlign::Right, kWhite, true});
+    makeCoinIcon(scene, x1, "RestartCoin", {62, 2}, 52);
+    p.collectGoldAmmount = makeText(scene, x1, "CollectGoldAmmount", {158, 2}, {120, 70}, "0",
                                     {kBodySize + 4, true, sd::TextAlign::Left, kWhite, true});
 }
 

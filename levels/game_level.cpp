@@ -79,6 +79,21 @@ private:
     sd::Vec3 m_rest{};
 };
 
+// Keeps a line's label just inside the right edge of the view, wherever the craft is, so a long
+// label ("Recorde 129") ends on screen.
+class LabelAtViewEdge : public sd::Behaviour<LabelAtViewEdge> {
+public:
+    float margin = 0.35f;
+    LabelAtViewEdge() { setExecutionOrder(9000); } // after the camera moved, before ClearOfHud
+    void lateUpdate() override {
+        sd::Camera* cam = sd::Camera::main();
+        if (!cam) return;
+        sd::Vec3 p = transform().position();
+        p.x = cam->transform().position().x + cam->orthographicSize() * sd::kCanvasWidth / sd::kCanvasHeight - margin;
+        transform().setPosition(p);
+    }
+};
+
 // The camera's own colour shows only beyond the backdrops: deep water below, night above.
 class CameraBackdropColour : public sd::Behaviour<CameraBackdropColour> {
 public:
@@ -284,10 +299,11 @@ sd::SceneObject* buildLine(GameLevel& level, const std::string& name, sd::Color 
     sd::SceneObject* labelObject = makeObject(level.scene, name + "Label", line, {labelX, 0.42f});
     auto* label = labelObject->addComponent<sd::WorldText>("", 0.5f);
     label->style.bold = true;
-    label->style.align = sd::TextAlign::Left;
+    label->style.align = sd::TextAlign::Right;
     label->style.outline = 0.05f;
     label->setColor(color);
     label->setSortingOrder(-19);
+    labelObject->addComponent<LabelAtViewEdge>();
     // A label only needs to keep clear of the timer and gold at the very top.
     auto* clear = labelObject->addComponent<ClearOfHud>();
     clear->fadeFrom = 0.84f;

@@ -15,6 +15,7 @@
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
 
+#include <algorithm>
 #include <array>
 
 using namespace lvl;
@@ -23,6 +24,50 @@ namespace {
 
 const sd::Color kCard = sd::Color::hex(0x1B2440);
 const sd::Color kLockedInk = sd::Color::hex(0x6B7389);
+
+// Index of the skin model the craft shows (the active child of the models' parent), or -1.
+int skinInUse(const Player* p) {
+    sd::SceneObject* models = p ? p->skins.get() : nullptr;
+    if (!models) return -1;
+    const auto& children = models->children();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->activeSelf()) return int(i);
+    return -1;
+}
+
+// Names the skin the new-skin screen announces (the player's changeSkinTo once it is set).
+class NewSkinCaption : public sd::Behaviour<NewSkinCaption> {
+public:
+    sd::Ref<Player> player;
+    sd::Ref<sd::UIText> caption;
+    void lateUpdate() override {
+        Player* p = player.get();
+        if (!p || !caption || p->changeSkinTo == m_shown) return;
+        m_shown = p->changeSkinTo;
+        caption->setText(tr("UI.Skin" + std::to_string(std::clamp(m_shown, 0, kSkinCount - 1))));
+    }
+private:
+    int m_shown = -1;
+};
+
+// On the skins screen the skin in use wears an "in use" pill instead of its select button.
+class SkinInUseMark : public sd::Behaviour<SkinInUseMark> {
+public:
+    sd::Ref<Player> player;
+    std::vector<sd::Ref<sd::SceneObject>> entries;
+    void lateUpdate() override {
+        int used = skinInUse(player.get());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            sd::SceneObject* entry = entries[i].get();
+            if (!entry) continue;
+            bool inUse = int(i) == used;
+            if (sd::SceneObject* mark = entry->findChild("InUse"); mark && mark->activeSelf() != inUse)
+                mark->setActive(inUse);
+            if (sd::SceneObject* select = entry->findChild("Select"); select && inUse && select->activeSelf())
+                select->setActive(false);
+        }
+    }
+};
 
 // ---- upgrades ----
 
@@ -181,6 +226,12 @@ sd::SceneObject* buildSkinEntry(sd::Scene& scene, sd::SceneObject* parent, int i
     sd::UIText* lock = makeText(scene, entry, "Lock", {0, -112}, {390, 80}, "",
                                 TextSpec{kLabelSize - 4, true, sd::TextAlign::Center, kLockedInk});
     lock->wrap = true;
+    sd::SceneObject* inUse = makeObject(scene, "InUse", entry, {0, -112});
+    sd::UIImage* pill = makeImage(scene, inUse, "InUsePill", {0, 0}, {250, 82}, kInk);
+    pill->shape = sd::ImageShape::RoundedRect;
+    pill->cornerRadius = 41;
+    makeText(scene, inUse, "InUseText", {0, 2}, {220, 60}, tr("UI.InUse"), TextSpec{kLabelSize + 4, true, sd::TextAlign::Center, kGood});
+    inUse->setActive(false);
     return entry;
 }
 
@@ -200,6 +251,9 @@ void buildSkinsScreen(GameLevel& level) {
         system->sprites.push_back(skinPictureArt(i));
     }
     system->player = level.player;
+    auto* mark = screen->addComponent<SkinInUseMark>();
+    mark->player = level.player;
+    mark->entries = system->skins;
     screen->addComponent<PanelIntro>();
     screen->setActive(false);
     p.skinsScreen = screen;
@@ -214,12 +268,20 @@ void buildNewSkinScreen(GameLevel& level) {
     makeDimmer(scene, screen, "Dimmer");
     makePanel(scene, screen, "Panel", {540, 960}, {860, 1060});
     makeText(scene, screen, "Title", {540, 1390}, {760, 90}, tr("UI.NewSkin"), TextSpec{kHeadingSize - 4, true});
-    sd::UIImage* glow = makeImage(scene, screen, "Glow", {540, 1040}, {520, 520}, kGold.withAlpha(0.35f));
+    sd::UIImage* glow = makeImage(scene, screen, "Glow", {540, 1060}, {500, 500}, kGold.withAlpha(0.35f));
     glow->shape = sd::ImageShape::Circle;
     sd::tween::scale(glow->object(), 1.1f, 0.9f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
-    sd::UIImage* picture = makeImage(scene, screen, "NewSkinsSprite", {540, 1040}, {440, 440}, kWhite);
+    // A pale ring behind the badge, so a dark skin stands off the dark badge.
+    sd::UIImage* halo = makeImage(scene, screen, "Halo", {540, 1060}, {440, 440}, sd::Color::hex(0xE9F3FB));
+    halo->shape = sd::ImageShape::Circle;
+    sd::UIImage* picture = makeImage(scene, screen, "NewSkinsSprite", {540, 1060}, {410, 410}, kWhite);
     picture->shape = sd::ImageShape::Custom;
     p.newSkinsSprite = picture;
+    sd::UIText* name = makeText(scene, screen, "NewSkinName", {540, 780}, {760, 80}, "",
+                                TextSpec{kHeadingSize - 8, true, sd::TextAlign::Center, kPrimary});
+    auto* caption = screen->addComponent<NewSkinCaption>();
+    caption->player = level.player;
+    caption->caption = name;
     p.newSkinSelect = makeButton(scene, screen, "NewSkinSelect", {540, 660}, {520, 130}, tr("UI.UseIt"), kReward);
     p.newSkinLater = makeButton(scene, screen, "NewSkinLater", {540, 510}, {360, 96}, tr("UI.Later"),
                                 sd::Color::hex(0x8A96A8), kBodySize);
@@ -249,8 +311,10 @@ void buildOfflinePopup(GameLevel& level) {
     sd::UIImage* badge = makeImage(scene, &twice->object(), "PlayBadge", {-220, 4}, {90, 90}, kWhite);
     badge->shape = sd::ImageShape::Custom;
     badge->art = [](sd::Draw& d, sd::Vec2 size) { drawPlayTriangle(d, size); };
-    makeCoinIcon(scene, &twice->object(), "Coin", {-90, 4}, 70);
-    screen->doubleCollectAmmount = makeText(scene, &twice->object(), "DoubleCollectAmmount", {90, 4}, {260, 100}, "0",
+    makeText(scene, &twice->object(), "Factor", {-110, 4}, {120, 100}, "x2",
+             TextSpec{kButtonSize + 8, true, sd::TextAlign::Center, kWhite, true});
+    makeCoinIcon(scene, &twice->object(), "Coin", {0, 4}, 70);
+    screen->doubleCollectAmmount = makeText(scene, &twice->object(), "DoubleCollectAmmount", {160, 4}, {220, 100}, "0",
                                             TextSpec{kButtonSize + 8, true, sd::TextAlign::Left, kWhite});
     twice->setInteractable(false);
     screen->doubleButton = twice;
