@@ -328,7 +328,11 @@ void buildGameEndScreen(GameLevel& level) {
     confetti->raycastTarget = false;
     confetti->object().setActive(false);
     p.confetti = &confetti->object();
-    screen->addComponent<PanelIntro>()->pivot = {540, kPanelY};
+    // Grows from further away than the other popups: the crash shows before the results cover it.
+    auto* intro = screen->addComponent<PanelIntro>();
+    intro->pivot = {540, kPanelY};
+    intro->fromScale = 0.4f;
+    intro->duration = 0.3f;
     screen->setActive(false);
 
     buildOfflineNotice(level);

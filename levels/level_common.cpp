@@ -177,7 +177,7 @@ void PanelIntro::onEnable() {
             auto* image = child->getComponent<sd::UIImage>();
             if (image && image->size.x >= sd::kCanvasWidth && image->size.y >= sd::kCanvasHeight) continue;
             const sd::Transform& t = child->transform();
-            m_rest.push_back({child, t.localPosition(), t.localScale()});
+            m_rest.push_back({child, t.localPosition(), t.localScale(), child->getComponent<sd::Selectable>() != nullptr});
         }
     }
     m_elapsed = 0;
@@ -196,8 +196,9 @@ void PanelIntro::place(float progress) {
     for (const Rest& r : m_rest) {
         sd::SceneObject* o = r.object.get();
         if (!o) continue;
-        sd::Vec3 p{pivot.x + (r.position.x - pivot.x) * s, pivot.y + (r.position.y - pivot.y) * s, r.position.z};
-        o->transform().setLocalPosition(p);
+        if (!r.inPlace)
+            o->transform().setLocalPosition(
+                {pivot.x + (r.position.x - pivot.x) * s, pivot.y + (r.position.y - pivot.y) * s, r.position.z});
         o->transform().setLocalScale({r.scale.x * s, r.scale.y * s, r.scale.z});
     }
 }

@@ -137,7 +137,8 @@ private:
 
 // Brings a popup's content in each time the popup opens: every child but the full-canvas veils
 // grows from `fromScale` to its own size about `pivot` (canvas pixels) in `duration` seconds of
-// unscaled time (popups also open while time stands still). Nothing pops into place.
+// unscaled time (popups also open while time stands still). A button child grows where it
+// stands, so a tap that starts while it comes in ends on the same button. Nothing pops in.
 class PanelIntro : public sd::Behaviour<PanelIntro> {
 public:
     static constexpr float kDuration = 0.25f;
@@ -154,6 +155,7 @@ private:
     struct Rest {
         sd::Ref<sd::SceneObject> object;
         sd::Vec3 position, scale;
+        bool inPlace;
     };
     void place(float progress);
     std::vector<Rest> m_rest;

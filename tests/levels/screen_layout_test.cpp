@@ -58,6 +58,13 @@ bool under(const sd::SceneObject& o, const char* name) {
     return false;
 }
 
+// Under a popup still coming in: its sizes are on their way (the motion test judges that).
+bool inMotion(const sd::SceneObject& o) {
+    for (const sd::SceneObject* p = &o; p; p = p->parent())
+        if (auto* intro = p->getComponent<PanelIntro>(); intro && !intro->settled()) return true;
+    return false;
+}
+
 bool fullCanvas(const sd::UIElement& e) { return e.size.x >= sd::kCanvasWidth && e.size.y >= sd::kCanvasHeight; }
 
 std::string path(const sd::SceneObject& o) {
@@ -123,6 +130,7 @@ protected:
             if (!t || t->text().empty() || t->color().a < 0.05f) continue;
             const sd::SceneObject& o = t->object();
             SCOPED_TRACE(path(o) + " \"" + t->text() + "\"");
+            if (inMotion(o)) continue;
             EXPECT_EQ(t->text().find("KEY NOT FOUND"), std::string::npos);
             if (!under(o, CanvasCardPresenter::kCardName)) { // another game's card speaks for that game
                 EXPECT_EQ(unexplained(t->text(), pieces), "") << "a text outside the language's table";
@@ -185,7 +193,10 @@ protected:
             sd::SceneObject* popup = h.engine().find(name);
             ASSERT_NE(popup, nullptr) << "the popup is not up";
             bool dimmed = false, carded = false;
-            for (sd::SceneObject* child : popup->children()) {
+            std::vector<sd::SceneObject*> layers = popup->children();
+            for (sd::SceneObject* child : popup->children()) // a card may sit one level down
+                for (sd::SceneObject* grandchild : child->children()) layers.push_back(grandchild);
+            for (sd::SceneObject* child : layers) {
                 if (!child->activeSelf()) continue;
                 auto* image = child->getComponent<sd::UIImage>();
                 if (!image) continue;

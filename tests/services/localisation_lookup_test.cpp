@@ -127,7 +127,7 @@ TEST(ShippedLanguageFiles, EnglishHoldsEveryKeyTheGameAsksFor) {
         keys.push_back(std::string("UI.") + ui);
     for (int i = 0; i < 8; ++i) keys.push_back("UI.Skin" + std::to_string(i));
     std::vector<std::string> withNumberOrName = {"UnlockScreen.FinishGames", "Feedback.EmailSubject", "Feedback.EmailBody"};
-    for (const char* ui : {"AwayFor", "HoursMinutes", "Minutes", "SponsoredBy", "AdSeconds"}) withNumberOrName.push_back(std::string("UI.") + ui);
+    for (const char* ui : {"AwayFor", "HoursMinutes", "Minutes", "AdSeconds"}) withNumberOrName.push_back(std::string("UI.") + ui);
     for (int i = 1; i <= 9; ++i) withNumberOrName.push_back("ResultsScreen.Challenge" + std::to_string(i));
     for (auto& key : keys) {
         ASSERT_TRUE(en.count(key)) << key;

@@ -126,6 +126,18 @@ std::vector<ScreenState> buildStates() {
                  })),
                  [](PlayHarness& h) { return playedToTheEnd(h); },
                  {"GameEndedScreen"}});
+    // The mediated network loads its video in the Ready state, so the end screen can offer it.
+    s.push_back({"video_overlay", game(returning(0), "mediate"),
+                 [](PlayHarness& h) {
+                     if (!h.stepUntil([] { return Varosh::Ads.CanShowRewardAd("double_game_over"); }, 30 * kSecond))
+                         return false;
+                     return playedToTheEnd(h, [](PlayHarness& h) {
+                         if (!h.tap("DoubleRestartButton")) return false;
+                         h.step(kSecond);
+                         return h.find("VaroshAd") != nullptr;
+                     });
+                 },
+                 {"VaroshAd"}});
     s.push_back({"new_skin", game(returning(0, 10, [](sd::PrefsStore& st) {
                      st.setInt(SavedKeys::SHOW_NEW_SKIN.name, 2);
                  })),
