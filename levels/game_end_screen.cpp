@@ -274,22 +274,22 @@ void buildOfflineNotice(GameLevel& level) {
     Player& p = *level.player;
     sd::SceneObject* notice = makeObject(scene, "OfflineScreen", level.canvas);
     makeDimmer(scene, notice, "OfflineDimmer", 0.6f);
-    sd::UIImage* panel = makePanel(scene, notice, "OfflinePanel", {540, 1000}, {820, 560});
+    sd::UIImage* panel = makePanel(scene, notice, "OfflinePanel", {540, 1000}, {840, 680});
     sd::SceneObject* o = &panel->object();
-    customImage(scene, o, "OfflineIcon", {0, 170}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) {
+    customImage(scene, o, "OfflineIcon", {0, 215}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) {
         float r = s.x * 0.5f;
         for (int i = 0; i < 3; ++i)
             d.arc({0, -r * 0.55f}, r * (0.45f + 0.3f * float(i)), r * (0.33f + 0.3f * float(i)), 45, 90, kMuted);
         d.circle({0, -r * 0.55f}, r * 0.13f, kMuted);
         d.line({-r * 0.75f, -r * 0.75f}, {r * 0.75f, r * 0.75f}, r * 0.14f, kBad);
     });
-    makeText(scene, o, "OfflineTitle", {0, 50}, {740, 90}, tr("UI.NoInternetTitle"),
+    makeText(scene, o, "OfflineTitle", {0, 95}, {740, 90}, tr("UI.NoInternetTitle"),
              {kHeadingSize - 8, true, sd::TextAlign::Center, kInk, false});
-    sd::UIText* body = makeText(scene, o, "OfflineBody", {0, -50}, {700, 110},
+    sd::UIText* body = makeText(scene, o, "OfflineBody", {0, -20}, {700, 110},
                                 tr("UI.NoInternetBody"), {kBodySize, false, sd::TextAlign::Center,
                                                                                  kMuted, false});
     body->wrap = true;
-    sd::Button* ok = makeButton(scene, o, "OkButton", {0, -190}, {320, 120}, tr("UI.Ok"));
+    sd::Button* ok = makeButton(scene, o, "OkButton", {0, -210}, {340, 120}, tr("UI.Ok"));
     auto* closer = ok->object().addComponent<okButton>();
     closer->screen = notice;
     ok->addListener([closer] { closer->CloseScreen(); });

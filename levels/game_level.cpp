@@ -374,33 +374,49 @@ void buildHud(GameLevel& level) {
     p.timerPulse = timer->object().addComponent<sd::Animator>();
     timer->object().addComponent<TimerPulseLook>();
 
+    // The altitude stack: the height now under its name, then this play's highest and the record,
+    // each behind a small label.
+    TextSpec label = overWorld;
+    label.size = kLabelSize - 4;
+    label.bold = false;
+    makeText(scene, level.hud, "AltitudeLabel", {130, 1712}, {180, 40}, tr("GameplayText.Altitude"), label);
     TextSpec big = overWorld;
     big.size = 76;
-    p.altitudeText = makeText(scene, level.hud, "Altitude", {250, 1640}, {420, 100}, "0", big);
+    p.altitudeText = makeText(scene, level.hud, "Altitude", {250, 1650}, {420, 90}, "0", big);
+    makeText(scene, level.hud, "MaxAltitudeLabel", {130, 1582}, {180, 44}, tr("UI.Highest"), label);
     TextSpec small = overWorld;
-    small.size = 44;
-    p.maxAltitudeText = makeText(scene, level.hud, "MaxAltitude", {250, 1565}, {420, 60}, "0 \xE2\x86\x91", small);
-    small.size = 36;
+    small.size = 40;
+    p.maxAltitudeText = makeText(scene, level.hud, "MaxAltitude", {330, 1582}, {220, 56}, "0 \xE2\x86\x91", small);
+    label.color = kGold;
+    makeText(scene, level.hud, "RecordAltitudeLabel", {130, 1527}, {180, 44}, tr("GameplayText.HighestAltitude"), label);
     small.color = kGold;
     p.maxAltitudeRecordText =
-        makeText(scene, level.hud, "RecordAltitude", {250, 1510}, {420, 50}, "0 \xE2\x86\x91", small);
+        makeText(scene, level.hud, "RecordAltitude", {330, 1527}, {220, 56}, "0 \xE2\x86\x91", small);
 
     p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, tr("UI.LastDive"),
                           TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
     p.lastDive->object().setActive(false);
 
     // The wallet before the play, the play's gold during it: same place, top right.
-    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {880, 1790});
-    makeCoinIcon(scene, gold, "GoldIcon", {130, 0}, 72);
-    sd::UIText* balance = makeText(scene, gold, "GoldText", {-60, 0}, {300, 80}, "0",
-                                   TextSpec{kHeadingSize, true, sd::TextAlign::Right, kWhite, true});
+    // Both in the pill the title shows the wallet in.
+    auto pill = [&](sd::SceneObject* holder) {
+        sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kInk.withAlpha(0.35f));
+        back->shape = sd::ImageShape::RoundedRect;
+        back->cornerRadius = 48;
+    };
+    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {880, 1800});
+    pill(gold);
+    makeCoinIcon(scene, gold, "GoldIcon", {-108, 0}, 72);
+    sd::UIText* balance = makeText(scene, gold, "GoldText", {36, 0}, {210, 80}, "0",
+                                   TextSpec{kHeadingSize, true, sd::TextAlign::Center, kWhite, true});
     p.goldUI = gold;
     sd::SceneObject* wallet = scene.createObject("GoldSystem");
     wallet->addComponent<GoldSystem>()->goldText = balance;
-    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {880, 1790});
-    makeCoinIcon(scene, collected, "CollectedIcon", {130, 0}, 72);
-    makeText(scene, collected, "CollectedText", {-60, 0}, {300, 80}, "0",
-             TextSpec{kHeadingSize, true, sd::TextAlign::Right, kGold, true});
+    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {880, 1800});
+    pill(collected);
+    makeCoinIcon(scene, collected, "CollectedIcon", {-108, 0}, 72);
+    makeText(scene, collected, "CollectedText", {36, 0}, {210, 80}, "0",
+             TextSpec{kHeadingSize, true, sd::TextAlign::Center, kGold, true});
     p.collectedGoldUI = collected;
 
     p.countDown = makeText(scene, level.canvas, "CountDown", {540, 1150}, {600, 200}, "3",
@@ -444,7 +460,8 @@ void buildMenu(GameLevel& level) {
                                              [](sd::Draw& d, sd::Vec2 s) { drawShirt(d, {0, 0}, s.x, kPrimary); });
     p.skinsButton = &skinsButton->object();
 
-    p.m_ambientContainer = makeObject(scene, "AmbientContainer", level.menu, {930, 1500});
+    // Clear of the right edge and above the challenge banner.
+    p.m_ambientContainer = makeObject(scene, "AmbientContainer", level.menu, {860, 1570});
 }
 
 } // namespace

@@ -100,7 +100,12 @@ void buildUpgradeCard(sd::Scene& scene, sd::SceneObject* panel, int index, const
         icon(d, {size.x * 0.5f, size.y * 0.5f});
     };
     TextSpec small{kLabelSize, true, sd::TextAlign::Center, kWhite, true};
-    makeText(scene, &face->object(), "Level", {0, 72}, {190, 44}, "[lvl0]", small);
+    // The level reads as a badge on the icon's top edge, not as loose text.
+    sd::UIImage* levelBadge = makeImage(scene, &face->object(), "LevelBadge", {0, 80}, {150, 48}, kInk.withAlpha(0.85f));
+    levelBadge->shape = sd::ImageShape::RoundedRect;
+    levelBadge->cornerRadius = 24;
+    makeText(scene, &face->object(), "Level", {0, 80}, {136, 44}, "[lvl0]",
+             TextSpec{kLabelSize - 4, true, sd::TextAlign::Center, kGold, false});
     makeText(scene, &face->object(), "Percent", {0, -74}, {190, 44}, "0%", small);
 
     makeCoinIcon(scene, card, "CostCoin", {-78, -132}, 54);

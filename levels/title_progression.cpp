@@ -7,6 +7,25 @@
 #include "progression/challenge_records.hpp"
 #include "progression/challenge_system.hpp"
 
+namespace {
+
+// Fills the title's challenge card once the system has picked the current challenge, so the
+// sea under the start button shows what the next play is for.
+class TitleChallengeCard : public sd::Behaviour<TitleChallengeCard> {
+public:
+    sd::Ref<ChallengeSystem> system;
+    void lateUpdate() override {
+        ChallengeSystem* s = system.get();
+        if (m_done || !s || !s->inited) return;
+        m_done = true;
+        s->onPopulateUI();
+    }
+private:
+    bool m_done = false;
+};
+
+} // namespace
+
 void buildTitleProgression(TitleLevel& level) {
     auto* system = level.scene.createObject("ChallengeSystem")->addComponent<ChallengeSystem>();
     system->challenges = shippedChallengeRecords();
@@ -15,4 +34,5 @@ void buildTitleProgression(TitleLevel& level) {
     ChallengePanels panels = buildChallengePanels(level.scene, area);
     system->newChallengeUI = panels.current;
     system->challengeCompletedUI = panels.claim;
+    level.scene.createObject("TitleChallengeCard")->addComponent<TitleChallengeCard>()->system = system;
 }
