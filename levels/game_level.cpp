@@ -138,6 +138,32 @@ void drawLightRays(sd::Draw& draw, sd::Vec2 size) {
     }
 }
 
+// Life in the deep: specks drifting up through the dark and a few fish crossing far off, so a
+// steep dive goes through water rather than an empty navy.
+void drawDeepWater(sd::Draw& draw, sd::Vec2 size) {
+    float t = float(sd::Time::time());
+    float half = size.x * 0.5f, top = size.y * 0.5f;
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 110; ++i) {
+        float x = (next() - 0.5f) * size.x + 0.3f * std::sin(t * 0.4f + float(i));
+        float y = top - std::fmod(next() * size.y - t * (0.15f + 0.25f * next()) + size.y * 4, size.y);
+        float depth = (top - y) / size.y; // 0 at the top of the band, 1 at its floor
+        draw.circle({x, y}, 0.05f + 0.07f * next(), kWaveCrest.withAlpha(0.22f + 0.3f * (1 - depth)));
+    }
+    const sd::Color fish = sd::Color::hex(0x06142E, 0.7f);
+    for (int i = 0; i < 5; ++i) {
+        float speed = 0.5f + 0.25f * float(i % 3), y = top - 6.0f - float(i) * 7.5f;
+        float x = half - std::fmod(t * speed + float(i) * 5.3f, size.x + 4) + 2;
+        float s = 0.5f + 0.18f * float(i % 2);
+        draw.ellipse({x, y}, {0.9f * s, 0.32f * s}, fish);
+        draw.triangle({x + 0.8f * s, y}, {x + 1.3f * s, y + 0.35f * s}, {x + 1.3f * s, y - 0.35f * s}, fish);
+    }
+}
+
 void drawStars(sd::Draw& draw, sd::Vec2 size) {
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -339,6 +365,9 @@ void buildWorld(GameLevel& level) {
     auto* surfaceArt = addSprite(surface, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 1.2f}, 8);
     surfaceArt->art = drawWaterSurface;
     surface->addComponent<FollowCameraX>();
+    sd::SceneObject* deep = makeObject(scene, "DeepWater", level.world, {0, water - 2.0f - kSeaDepth * 0.25f});
+    addSprite(deep, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, kSeaDepth * 0.5f}, -85)->art = drawDeepWater;
+    deep->addComponent<FollowCameraX>();
     sd::SceneObject* rays = makeObject(scene, "LightRays", level.world, {0, water - 4.0f});
     addSprite(rays, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 7.0f}, -80)->art = drawLightRays;
     rays->addComponent<FollowCameraX>();

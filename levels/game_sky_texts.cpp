@@ -23,6 +23,7 @@ constexpr float kTextSize = 0.42f;
 // bold face is about 0.6 of its size.
 constexpr float kLineWidth = 8.6f;
 constexpr float kGlyphWidth = 0.6f;
+constexpr float kClearBelowCraft = 2.2f; // world units: under the timing ring and its grade
 constexpr float kPairGap = 2.6f;  // the "b" text of a stage stands this far above its "a"
 constexpr int kSortingOrder = -30; // over the backdrops, under the altitude lines and the world
 constexpr float kPopupSize = 0.75f;
@@ -62,8 +63,9 @@ private:
     int32_t m_shown = 0;
 };
 
-// Keeps a sky text on one line (smaller for a long text) and lets it step aside while the craft
-// passes through it, so the story never sits on the craft.
+// Keeps a sky text on one line (smaller for a long text) and shows it only once the craft has
+// climbed past it: the band above the craft belongs to the feedback texts, the ring and its
+// grade sit just below it, and higher up ClearOfHud keeps the readouts clear.
 class SkyTextLine : public sd::Behaviour<SkyTextLine> {
 public:
     sd::Ref<Player> player;
@@ -82,8 +84,8 @@ public:
         }
         float shown = 1;
         if (Player* p = player.get()) {
-            float dy = std::fabs(transform().position().y - p->altitude());
-            shown = std::clamp((dy - 0.7f) / 1.0f, 0.0f, 1.0f);
+            float below = p->altitude() - transform().position().y;
+            shown = std::clamp((below - kClearBelowCraft) / 0.6f, 0.0f, 1.0f);
         }
         m_text->setColor(m_base.withAlpha(m_base.a * shown));
     }

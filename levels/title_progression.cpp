@@ -9,15 +9,16 @@
 
 namespace {
 
-// Fills the title's challenge card once the system has picked the current challenge, so the
-// sea under the start button shows what the next play is for.
+// Picks the current challenge on the title's first frame and fills its card, so the sea under
+// the start button shows what the next play is for (the game level's Player does this there).
 class TitleChallengeCard : public sd::Behaviour<TitleChallengeCard> {
 public:
     sd::Ref<ChallengeSystem> system;
     void lateUpdate() override {
         ChallengeSystem* s = system.get();
-        if (m_done || !s || !s->inited) return;
+        if (m_done || !s) return;
         m_done = true;
+        s->init();
         s->onPopulateUI();
     }
 private:

@@ -54,7 +54,7 @@ bool airborne(PlayHarness& h, float above = 4) {
 bool playedToTheEnd(PlayHarness& h, const std::function<bool(PlayHarness&)>& then = {}) {
     Player* p = player(h);
     if (!p) return false;
-    h.step(10);
+    h.step(9 * kSecond); // the banner comes in during the Ready state
     h.hold({540, 1000});
     h.step(20);
     h.release();
@@ -116,6 +116,16 @@ std::vector<ScreenState> buildStates() {
                      Player* p = player(h);
                      if (!h.stepUntil([&] { return p->totalPerfectDives > 0; }, 20 * kSecond)) return false;
                      h.step(8);
+                     return true;
+                 },
+                 {}});
+    s.push_back({"deep_dive", game(returning(0)),
+                 [](PlayHarness& h) {
+                     if (!airborne(h)) return false;
+                     Player* p = player(h);
+                     p->rb->setPosition({p->transform().position().x, -28});
+                     p->rb->setVelocity({3, -6});
+                     h.step(10);
                      return true;
                  },
                  {}});
