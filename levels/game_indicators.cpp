@@ -238,9 +238,16 @@ void buildTimingRing(GameLevel& level) {
     bar->fillOrigin = sd::FillOrigin::Top;
     bar->setFillAmount(0);
 
-    sd::UIText* grade = makeText(scene, group, "CongratzText", {0, -kRingDiameter * 0.5f - 58}, {700, 100}, "",
-                                 TextSpec{kHeadingSize, true, sd::TextAlign::Center, kWhite, true});
-    grade->object().setActive(false);
+    // The grade is a tag hung on the ring's lower edge: it grades the ring's timing, and reads
+    // apart from the dive's verdict above the craft.
+    sd::UIImage* tag = makeImage(scene, group, "CongratzText", {0, -kRingDiameter * 0.5f - 22}, {300, 78},
+                                 kInk.withAlpha(0.8f));
+    tag->shape = sd::ImageShape::RoundedRect;
+    tag->cornerRadius = 39;
+    makeText(scene, &tag->object(), "Grade", {0, 2}, {280, 70}, "",
+             TextSpec{kButtonSize - 10, true, sd::TextAlign::Center, kWhite, false});
+    sd::SceneObject* gradeObject = &tag->object();
+    gradeObject->setActive(false);
 
     sd::ParticleEmitter* sparks = emitterUnder(scene, level.playerObject, "TimingSparks");
     sparks->playOnAwake = false;
@@ -259,7 +266,7 @@ void buildTimingRing(GameLevel& level) {
     auto* timing = bar->object().addComponent<TimmingBar>();
     timing->innerCircle = &inner->object();
     timing->parent = group;
-    timing->congratzText = &grade->object();
+    timing->congratzText = gradeObject;
     timing->particle = sparks;
     timing->colors = {sd::Color::hex(0xFF5BF1), kGood, sd::Color::hex(0x3FD0FF),
                       kWarning, sd::Color::hex(0xFDA202), sd::Color::hex(0xB0B8C8)};

@@ -433,7 +433,7 @@ void buildHud(GameLevel& level) {
         back->shape = sd::ImageShape::RoundedRect;
         back->cornerRadius = 48;
     };
-    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {880, 1800});
+    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {895, 1800});
     pill(gold);
     makeCoinIcon(scene, gold, "GoldIcon", {-108, 0}, 72);
     sd::UIText* balance = makeText(scene, gold, "GoldText", {36, 0}, {210, 80}, "0",
@@ -441,7 +441,7 @@ void buildHud(GameLevel& level) {
     p.goldUI = gold;
     sd::SceneObject* wallet = scene.createObject("GoldSystem");
     wallet->addComponent<GoldSystem>()->goldText = balance;
-    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {880, 1800});
+    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {895, 1800});
     pill(collected);
     makeCoinIcon(scene, collected, "CollectedIcon", {-108, 0}, 72);
     makeText(scene, collected, "CollectedText", {36, 0}, {210, 80}, "0",
