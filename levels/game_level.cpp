@@ -397,6 +397,12 @@ void buildHud(GameLevel& level) {
 
     level.hud = makeObject(scene, "GameUI", level.canvas);
     p.gameUI = level.hud;
+    // A soft shade under the readouts at the top: clouds, drones and lines pass beneath them.
+    sd::UIImage* shade = makeImage(scene, level.hud, "HudShade", {540, 1920 - 170}, {1080, 340}, kWhite);
+    shade->shape = sd::ImageShape::Custom;
+    shade->art = [](sd::Draw& d, sd::Vec2 size) {
+        d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0));
+    };
     sd::UIText* timer = makeText(scene, level.hud, "Timer", {540, 1770}, {520, 130}, "20.00",
                                  TextSpec{kTimerSize, true, sd::TextAlign::Center, kWhite, true});
     p.timerField = timer;
