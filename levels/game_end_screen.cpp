@@ -210,14 +210,14 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     Player& p = *level.player;
 
     // The gold of the play.
-    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 655});
+    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 638});
     makeCoinIcon(scene, earned, "EarnedCoin", {-120, 0}, 96);
     p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {90, 0}, {300, 120}, "0",
                                    {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
 
     // x2 and x3: large green video buttons with the amount they pay.
     auto videoButton = [&](const char* name, const char* factor, const char* amountName, bool bonus) {
-        sd::Button* b = makeButton(scene, screen, name, {540, 470}, {660, 176}, "", kReward);
+        sd::Button* b = makeButton(scene, screen, name, {540, 460}, {660, 176}, "", kReward);
         sd::SceneObject* o = &b->object();
         if (bonus) {
             // The rarer triple offer: a gold frame and a gold factor, so it never reads as x2.
@@ -240,7 +240,7 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
             d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
         });
         // Why the button does nothing when no video can play.
-        sd::UIText* why = makeText(scene, screen, std::string(name) + "Unavailable", {540, 578}, {700, 40},
+        sd::UIText* why = makeText(scene, screen, std::string(name) + "Unavailable", {540, 570}, {700, 40},
                                    tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWhite, true});
         why->object().setActive(false);
         auto* note = screen->addComponent<VideoUnavailableNote>();
@@ -257,7 +257,7 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     p.tripleCollectGoldAmmount = x3Amount;
 
     // x1: the plain collect, a quiet text button under the offer.
-    sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 300});
+    sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 292});
     sd::UIImage* face = x1->addComponent<sd::UIImage>(kWhite.withAlpha(0.16f), sd::ImageShape::RoundedRect);
     face->size = {440, 104};
     face->cornerRadius = 52;

@@ -414,19 +414,19 @@ void buildHud(GameLevel& level) {
     TextSpec label = overWorld;
     label.size = kLabelSize - 4;
     label.bold = false;
-    makeText(scene, level.hud, "AltitudeLabel", {130, 1712}, {180, 40}, tr("GameplayText.Altitude"), label);
+    makeText(scene, level.hud, "AltitudeLabel", {130, 1698}, {180, 40}, tr("GameplayText.Altitude"), label);
     TextSpec big = overWorld;
     big.size = 76;
-    p.altitudeText = makeText(scene, level.hud, "Altitude", {250, 1650}, {420, 90}, "0", big);
-    makeText(scene, level.hud, "MaxAltitudeLabel", {130, 1582}, {180, 44}, tr("UI.Highest"), label);
+    p.altitudeText = makeText(scene, level.hud, "Altitude", {250, 1638}, {420, 90}, "0", big);
+    makeText(scene, level.hud, "MaxAltitudeLabel", {130, 1572}, {180, 44}, tr("UI.Highest"), label);
     TextSpec small = overWorld;
     small.size = 40;
-    p.maxAltitudeText = makeText(scene, level.hud, "MaxAltitude", {330, 1582}, {220, 56}, "0 \xE2\x86\x91", small);
+    p.maxAltitudeText = makeText(scene, level.hud, "MaxAltitude", {330, 1572}, {220, 56}, "0 \xE2\x86\x91", small);
     label.color = kGold;
-    makeText(scene, level.hud, "RecordAltitudeLabel", {130, 1527}, {180, 44}, tr("GameplayText.HighestAltitude"), label);
+    makeText(scene, level.hud, "RecordAltitudeLabel", {130, 1517}, {180, 44}, tr("GameplayText.HighestAltitude"), label);
     small.color = kGold;
     p.maxAltitudeRecordText =
-        makeText(scene, level.hud, "RecordAltitude", {330, 1527}, {220, 56}, "0 \xE2\x86\x91", small);
+        makeText(scene, level.hud, "RecordAltitude", {330, 1517}, {220, 56}, "0 \xE2\x86\x91", small);
 
     p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, tr("UI.LastDive"),
                           TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});

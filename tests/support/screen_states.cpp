@@ -136,6 +136,8 @@ std::vector<ScreenState> buildStates() {
                  })),
                  [](PlayHarness& h) { return playedToTheEnd(h); },
                  {"GameEndedScreen"}});
+    s.push_back({"end_no_video", game(returning(0), "none"), [](PlayHarness& h) { return playedToTheEnd(h); },
+                 {"GameEndedScreen"}});
     // The mediated network loads its video in the Ready state, so the end screen can offer it.
     s.push_back({"video_overlay", game(returning(0), "mediate"),
                  [](PlayHarness& h) {
