@@ -14,7 +14,6 @@
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
-#include "engine/ui/ui.hpp"
 
 #include <algorithm>
 #include <array>
@@ -261,14 +260,13 @@ void buildClouds(GameLevel& level) {
 namespace {
 
 // The moments the world answers: a crash bursts debris and shakes the camera a little; a perfect
-// entry throws a tall crown of spray, rings the water and flashes the screen white for a frame.
+// entry throws a tall crown of spray and a ring of foam (the HUD's PerfectFlash whitens the screen).
 // It watches the Player instead of being called by it: the end sequence stays as it is.
 class ImpactEffects : public sd::Behaviour<ImpactEffects> {
 public:
     static constexpr float kShakeSeconds = 0.45f, kShakeAmplitude = 0.35f;
     sd::Ref<Player> player;
     sd::Ref<sd::ParticleEmitter> debris, spray, foam;
-    sd::Ref<sd::UIImage> flash;
 
     ImpactEffects() { setExecutionOrder(9800); } // after the camera has followed the craft
     void start() override {
@@ -287,14 +285,9 @@ public:
             at.y = p->waterHeigth;
             burst(spray.get(), at, 0);
             burst(foam.get(), at, 0);
-            m_flash = 1;
         }
         m_perfects = p->totalPerfectDives;
         shake(dt);
-        if (auto* f = flash.get()) {
-            f->setColor(sd::Color::white().withAlpha(0.75f * m_flash));
-            m_flash = std::max(0.0f, m_flash - dt / 0.12f);
-        }
     }
 
 private:
@@ -319,7 +312,7 @@ private:
     }
     bool m_crashed = false;
     int32_t m_perfects = 0;
-    float m_shake = 0, m_shakeTime = 0, m_flash = 0;
+    float m_shake = 0, m_shakeTime = 0;
 };
 
 sd::ParticleEmitter* oneShot(GameLevel& level, const std::string& name, int count, float speedMin, float speedMax,
@@ -358,8 +351,6 @@ void buildImpactEffects(GameLevel& level) {
     foam->gravity = 4;
     foam->sizeMax = 0.4f;
     effects->foam = foam;
-    sd::UIImage* flash = makeImage(level.scene, level.canvas, "EntryFlash", {540, 960}, {1080, 1920}, kWhite.withAlpha(0));
-    effects->flash = flash;
 }
 
 } // namespace

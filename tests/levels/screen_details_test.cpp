@@ -101,7 +101,7 @@ TEST(ScreenDetails, APerfectEntrySpraysAndFlashesForAMoment) {
     auto h = open("flight_low");
     ASSERT_TRUE(h);
     Player* p = h->component<Player>();
-    auto* flash = h->component<sd::UIImage>("EntryFlash");
+    auto* flash = h->component<sd::UIImage>("PerfectFlash");
     auto* spray = h->component<sd::ParticleEmitter>("PerfectSpray");
     ASSERT_TRUE(p && flash && spray);
     int32_t before = p->totalPerfectDives;
