@@ -28,7 +28,7 @@ void CanvasPopupPresenter::show(const PopupSpec& spec, std::function<void(PopupC
     p.transform().setLocalScale({0.86f, 0.86f, 1});
     sd::tween::scale(p, 1.0f, 0.25f).ease(sd::Ease::OutSine).unscaled();
     float top = height * 0.5f;
-    ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, 64, true, ui::kInk);
+    ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, 64, true, ui::kInk)->wrap = false; // one line
     ui::text(p, "Body", spec.body, {0, top - 280}, {760, 200}, 40, false, ui::kInk);
     std::string id = spec.id;
     float primaryY = two ? -top + 260 : -top + 130;

@@ -123,7 +123,7 @@ TEST(ShippedLanguageFiles, EnglishHoldsEveryKeyTheGameAsksFor) {
                            "ChallengeComplete", "Claim", "Select", "InUse", "Skins", "NewSkin", "UseIt", "Later",
                            "WelcomeBack", "Settings", "Sound", "Vibrations", "MoreGames", "PrivacyPolicy", "SendFeedback",
                            "VideoUnavailable", "Highest", "AdTag", "Sponsored", "RewardedVideo", "Advertisement", "AdPitch",
-                           "AdHint", "AdPlayNow"})
+                           "AdHint", "AdPlayNow", "RatingTitle", "RatingBody", "RatingRate", "RatingLater"})
         keys.push_back(std::string("UI.") + ui);
     for (int i = 0; i < 8; ++i) keys.push_back("UI.Skin" + std::to_string(i));
     std::vector<std::string> withNumberOrName = {"UnlockScreen.FinishGames", "Feedback.EmailSubject", "Feedback.EmailBody"};

@@ -162,6 +162,16 @@ std::vector<ScreenState> buildStates() {
                  })),
                  [](PlayHarness& h) { return steps(h, kSecond); },
                  {"OfflineEarnings"}});
+    // The rating prompt asks after a few recorded plays.
+    s.push_back({"rating_prompt", game(returning(0)),
+                 [](PlayHarness& h) {
+                     h.step(10);
+                     for (int i = 0; i < 5; ++i) Varosh::Core.GetUseStats().RecordANewPlay();
+                     Varosh::Rating.TryShowRatingPopUp();
+                     h.step(30);
+                     return h.find("VaroshPopup_rating") != nullptr;
+                 },
+                 {"VaroshPopup_rating"}});
     s.push_back({"settings", game(returning(0)), [](PlayHarness& h) { return steps(h, 10) && tapped(h, "SettingsButton"); },
                  {"SettingsPanel"}});
     s.push_back({"no_connection", game(returning(0), "fill", true),
