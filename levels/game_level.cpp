@@ -496,7 +496,7 @@ void buildMenu(GameLevel& level) {
     p.skinsButton = &skinsButton->object();
 
     // Clear of the right edge and above the challenge banner.
-    p.m_ambientContainer = makeObject(scene, "AmbientContainer", level.menu, {860, 1570});
+    p.m_ambientContainer = makeObject(scene, "AmbientContainer", level.menu, {835, 1570});
 }
 
 } // namespace

@@ -98,7 +98,16 @@ std::vector<ScreenState> buildStates() {
     s.push_back({"title_with_gold", titleGold, [](PlayHarness& h) { return steps(h, 90); }, {}});
 
     // The banner comes in a few seconds into the Ready state.
-    s.push_back({"ready_with_cards", game(returning(600)), [](PlayHarness& h) { return steps(h, 9 * kSecond); }, {}});
+    // A returning player: the services have counted their plays, so the other game's card shows.
+    s.push_back({"ready_with_cards", game(returning(600)),
+                 [](PlayHarness& h) {
+                     h.step(2);
+                     for (int i = 0; i < 4; ++i) Varosh::Core.GetUseStats().RecordANewPlay();
+                     if (sd::SceneObject* holder = h.find("AmbientContainer"))
+                         Varosh::CrossPromotion.TryShowCrossPromotionAmbient(holder->transform());
+                     return steps(h, 9 * kSecond);
+                 },
+                 {}});
     s.push_back({"flight_low", game(returning(0)), [](PlayHarness& h) { return airborne(h); }, {}});
     s.push_back({"flight_high", game(returning(0)),
                  [](PlayHarness& h) {
