@@ -253,7 +253,13 @@ void buildSkinsScreen(GameLevel& level) {
     for (int i = 0; i < kSkinCount; ++i) {
         sd::Vec2 at{i % 2 == 0 ? 315.0f : 765.0f, 1440.0f - float(i / 2) * 355.0f};
         system->skins.push_back(buildSkinEntry(scene, screen, i, at));
-        system->sprites.push_back(skinPictureArt(i));
+        // The new-skin screen shows the model on a pale badge: a dark skin never sits on dark.
+        system->sprites.push_back([i](sd::Draw& d, sd::Vec2 size) {
+            float r = std::min(size.x, size.y) * 0.5f;
+            d.circle({0, 0}, r, kGold);
+            d.circle({0, 0}, r * 0.93f, sd::Color::hex(0xE9F3FB));
+            drawSkinModel(i, d, {r * 1.6f, r * 0.8f});
+        });
     }
     system->player = level.player;
     auto* mark = screen->addComponent<SkinInUseMark>();
