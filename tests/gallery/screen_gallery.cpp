@@ -91,7 +91,14 @@ std::vector<Motion> motions() {
              return true;
          },
          10, 4},
-        {"perfect_entry", "perfect_entry", [](PlayHarness& h) { return h.component<Player>() != nullptr; }, 8, 4},
+        {"perfect_entry", "flight_low",
+         [](PlayHarness& h) {
+             Player* p = h.component<Player>();
+             if (!p) return false;
+             int32_t before = p->totalPerfectDives;
+             return h.stepUntil([&] { return p->totalPerfectDives > before; }, 20 * 60);
+         },
+         8, 3},
     };
 }
 
