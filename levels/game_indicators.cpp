@@ -82,6 +82,19 @@ private:
 
 // ---- art ----
 
+// A turning burst of gold rays behind a text, as strong as the text is shown.
+void drawRays(sd::Draw& d, sd::Vec2 size, float alpha) {
+    if (alpha <= 0) return;
+    float turn = float(sd::Time::unscaledTime()) * 40.0f * sd::kDegToRad;
+    for (int i = 0; i < 12; ++i) {
+        float a = turn + float(i) * 30.0f * sd::kDegToRad, b = a + 12.0f * sd::kDegToRad;
+        sd::Vec2 u{std::cos(a) * size.x * 0.5f, std::sin(a) * size.y * 0.5f};
+        sd::Vec2 v{std::cos(b) * size.x * 0.5f, std::sin(b) * size.y * 0.5f};
+        d.triangle({0, 0}, u, v, kGold.withAlpha(0.28f * alpha));
+    }
+    d.ellipse({0, 0}, {size.x * 0.36f, size.y * 0.26f}, kInk.withAlpha(0.35f * alpha));
+}
+
 void drawChevron(sd::Draw& d, sd::Vec2 size) {
     float w = size.x * 0.5f, h = size.y * 0.5f;
     sd::Color rim = sd::Color::hex(0x0B1E3F, 0.8f);
@@ -111,15 +124,30 @@ void buildFeedbackTexts(GameLevel& level) {
         return t;
     };
     // Above the timing ring and below the challenge banner; the drone's word under the ring.
+    // A perfect entry's words get the gold burst behind them (drawn first, so beneath).
+    sd::UIImage* diveBurst = makeImage(scene, level.hud, "DiveBurst", {kCraftOnScreen.x, 1265}, {900, 360}, kWhite);
+    diveBurst->shape = sd::ImageShape::Custom;
     p.diveText = text("DiveText", 1265);
+    sd::Ref<sd::UIText> dive = p.diveText;
+    std::string perfectWord = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive");
+    diveBurst->art = [dive, perfectWord](sd::Draw& d, sd::Vec2 size) {
+        const sd::UIText* t = dive.get();
+        bool perfect = t && t->object().activeInHierarchy() && t->text().rfind(perfectWord, 0) == 0;
+        drawRays(d, size, perfect ? t->color().a : 0.0f);
+    };
     p.backflipText = text("BackflipText", 1180);
     p.destructionText = text("DestructionText", 655);
 
     sd::SceneObject* perfect = makeObject(scene, "PerfectText", level.hud, {kCraftOnScreen.x, 1265});
     p.perfectText = perfect->addComponent<sd::Animator>();
     std::string words = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive") + "\xE2\x86\x93";
-    makeText(scene, perfect, "PerfectWords", {0, 0}, {1000, 150}, words,
-             TextSpec{kBigNumberSize - 30, true, sd::TextAlign::Center, kGold, true});
+    // Behind the words a turning burst of gold rays, fading with them: the entry is an event.
+    sd::UIImage* burst = makeImage(scene, perfect, "PerfectBurst", {0, 0}, {900, 420}, kWhite);
+    burst->shape = sd::ImageShape::Custom;
+    sd::UIText* wordsText = makeText(scene, perfect, "PerfectWords", {0, 0}, {1000, 150}, words,
+                                     TextSpec{kBigNumberSize - 30, true, sd::TextAlign::Center, kGold, true});
+    sd::Ref<sd::UIText> wordsRef = wordsText;
+    burst->art = [wordsRef](sd::Draw& d, sd::Vec2 size) { drawRays(d, size, wordsRef ? wordsRef->color().a : 0.0f); };
     perfect->addComponent<PerfectTextLook>();
     perfect->setActive(false);
 
