@@ -91,6 +91,20 @@ void OfflineEarningsScreen::computeAmounts() {
     earnedMoney = offerFor(secondsElapsed, minuteReward, maxRewardTime, level, percent);
     if (auto* t = collectAmmount.get()) t->setText(std::to_string(earnedMoney));
     if (auto* t = doubleCollectAmmount.get()) t->setText(std::to_string(2 * int64_t(earnedMoney)));
+    if (auto* t = awayText.get()) t->setText(awayLine(secondsElapsed));
+}
+
+std::string OfflineEarningsScreen::awayLine(int64_t seconds) {
+    auto text = [](const char* key) { return Varosh::Localisation.GetLocalisedString(key); };
+    auto fill = [](std::string s, std::string_view slot, const std::string& value) {
+        if (size_t at = s.find(slot); at != std::string::npos) s.replace(at, slot.size(), value);
+        return s;
+    };
+    int64_t minutes = std::max<int64_t>(seconds, 0) / 60;
+    std::string span = minutes >= 60 ? fill(fill(text("UI.HoursMinutes"), "{0}", std::to_string(minutes / 60)), "{1}",
+                                            std::to_string(minutes % 60))
+                                     : fill(text("UI.Minutes"), "{0}", std::to_string(minutes));
+    return fill(text("UI.AwayFor"), "{0}", span);
 }
 
 void OfflineEarningsScreen::update() {

@@ -26,6 +26,7 @@ public:
     int32_t minuteReward = 2;
     int32_t maxRewardTime = 120; // minutes
     sd::Ref<sd::UIText> collectAmmount, doubleCollectAmmount;
+    sd::Ref<sd::UIText> awayText; // how long the player was away, in their language
     sd::Ref<sd::Button> collectButton, doubleButton;
     sd::Ref<sd::SceneObject> gameEndedScreen;
     sd::Ref<sd::SceneObject> offlineScreen; // the no-connection notice
@@ -51,6 +52,8 @@ public:
     // The offer for an absence: minutes (narrowed after clamping) capped, plus the level bonus.
     static int32_t offerFor(int64_t seconds, int32_t minuteReward, int32_t maxRewardTime, int32_t earningsLevel,
                             int32_t earningsPercent);
+    // "You were away for 3 h 15 min: ..." in the player\'s language.
+    static std::string awayLine(int64_t seconds);
 
 private:
     void computeAmounts();
