@@ -21,22 +21,19 @@ set(SPLASHDOWN_WEB_FONT_DIR "${_web}/share/fonts")
 set(SPLASHDOWN_WEB_BARE_SDL_DIR "${_web}/share/bare-sdl")
 
 function(_splashdown_web_lib target file)
+  cmake_parse_arguments(L "" "" "INCLUDES;LINKS" ${ARGN})
   add_library(${target} STATIC IMPORTED GLOBAL)
-  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${_web}/lib/${file}" ${ARGN})
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${_web}/lib/${file}"
+    INTERFACE_INCLUDE_DIRECTORIES "${L_INCLUDES}" INTERFACE_LINK_LIBRARIES "${L_LINKS}")
 endfunction()
 
 # Desktop SDL2 exposes both include/ and include/SDL2; the sources include <SDL.h>.
-_splashdown_web_lib(SDL2::SDL2 libSDL2.a
-  INTERFACE_INCLUDE_DIRECTORIES "${_web}/include;${_web}/include/SDL2")
-_splashdown_web_lib(splashdown_web::freetype libfreetype.a
-  INTERFACE_INCLUDE_DIRECTORIES "${_web}/include/freetype2")
-_splashdown_web_lib(PkgConfig::SDL2TTF libSDL2_ttf.a
-  INTERFACE_INCLUDE_DIRECTORIES "${_web}/include/SDL2"
-  INTERFACE_LINK_LIBRARIES "splashdown_web::freetype;SDL2::SDL2")
-_splashdown_web_lib(box2d::box2d libbox2d.a
-  INTERFACE_INCLUDE_DIRECTORIES "${_web}/include")
-_splashdown_web_lib(SQLite::SQLite3 libsqlite3.a
-  INTERFACE_INCLUDE_DIRECTORIES "${_web}/include")
+_splashdown_web_lib(SDL2::SDL2 libSDL2.a INCLUDES "${_web}/include" "${_web}/include/SDL2")
+_splashdown_web_lib(splashdown_web::freetype libfreetype.a INCLUDES "${_web}/include/freetype2")
+_splashdown_web_lib(PkgConfig::SDL2TTF libSDL2_ttf.a INCLUDES "${_web}/include/SDL2"
+  LINKS splashdown_web::freetype SDL2::SDL2)
+_splashdown_web_lib(box2d::box2d libbox2d.a INCLUDES "${_web}/include")
+_splashdown_web_lib(SQLite::SQLite3 libsqlite3.a INCLUDES "${_web}/include")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${_web}/include")

@@ -8,8 +8,10 @@
 # Runs as root or with sudo for apt. Two runs at once are safe: the second waits for the first.
 set -euo pipefail
 
-# emcc's JS optimiser is a node script that needs Debian's node modules.
+# emcc's JS optimiser is a node script that needs Debian's node modules; emcc itself runs on
+# whichever python3 comes first, which must be Debian's.
 export NODE_PATH=/usr/share/nodejs
+export PATH="/usr/bin:/bin:$PATH"
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 self="$repo/scripts/web-deps.sh"
@@ -24,6 +26,12 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
 fail() { echo "web-deps: $*" >&2; exit 1; }
+# Steps run in the background in their own process group, so a failure or an interrupt stops them
+# with everything they started.
+declare -A step_pid step_start
+stop_steps() { for p in "${step_pid[@]}"; do kill -TERM -- "-$p" 2>/dev/null || true; done; }
+trap stop_steps EXIT
+trap 'exit 130' INT TERM
 say() { echo "web-deps: $*" >&2; }
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
@@ -57,7 +65,7 @@ compute_key() {
 
 # The key from the memo when the fingerprint still matches, else computed and remembered.
 key_of() {
-  local fp memo="$cache/web-key" key
+  local fp memo="$cache/.web-key" key
   fp=$(fingerprint)
   if [ -f "$memo" ] && read -r mfp mkey <"$memo" && [ "$mfp" = "$fp" ]; then echo "$mkey"; return 0; fi
   key=$(compute_key) || return 1
@@ -139,23 +147,25 @@ command -v emcc >/dev/null || fail "emcc is missing after installing emscripten"
 em_version=$(pkg_version emscripten)
 cflags="-O2 -DNDEBUG"
 
-# Runs step NAME (a function) with its output in its own log; one line either way.
-# An optional second argument caps its parallel jobs.
-run_step() {
-  local name="$1" start=$SECONDS
-  if ( jobs=${2:-$jobs}; "step_$name" ) >"$logs/$name.log" 2>&1; then
-    say "$name built ($((SECONDS - start)) s)"
-  else
-    fail "$name failed; log: $logs/$name.log"
-  fi
+# Step NAME is the function step_NAME, with its output in its own log and one line either way:
+# start_step NAME [JOBS], later finish_step NAME; run_step does both. Steps always run in the
+# background: under "if" or "||" bash would ignore set -e inside them, and a wait can be
+# interrupted where a foreground child cannot.
+start_step() {
+  set -m
+  ( jobs=${2:-$jobs}; "step_$1" ) >"$logs/$1.log" 2>&1 &
+  step_pid[$1]=$!
+  set +m
+  step_start[$1]=$SECONDS
 }
-# Background form: start_step NAME, later finish_step NAME.
-declare -A step_pid step_start
-start_step() { ( "step_$1" ) >"$logs/$1.log" 2>&1 & step_pid[$1]=$!; step_start[$1]=$SECONDS; }
 finish_step() {
-  if wait "${step_pid[$1]}"; then say "$1 built ($((SECONDS - step_start[$1])) s)"
-  else fail "$1 failed; log: $logs/$1.log"; fi
+  local rc=0
+  wait "${step_pid[$1]}" || rc=$?
+  unset "step_pid[$1]"
+  [ "$rc" -eq 0 ] || fail "$1 failed; log: $logs/$1.log"
+  say "$1 done ($((SECONDS - step_start[$1])) s)"
 }
+run_step() { start_step "$@"; finish_step "$1"; }
 
 # Compiles each source into DIR with emcc, N at a time: compile FLAGS... -- DIR SOURCES...
 compile() {
@@ -296,7 +306,7 @@ step_fonts() {
   mkdir -p "$out" "$work"
   # Every character of the five languages' texts, all of printable ASCII, and what the game's code
   # draws itself (the altitude arrows and a few typographic marks).
-  python3 - "$repo"/assets/lang/*.json >"$chars" <<'EOF'
+  /usr/bin/python3 - "$repo"/assets/lang/*.json >"$chars" <<'EOF'
 import json, sys
 seen = set(chr(c) for c in range(0x20, 0x7F)) | set("↑↓…–—‘’“”«»·×€°")
 def walk(v):
@@ -309,7 +319,10 @@ sys.stdout.write("".join(sorted(c for c in seen if c.isprintable())))
 EOF
   for f in "${fonts[@]}"; do
     [ -f "$font_dir/$f" ] || { echo "missing $font_dir/$f"; return 1; }
-    pyftsubset "$font_dir/$f" --text-file="$chars" --layout-features='*' --output-file="$out/$f.tmp"
+    # SDL_ttf here has no shaping, so the layout tables would be dead weight (the legacy kerning
+    # table goes too, as on the desktop, whose text is unkerned); hinting stays.
+    pyftsubset "$font_dir/$f" --text-file="$chars" --drop-tables+=GSUB,GPOS,GDEF,MATH,FFTM \
+      --output-file="$out/$f.tmp"
     mv -f "$out/$f.tmp" "$out/$f"
     echo "$f: $(stat -c %s "$font_dir/$f") -> $(stat -c %s "$out/$f") bytes"
   done
