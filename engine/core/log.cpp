@@ -39,6 +39,7 @@ void Log::write(LogLevel level, std::string_view line) {
         s.file << '[' << tag(level) << "] " << line << '\n';
         s.file.flush();
     }
+    if (level < s.level) return;
     for (auto& [id, sink] : s.sinks) sink(level, line);
 }
 

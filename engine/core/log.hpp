@@ -1,7 +1,7 @@
 #pragma once
 // The diagnostic log: plain lines to stderr and, once a file is attached, to the log file. Each
-// has its own level, so the file can keep more than the console shows; sinks get what either
-// one would. Tests capture lines to check that a fault was reported exactly once.
+// has its own level, so the file can keep more than the console shows; sinks get what the
+// console would. Tests capture lines to check that a fault was reported exactly once.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,7 +29,7 @@ public:
     static void setStderr(bool on);
 
     using Sink = std::function<void(LogLevel, std::string_view)>;
-    // Extra receiver of every line at or above the lower level; returns an id for removeSink.
+    // Extra receiver of every line at or above the console's level; returns an id for removeSink.
     static int addSink(Sink sink);
     static void removeSink(int id);
 };
