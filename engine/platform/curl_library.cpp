@@ -1,4 +1,4 @@
-#include "services/curl_library.hpp"
+#include "engine/platform/curl_library.hpp"
 
 #include "engine/core/shared_library.hpp"
 
