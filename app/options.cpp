@@ -24,6 +24,7 @@ Options:
   --autoplay             let the autopilot play
   --plays N              plays of the headless account (default 3)
   --control-scheme S     free | air | auto-spin
+  --fixed-step           a window (or the page) steps fixed 1/60 s frames, as headless runs do
   --help                 this text
 )";
 
@@ -69,6 +70,7 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         else if (a == "--headless") o.headless = true;
         else if (a == "--offline") o.offline = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--frames") err = needInt(0, 1LL << 40, o.frames);
         else if (a == "--seed") err = needInt(0, (1LL << 62), o.seed);
         else if (a == "--scene") err = needInt(0, 1000, o.scene);

@@ -24,6 +24,7 @@ struct Options {
     bool autoplay = false;      // --autoplay
     int plays = 3;              // --plays N (headless account)
     std::string controlScheme = "free"; // --control-scheme free|air|auto-spin
+    bool fixedStep = false;             // --fixed-step: 1/60 s frames in a window too
     bool storeCommand = false;          // `store ...` sub-command
     std::vector<std::string> storeArgs; // its words after `store`
     // Not on the command line: tests keep their own platform doubles.

@@ -59,6 +59,7 @@ Program::~Program() {
 }
 
 sd::Engine& Program::engine() { return *m_parts->engine; }
+sd::Window* Program::window() { return m_parts->window.get(); }
 
 std::string Program::assetsDir() const {
     if (const char* env = std::getenv("SPLASHDOWN_ASSETS")) return env;
@@ -240,7 +241,8 @@ int Program::runWindowed() {
     long long frames = 0;
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
         window.pumpEvents(e);
-        frame(window.pace(e.targetFrameRate()));
+        double seconds = window.pace(e.targetFrameRate());
+        frame(m_options.fixedStep ? sd::Engine::kHeadlessFrame : seconds);
         ++frames;
     }
     writeScreenshot();

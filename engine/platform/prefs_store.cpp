@@ -1,6 +1,7 @@
 #include "engine/platform/prefs_store.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/storage_sync.hpp"
 
 #include <SDL.h>
 #include <sqlite3.h>
@@ -412,6 +413,7 @@ bool PrefsStore::flush() {
     m_flushFailing = false;
     settleChanges();
     if (m_walFrames >= kCheckpointFrames) checkpoint();
+    persistStorage();
     return true;
 }
 

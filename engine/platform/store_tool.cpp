@@ -88,7 +88,7 @@ void printLine(std::ostream& out, const std::string& key, const PrefsStore::Valu
 
 int run(const Command& cmd, PrefsStore& store, std::ostream& out, std::ostream& err) {
     if (cmd.verb == "dump") {
-        for (const std::string& key : store.keys()) printLine(out, key, *store.get(key));
+        dumpStore(store, out);
         return 0;
     }
     if (cmd.verb != "set" && !store.hasKey(cmd.key)) {
@@ -111,6 +111,10 @@ int run(const Command& cmd, PrefsStore& store, std::ostream& out, std::ostream& 
 }
 
 } // namespace
+
+void dumpStore(const PrefsStore& store, std::ostream& out) {
+    for (const std::string& key : store.keys()) printLine(out, key, *store.get(key));
+}
 
 int runStoreTool(const std::vector<std::string>& args, const std::string& dataDir, std::ostream& out,
                  std::ostream& err) {

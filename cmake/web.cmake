@@ -1,0 +1,41 @@
+# The browser build: the same modules compiled by emscripten against the libraries that
+# scripts/web-deps.sh builds, linked into splashdown.js/.wasm with the assets packed beside them.
+include(${CMAKE_CURRENT_LIST_DIR}/web-deps.cmake)
+
+# Threads need shared memory, so every object is built for it; exceptions are WebAssembly's own.
+add_compile_options(-pthread -fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-pthread -fwasm-exceptions)
+
+# Header-only Debian libraries without a prefix of their own: only their folders, never all of
+# /usr/include, which holds the desktop's C library.
+set(_web_include "${CMAKE_BINARY_DIR}/web-include")
+file(MAKE_DIRECTORY "${_web_include}")
+file(CREATE_LINK /usr/include/tweeny "${_web_include}/tweeny" SYMBOLIC)
+include_directories(SYSTEM "${_web_include}")
+
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+function(splashdown_web_program target)
+  set(page "${CMAKE_BINARY_DIR}/page")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}" SUFFIX ".js")
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web,worker
+    -sPTHREAD_POOL_SIZE=8
+    -sFETCH=1
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=64MB
+    -sEXIT_RUNTIME=0
+    -sINVOKE_RUN=0
+    -sEXPORTED_RUNTIME_METHODS=FS,callMain,addRunDependency,removeRunDependency
+    -sFORCE_FILESYSTEM=1
+    -lidbfs.js
+    "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
+    "--preload-file=${SPLASHDOWN_WEB_FONT_DIR}@/fonts"
+    --exclude-file=*.stamp)
+  # The page's own files (shell, service worker, manifest, icons) sit beside the program.
+  file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${page}"
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -P ${CMAKE_SOURCE_DIR}/cmake/web-version.cmake
+    VERBATIM)
+endfunction()
