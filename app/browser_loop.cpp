@@ -8,6 +8,7 @@
 #include "engine/platform/prefs_store.hpp"
 #include "engine/platform/store_tool.hpp"
 #include "engine/render/window.hpp"
+#include "engine/ui/ui_element.hpp"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -58,6 +59,17 @@ EMSCRIPTEN_KEEPALIVE const char* splashdown_store_dump() {
     return text.c_str();
 }
 
+// The centre of the active UI object NAME on the canvas ("x y", canvas pixels from the bottom
+// left), or "" when there is none: the page's tests press buttons where the player would.
+EMSCRIPTEN_KEEPALIVE const char* splashdown_ui_centre(const char* name) {
+    static std::string text;
+    text.clear();
+    if (!g_program) return text.c_str();
+    if (sd::SceneObject* o = g_program->engine().find(name))
+        if (auto rect = sd::uiScreenRect(*o)) text = std::to_string(rect->centre().x) + " " + std::to_string(rect->centre().y);
+    return text.c_str();
+}
+
 // Step costs in ms since the last call, then forgets them.
 EMSCRIPTEN_KEEPALIVE const char* splashdown_step_costs() {
     static std::string text;
@@ -66,6 +78,12 @@ EMSCRIPTEN_KEEPALIVE const char* splashdown_step_costs() {
     g_stepMs.clear();
     text = out.str();
     return text.c_str();
+}
+
+// The canvas's size in device pixels: the page letterboxes it and keeps it crisp.
+EMSCRIPTEN_KEEPALIVE void splashdown_resize(int width, int height) {
+    if (!g_program || width <= 0 || height <= 0) return;
+    if (sd::Window* w = g_program->window()) w->setSize(width, height);
 }
 
 EMSCRIPTEN_KEEPALIVE void splashdown_visibility(int hidden) {

@@ -15,6 +15,8 @@ include_directories(SYSTEM "${_web_include}")
 
 add_library(Threads::Threads INTERFACE IMPORTED)
 
+file(WRITE "${CMAKE_BINARY_DIR}/web-runtime-helpers.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+
 function(splashdown_web_program target)
   set(page "${CMAKE_BINARY_DIR}/page")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}" SUFFIX ".js")
@@ -26,8 +28,10 @@ function(splashdown_web_program target)
     -sINITIAL_MEMORY=64MB
     -sEXIT_RUNTIME=0
     -sINVOKE_RUN=0
-    -sEXPORTED_RUNTIME_METHODS=FS,callMain,addRunDependency,removeRunDependency
+    -sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain,ccall,addRunDependency,removeRunDependency
     -sFORCE_FILESYSTEM=1
+    # SDL's audio and timer code call these runtime helpers by name (a file: the names hold '$').
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-runtime-helpers.json"
     -lidbfs.js
     "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
     "--preload-file=${SPLASHDOWN_WEB_FONT_DIR}@/fonts"

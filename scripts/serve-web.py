@@ -28,6 +28,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass  # one line per file would bury the address
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # a browser that closed its connection early is no fault of ours
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dir")
@@ -35,7 +42,7 @@ def main():
     parser.add_argument("--bind", default="127.0.0.1")
     a = parser.parse_args()
     handler = functools.partial(Handler, directory=a.dir)
-    server = http.server.ThreadingHTTPServer((a.bind, a.port), handler)
+    server = Server((a.bind, a.port), handler)
     print(f"Splashdown is served at http://{a.bind}:{server.server_port}/ (Ctrl-C stops)", flush=True)
     try:
         server.serve_forever()

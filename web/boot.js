@@ -32,12 +32,15 @@
     return;
   }
 
-  // The canvas keeps the game's shape and fills the viewport on its long side.
+  // The canvas keeps the game's shape and fills the viewport on its long side. It is drawn in
+  // device pixels, up to the game's own 1080 x 1920, so text stays crisp on dense screens.
   function fit() {
     const w = window.innerWidth, h = window.innerHeight;
-    const cssW = Math.min(w, h * kAspect);
-    canvas.style.width = Math.floor(cssW) + 'px';
-    canvas.style.height = Math.floor(cssW / kAspect) + 'px';
+    const cssW = Math.floor(Math.min(w, h * kAspect)), cssH = Math.floor(cssW / kAspect);
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+    const scale = Math.min(window.devicePixelRatio || 1, 1920 / cssH);
+    if (window.Module && Module._splashdown_resize) Module._splashdown_resize(Math.round(cssW * scale), Math.round(cssH * scale));
   }
   fit();
   window.addEventListener('resize', fit);

@@ -22,6 +22,10 @@ std::unique_ptr<Window> Window::open(const Config& config) {
     auto display = std::make_shared<SdlDisplay>();
     display->ownsVideo = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas in device pixels (setSize); SDL would resize it to CSS pixels.
+    flags &= ~Uint32(SDL_WINDOW_RESIZABLE);
+#endif
     display->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        config.width, config.height, flags);
     if (!display->window) {
@@ -43,6 +47,11 @@ std::unique_ptr<Window> Window::open(const Config& config) {
 Window::Window(std::shared_ptr<SdlDisplay> display) : m_display(std::move(display)) {}
 
 Window::~Window() = default;
+
+void Window::setSize(int width, int height) {
+    SDL_SetWindowSize(m_display->window, width, height);
+    m_events.setWindowSize(width, height);
+}
 
 Vec2 Window::size() const {
     int w = 0, h = 0;

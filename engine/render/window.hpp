@@ -39,6 +39,8 @@ public:
 
     WindowEvents& events() { return m_events; }
     Vec2 size() const;
+    // The drawing surface's size in pixels (the page sets it to the canvas's device pixels).
+    void setSize(int width, int height);
 
 private:
     explicit Window(std::shared_ptr<SdlDisplay> display);

@@ -168,3 +168,11 @@ void CrashHandlers::uninstall() {
 }
 
 bool CrashHandlers::installed() { return g_installed; }
+
+bool CrashHandlers::supported() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
