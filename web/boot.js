@@ -215,7 +215,9 @@
     document.body.appendChild(script);
   }
 
-  serviceWorker().then(reloading => {
+  // Already isolated (the server sent the headers): the offline copy installs beside the start.
+  const worker = serviceWorker();
+  (self.crossOriginIsolated ? Promise.resolve(false) : worker).then(reloading => {
     if (reloading) return;
     if (!self.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
       problem('This browser does not let the page run Splashdown\'s threads (it needs a cross-origin isolated page). A current Chrome, Firefox, Safari or Edge runs it.');
