@@ -1,13 +1,17 @@
 // splashdown: the game, its headless runner and its store tool.
 #include "app/options.hpp"
 #include "app/program.hpp"
+#include "app/simulator.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/store_tool.hpp"
 
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "simulate")
+        return sim::runSimulate({argv + 2, argv + argc}, std::cout, std::cerr);
     Options options;
     if (auto error = parseOptions({argv + 1, argv + argc}, options)) {
         std::cerr << "splashdown: " << *error << "\n\n" << kUsage;
