@@ -238,9 +238,19 @@ void installSimulatedPlatform(sd::TestClock*& clock) {
 }
 
 int playOnePlayer(const Run& run, const Job& job, const std::string& work, int progressFd) {
-    std::string dataDir = work + "/" + kVariants[job.variant] + "-" + std::to_string(job.player) + ".data";
+    // The store is written after every play: in memory when the system offers it, not on a disk.
+    std::string scratch = fs::is_directory("/dev/shm") ? "/dev/shm" : work;
+    std::string dataDir = scratch + "/splashdown-sim-" + std::to_string(::getpid()) + "-" + kVariants[job.variant] +
+                          std::to_string(job.player);
     fs::remove_all(dataDir);
     fs::create_directories(dataDir);
+    struct Scratch {
+        std::string dir;
+        ~Scratch() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } scratchGuard{dataDir};
     if (!run.startStore.empty())
         fs::copy(run.startStore, dataDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     sd::TestClock* clock = nullptr;
@@ -275,7 +285,6 @@ int playOnePlayer(const Run& run, const Job& job, const std::string& work, int p
     out << "#frames " << e.frameCount() << "\n"; // every frame the engine ran, menus included
     out.close();
     e.shutdown();
-    fs::remove_all(dataDir);
     return out ? 0 : 1;
 }
 
