@@ -1,6 +1,7 @@
 // splashdown: the game, its headless runner and its store tool.
 #include "app/options.hpp"
 #include "app/program.hpp"
+#include "app/replay.hpp"
 #include "app/simulator.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/store_tool.hpp"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (!options.replay.empty()) return runReplay(options, std::cout, std::cerr);
         if (options.storeCommand)
             return sd::runStoreTool(options.storeArgs, resolveDataDir(options.dataDir), std::cout, std::cerr);
         Program program(options);

@@ -133,7 +133,7 @@ std::vector<Plot> plots() {
          "plot @EACH 'by_play_@V.dat' u 1:7 w steps lw 2 t '@V time', 'by_play_@V.dat' u 1:8 w steps lw 2 t '@V crash', "
          "'by_play_@V.dat' u 1:9 w steps lw 2 t '@V airplane'@END"},
         {"skins", "Plays to each skin (median play it unlocked)",
-         "set xlabel 'skin'; set ylabel 'play'; set xtics 1; set style fill solid 0.5; set boxwidth 0.35;\n"
+         "set xlabel 'skins unlocked'; set ylabel 'play'; set xtics 1; set yrange [0:*]; set key top left; set style fill solid 0.5; set boxwidth 0.35;\n"
          "plot @EACH 'skins_@V.dat' u ($1+@O):2 w boxes t '@V'@END"},
         {"heights", "Height by total upgrade level (5, 25, 50, 75, 95 %)",
          "set xlabel 'total upgrade levels'; set ylabel 'height'; set boxwidth 2; set style fill empty;\n"

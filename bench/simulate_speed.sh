@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 throughput() {
   local line
   line=$("$game" simulate --no-report --plays "$plays" --out "$work/out" "$@")
-  awk '{for (i = 1; i <= NF; ++i) { if ($i == "in") t = $(i+1); if ($(i+1) == "s" && $(i+2) == "of" && $(i+3) == "game") g = $i } }
+  awk '{for (i = 1; i <= NF; ++i) { if ($i == "in" && t == "") t = $(i+1); if ($(i+1) == "s" && $(i+2) == "of" && $(i+3) == "game") g = $i } }
        END { printf "%.1f\n", g / t }' <<<"$line"
 }
 median() { sort -g | sed -n 2p; }
