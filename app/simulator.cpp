@@ -237,7 +237,8 @@ void installSimulatedPlatform(sd::TestClock*& clock) {
     sd::Platform::setLocales(std::make_unique<sd::FixedLocales>());
 }
 
-int playOnePlayer(const Run& run, const Job& job, const std::string& work, int progressFd) {
+int playOnePlayer(const Run& run, const Job& job, const std::string& work, int progressFd,
+                  const std::string& record = {}) {
     // The store is written after every play: in memory when the system offers it, not on a disk.
     std::string scratch = fs::is_directory("/dev/shm") ? "/dev/shm" : work;
     std::string dataDir = scratch + "/splashdown-sim-" + std::to_string(::getpid()) + "-" + kVariants[job.variant] +
@@ -263,6 +264,7 @@ int playOnePlayer(const Run& run, const Job& job, const std::string& work, int p
     o.ads = "fill";
     o.systemPlatform = false;
     if (!run.settings.empty()) o.settingsFile = run.settings[size_t(job.variant)];
+    o.record = record;
     Program program(o);
     program.boot();
     sd::Engine& e = program.engine();
@@ -316,6 +318,7 @@ const char* const kSimUsage =
     "usage: splashdown simulate --out DIR [--players N] [--plays M] [--seed S] [--settings FILE [--settings FILE]]\n"
     "                           [--profile novice|average|expert] [--policy cheapest|balanced|save|each-once]\n"
     "                           [--start-store DIR] [--jobs J] [--shard I/N] [--no-report]\n"
+    "                           [--replay-of PLAYER:PLAY]\n"
     "       splashdown simulate merge --out DIR [--no-report] SHARD_DIR...\n";
 
 bool parseCount(const std::string& s, long long lo, long long& v) { return toInt(s, v) && v >= lo; }
@@ -442,6 +445,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     std::string dir;
     int jobs = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     bool report = true;
+    int replayPlayer = 0, replayPlay = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
@@ -485,6 +489,14 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         } else if (a == "--start-store") {
             if (!fs::is_directory(value)) return bad("--start-store " + value + " is not a folder");
             run.startStore = fs::absolute(value).string();
+        } else if (a == "--replay-of") {
+            auto colon = value.find(':');
+            long long p = 0, k = 0;
+            if (colon == std::string::npos || !toInt(value.substr(0, colon), p) || !toInt(value.substr(colon + 1), k) ||
+                p < 1 || k < 1)
+                return bad("--replay-of needs PLAYER:PLAY, both from 1");
+            replayPlayer = int(p);
+            replayPlay = int(k);
         } else if (a == "--shard") {
             auto slash = value.find('/');
             long long si = 0, sn = 0;
@@ -514,6 +526,38 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         return 1;
     }
 
+    if (replayPlayer) {
+        // The player's whole history up to the end of that play: its seed and empty store are the
+        // only start the record can name (the random source is not saved mid-run).
+        if (replayPlayer > run.players || replayPlay > run.plays) {
+            err << "splashdown: the run has no play " << replayPlay << " of player " << replayPlayer << "\n";
+            fs::remove_all(work, ec);
+            return 1;
+        }
+        Run one = run;
+        one.plays = replayPlay;
+        std::string file = dir + "/replay-" + std::to_string(replayPlayer) + "-" + std::to_string(replayPlay) + ".rec";
+        int code = 1;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                code = playOnePlayer(one, {0, replayPlayer}, work, -1, fs::absolute(file).string());
+            } catch (const std::exception& e) {
+                std::cerr << "splashdown: " << e.what() << "\n";
+            }
+            std::_Exit(code);
+        }
+        int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+        fs::remove_all(work, ec);
+        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            err << "splashdown: the play could not be recorded\n";
+            return 1;
+        }
+        out << "Recorded player " << replayPlayer << " up to the end of play " << replayPlay << ": " << file
+            << " (splashdown --replay " << file << ")\n";
+        return 0;
+    }
     std::vector<Job> todo;
     int variants = std::max<int>(1, int(run.settings.size()));
     for (int p = 1; p <= run.players; ++p)

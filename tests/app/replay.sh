@@ -42,4 +42,13 @@ set -e
 "$game" --replay auto.rec --data-dir kept --log-level off >/dev/null
 "$game" store dump --data-dir kept | grep -q "^PLAY_COUNT	int	1$"
 if "$game" --replay auto.rec --data-dir kept --log-level off 2>/dev/null; then echo "replayed into a used folder"; exit 1; fi
+# The simulator's record of one of its plays replays to that play's row: wallet and levels.
+"$game" simulate --players 2 --plays 3 --seed 4 --no-report --out sim >/dev/null
+"$game" simulate --players 2 --plays 3 --seed 4 --out sim --replay-of 2:3 >/dev/null
+"$game" --replay sim/replay-2-3.rec --data-dir sim-store --log-level off | grep -q "ended as recorded"
+row=$(grep '^A,2,3,' sim/plays.csv)
+wallet=$(cut -d, -f12 <<<"$row")
+"$game" store dump --data-dir sim-store | grep -q "^GoldAmount	int	$wallet$"
+speed=$(cut -d, -f13 <<<"$row")
+[ "$speed" = 0 ] || "$game" store dump --data-dir sim-store | grep -q "^UPGRADE_LEVEL_0	int	$speed$"
 echo "replays reproduce"
