@@ -5,6 +5,7 @@
 const char* const kUsage = R"(Usage: splashdown [options]
        splashdown simulate ... (docs/simulator.md)
        splashdown store dump | get KEY | set KEY int|float|string VALUE | delete KEY  [--data-dir DIR]
+       splashdown icon SIZE FILE.png   (the program's icon, SIZE pixels square)
 
 Options:
   --headless             run without a window or audio device (fixed 1/60 s frames)
@@ -27,7 +28,10 @@ Options:
   --control-scheme S     free | air | auto-spin
   --record FILE          save the run's seed, settings, store and every outside input by frame
   --replay FILE          play a recorded run again headless and check it ends the same
+  --version              the version
   --help                 this text
+
+Keys: hold the space bar (or a gamepad's A button or trigger) to turn; F11 switches full screen.
 )";
 
 namespace {
@@ -45,6 +49,14 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (args[i] == "--data-dir" && i + 1 < args.size()) o.dataDir = args[++i];
             else o.storeArgs.push_back(args[i]);
         }
+        return std::nullopt;
+    }
+    if (!args.empty() && args[0] == "icon") {
+        long long size = 0;
+        if (args.size() != 3 || !toInt(args[1], size) || size < 8 || size > 4096)
+            return std::string("icon needs a size from 8 to 4096 and a PNG file");
+        o.iconSize = int(size);
+        o.iconFile = args[2];
         return std::nullopt;
     }
     auto value = [&](const std::string& name) -> std::optional<std::string> {
@@ -69,6 +81,7 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         };
         std::optional<std::string> err;
         if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--offline") o.offline = true;
         else if (a == "--autoplay") o.autoplay = true;

@@ -80,6 +80,17 @@ void drawCloseCross(sd::Draw& d, sd::Vec2 size, sd::Color color) {
     d.line({-r, r}, {r, -r}, size.x * 0.12f, color);
 }
 
+// Four corner brackets: the usual sign for full screen.
+void drawFullscreenCorners(sd::Draw& d, sd::Vec2 size, sd::Color color) {
+    float r = size.x * 0.34f, arm = size.x * 0.22f, w = size.x * 0.11f;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+            sd::Vec2 corner{sx * r, sy * r};
+            d.line(corner, {corner.x - sx * arm, corner.y}, w, color);
+            d.line(corner, {corner.x, corner.y - sy * arm}, w, color);
+        }
+}
+
 sd::UIImage* makeIcon(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at, float size,
                       void (*art)(sd::Draw&, sd::Vec2, sd::Color), sd::Color color) {
     sd::UIImage* icon = makeImage(scene, parent, name, at, {size, size}, kWhite);
@@ -172,6 +183,12 @@ void buildGameSettingsPanel(GameLevel& level) {
     makeText(scene, c, "SettingsTitle", {0, 500}, {600, 90}, "SETTINGS", TextSpec{kHeadingSize, true});
     sd::Button* close = makeIconButton(scene, c, "SettingsCloseButton", {380, 500}, 96,
                                        [](sd::Draw& d, sd::Vec2 size) { drawCloseCross(d, size, kInk); });
+    // Mirrors the close button; the window follows the engine's wish between frames.
+    sd::Button* fullscreen = makeIconButton(scene, c, "FullscreenButton", {-380, 500}, 96, [](sd::Draw& d, sd::Vec2 size) {
+        drawFullscreenCorners(d, size, kInk);
+    });
+    sd::Engine* engine = &scene.engine();
+    fullscreen->addListener([engine] { engine->setFullscreen(!engine->fullscreen()); });
 
     sd::Toggle* audio = makeSwitchRow(scene, c, "AudioToggle", 330, "Sound", drawSpeaker);
     sd::Toggle* vibrations = makeSwitchRow(scene, c, "VibrationsToggle", 170, "Vibrations", drawVibration);
