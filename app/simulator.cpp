@@ -5,6 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/platform/platform.hpp"
 #include "gameplay/player.hpp"
+#include "presentation/sounds.hpp"
 #include "progression/saved_keys.hpp"
 #include "progression/skins_system.hpp"
 #include "progression/upgrade_system.hpp"
@@ -564,6 +565,9 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         if ((p - 1) % run.shardCount == run.shardIndex - 1)
             for (int v = 0; v < variants; ++v) todo.push_back({v, p});
 
+    auto started = std::chrono::steady_clock::now();
+    // The clips are the same for every player: made once here, the children inherit them.
+    (void)gameSounds();
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         err << "splashdown: no pipe for the progress\n";
@@ -571,7 +575,6 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     const long long total = (long long)todo.size() * run.plays;
     const bool tty = ::isatty(STDERR_FILENO);
-    auto started = std::chrono::steady_clock::now();
     long long done = 0;
     size_t next = 0;
     int running = 0, failed = 0;
