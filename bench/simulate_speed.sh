@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The simulator's speed: game time simulated per second by one process, and how much of linear
 # scaling eight processes (or every core, when fewer) keep. Medians of three rounds.
-#   bench/simulate_speed.sh build/release [plays per player]
+#   bench/simulate_speed.sh build/release [plays per player, 100 by default: a sweep's length]
 set -euo pipefail
 build="${1:-build/release}"
-plays="${2:-20}"
+plays="${2:-100}"
 game="$build/splashdown"
 cores=$(nproc)
 wide=$(( cores < 8 ? cores : 8 ))
