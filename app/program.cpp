@@ -130,7 +130,8 @@ void Program::boot() {
     if (!m_options.record.empty())
         m_parts->recorder = startRecording(e, m_options, m_options.settingsFile.empty()
                                                              ? assetsDir() + "/settings/game_settings.json"
-                                                             : m_options.settingsFile);
+                                                             : m_options.settingsFile,
+                                           m_dataDir);
     e.addSystem<sd::PhysicsWorld>();
     e.addSystem<sd::TweenManager>();
     e.addSystem<sd::AudioSystem>(m_options.headless ? sd::AudioSystem::Device::Null : sd::AudioSystem::Device::SdlMixer);

@@ -6,6 +6,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
 #include "gameplay/player.hpp"
+#include "services/settings_service.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -102,7 +103,11 @@ private:
     bool m_done = false;
 };
 
-ReplayRecorder* startRecording(sd::Engine& engine, const Options& o, const std::string& settingsPath) {
+// The remote settings' files in the data folder: the last good answer the game starts from.
+constexpr const char* kSettingsFiles[] = {RemoteSettingsService::kServerCopyFile, RemoteSettingsService::kLastRequestFile};
+
+ReplayRecorder* startRecording(sd::Engine& engine, const Options& o, const std::string& settingsPath,
+                               const std::string& dataDir) {
     std::ofstream out(o.record, std::ios::binary | std::ios::trunc);
     if (!out) throw StartupError("cannot write the record " + o.record);
     json settings = json::parse(readAll(settingsPath), nullptr, false);
@@ -127,6 +132,12 @@ ReplayRecorder* startRecording(sd::Engine& engine, const Options& o, const std::
                    {"clock", now},
                    {"zone", sd::Platform::clock().utcOffsetSeconds(now)},
                    {"online", sd::Platform::reachability().internetReachable()}};
+    json files = json::object();
+    for (const char* name : kSettingsFiles) {
+        std::string path = dataDir + "/" + name;
+        if (fs::is_regular_file(path)) files[name] = readAll(path);
+    }
+    header["files"] = files;
     if (!o.settingsUrl.empty())
         sd::Log::warn("replay: remote settings answers are not in the record; the replay uses the local settings");
     out << header.dump() << '\n';
@@ -272,6 +283,10 @@ int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
         fs::create_directories(dataDir);
         std::ofstream(o.settingsFile, std::ios::binary) << header["settings"].dump(2);
         seedStore(dataDir, header["store"]);
+        for (const char* name : kSettingsFiles)
+            if (header.contains("files") && header["files"].is_object() && header["files"].contains(name) &&
+                header["files"][name].is_string())
+                std::ofstream(dataDir + "/" + name, std::ios::binary) << header["files"][name].get<std::string>();
     } catch (const std::exception& e) {
         err << "splashdown: " << e.what() << "\n";
         return 1;

@@ -20,7 +20,8 @@ class ReplayRecorder;
 // Installs the recorder (after the store is open, before any scene): a frame clock in place of the
 // platform's, so everything within a frame reads the one instant the record keeps. Throws
 // StartupError when FILE cannot be written.
-ReplayRecorder* startRecording(sd::Engine& engine, const Options& options, const std::string& settingsPath);
+ReplayRecorder* startRecording(sd::Engine& engine, const Options& options, const std::string& settingsPath,
+                               const std::string& dataDir);
 // Before every frame of a recording run.
 void recordFrame(ReplayRecorder& recorder, sd::Engine& engine, double seconds);
 
