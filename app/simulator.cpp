@@ -604,7 +604,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
             ++running;
         }
         pollfd p{pipeFds[0], POLLIN, 0};
-        if (::poll(&p, 1, 200) > 0) {
+        if (::poll(&p, 1, 50) > 0) {
             char buf[256];
             ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
             if (n > 0) done += n;
