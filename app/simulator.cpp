@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -223,6 +224,26 @@ struct Job {
     int variant = 0, player = 0;
 };
 
+// The players' data folders, one run's: the store is written after every play, so it lives in
+// memory when the system offers it. The coordinator makes it and removes it, interrupted or not.
+std::string g_scratch;
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void makeScratch(const std::string& work) {
+    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : work;
+    g_scratch = base + "/splashdown-sim-" + std::to_string(::getpid());
+    std::error_code ec;
+    fs::remove_all(g_scratch, ec);
+    fs::create_directories(g_scratch, ec);
+}
+
+void removeScratch() {
+    std::error_code ec;
+    if (!g_scratch.empty()) fs::remove_all(g_scratch, ec);
+}
+
+extern "C" void onInterrupt(int) { g_interrupted = 1; }
+
 std::string jobFile(const std::string& work, const Job& j) {
     return work + "/" + kVariants[j.variant] + "-" + std::to_string(j.player) + ".csv";
 }
@@ -240,10 +261,7 @@ void installSimulatedPlatform(sd::TestClock*& clock) {
 
 int playOnePlayer(const Run& run, const Job& job, const std::string& work, int progressFd,
                   const std::string& record = {}) {
-    // The store is written after every play: in memory when the system offers it, not on a disk.
-    std::string scratch = fs::is_directory("/dev/shm") ? "/dev/shm" : work;
-    std::string dataDir = scratch + "/splashdown-sim-" + std::to_string(::getpid()) + "-" + kVariants[job.variant] +
-                          std::to_string(job.player);
+    std::string dataDir = g_scratch + "/" + kVariants[job.variant] + std::to_string(job.player);
     fs::remove_all(dataDir);
     fs::create_directories(dataDir);
     struct Scratch {
@@ -537,6 +555,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         Run one = run;
         one.plays = replayPlay;
+        makeScratch(work);
         std::string file = dir + "/replay-" + std::to_string(replayPlayer) + "-" + std::to_string(replayPlay) + ".rec";
         int code = 1;
         pid_t pid = ::fork();
@@ -550,6 +569,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         int status = 0;
         if (pid > 0) ::waitpid(pid, &status, 0);
+        removeScratch();
         fs::remove_all(work, ec);
         if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             err << "splashdown: the play could not be recorded\n";
@@ -565,6 +585,9 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         if ((p - 1) % run.shardCount == run.shardIndex - 1)
             for (int v = 0; v < variants; ++v) todo.push_back({v, p});
 
+    makeScratch(work);
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
     auto started = std::chrono::steady_clock::now();
     // The clips are the same for every player: made once here, the children inherit them.
     (void)gameSounds();
@@ -586,6 +609,8 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
             Job job = todo[next++];
             pid_t pid = ::fork();
             if (pid == 0) {
+                std::signal(SIGINT, SIG_DFL);
+                std::signal(SIGTERM, SIG_DFL);
                 ::close(pipeFds[0]);
                 int code = 1;
                 try {
@@ -622,9 +647,20 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         showProgress(err, tty, done, total, elapsed);
         if (failed && next < todo.size()) next = todo.size(); // let the running ones finish, start no more
+        if (g_interrupted) {
+            for (auto& [child, job] : children) ::kill(child, SIGTERM);
+            while (::waitpid(-1, &status, 0) > 0) {}
+            removeScratch();
+            fs::remove_all(work, ec);
+            err << (tty ? "\n" : "") << "splashdown: interrupted; nothing written\n";
+            return 130;
+        }
     }
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    removeScratch();
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (tty) err << "\n";
     if (failed) {
