@@ -2,6 +2,7 @@
 // its summary, and whole seeded runs that must come out the same byte for byte.
 #include "app/pilot_skill.hpp"
 #include "app/simulator.hpp"
+#include "engine/platform/prefs_store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,28 @@ TEST_F(SimulatorRun, ProfilesEnterPerfectlyAsTheirShareSays) {
     EXPECT_GE(share["average"], 0.40);
     EXPECT_LE(share["average"], 0.60);
     EXPECT_GE(share["expert"], 0.80);
+}
+
+TEST_F(SimulatorRun, PlayersStartFromACopyOfTheGivenStore) {
+    fs::path start = dir / "start";
+    fs::create_directories(start);
+    {
+        sd::PrefsStore store(start.string());
+        store.setInt("GoldAmount", 5000);
+        store.setInt("CAN_SHOW_UPGRADE", 1);
+        ASSERT_TRUE(store.flush());
+    }
+    ASSERT_EQ(simulate({"--players", "1", "--plays", "1", "--start-store", start.string()}, "kept"), 0) << errors;
+    std::istringstream in(readAll((dir / "kept/plays.csv").string()));
+    std::string line;
+    std::getline(in, line);
+    ASSERT_TRUE(std::getline(in, line));
+    sim::PlayRow row;
+    ASSERT_TRUE(sim::parseCsvLine(line, row));
+    // From an empty store the first play has no upgrades; these were bought with the copied gold.
+    EXPECT_GT(row.levels[0] + row.levels[1] + row.levels[2], 3);
+    EXPECT_LT(row.wallet, 5000 + row.gold);
+    EXPECT_GT(row.wallet, 0);
+    sd::PrefsStore original(start.string());
+    EXPECT_EQ(original.getInt("GoldAmount", 0), 5000) << "the given store is copied, not played in";
 }
