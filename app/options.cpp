@@ -29,6 +29,7 @@ Options:
   --record FILE          save the run's seed, settings, store and every outside input by frame
   --replay FILE          play a recorded run again headless and check it ends the same
   --version              the version
+  --fixed-step           a window (or the page) steps fixed 1/60 s frames, as headless runs do
   --help                 this text
 
 Keys: hold the space bar (or a gamepad's A button or trigger) to turn; F11 switches full screen.
@@ -85,6 +86,7 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         else if (a == "--headless") o.headless = true;
         else if (a == "--offline") o.offline = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--frames") err = needInt(0, 1LL << 40, o.frames);
         else if (a == "--seed") err = needInt(0, (1LL << 62), o.seed);
         else if (a == "--scene") err = needInt(0, 1000, o.scene);

@@ -27,6 +27,7 @@ struct Options {
     std::string controlScheme = "free"; // --control-scheme free|air|auto-spin
     std::string record;                 // --record FILE (docs/replay-format.md)
     std::string replay;                 // --replay FILE
+    bool fixedStep = false;             // --fixed-step: 1/60 s frames in a window too
     bool storeCommand = false;          // `store ...` sub-command
     std::vector<std::string> storeArgs; // its words after `store`
     int iconSize = 0;                   // `icon SIZE FILE`: draws the program's icon and ends

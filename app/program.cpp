@@ -66,8 +66,12 @@ Program::~Program() {
 }
 
 sd::Engine& Program::engine() { return *m_parts->engine; }
+sd::Window* Program::window() { return m_parts->window.get(); }
 
 std::string Program::assetsDir() const {
+#ifdef __EMSCRIPTEN__
+    return "/assets"; // packed with the page
+#endif
     std::string error;
     auto found = install_paths::findAssets(install_paths::executableDir(), SPLASHDOWN_BINARY_DIR,
                                            fs::path(SPLASHDOWN_SOURCE_DIR) / "assets", error);
@@ -259,7 +263,8 @@ int Program::runWindowed() {
     long long frames = 0;
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
         window.pumpEvents(e);
-        frame(window.pace(e.targetFrameRate()));
+        double seconds = window.pace(e.targetFrameRate());
+        frame(m_options.fixedStep ? sd::Engine::kHeadlessFrame : seconds);
         // Drawn after the first frame is up, so the icon costs start-up nothing.
         if (++frames == 1) {
             std::vector<uint32_t> icon = iconPixels(kWindowIconSize);

@@ -8,7 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-namespace sd { class Engine; }
+namespace sd {
+class Engine;
+class Window;
+} // namespace sd
 
 // A fault that stops the program at start (a missing asset, an unusable data folder).
 struct StartupError : std::runtime_error {
@@ -24,7 +27,9 @@ public:
     void boot();                // throws StartupError
     int runHeadless();          // runs --frames frames (or the account's plays); returns the exit code
     int runWindowed();
+    int runBrowser();           // the page drives frames; returns at once (browser build only)
     sd::Engine& engine();
+    sd::Window* window(); // null headless
     const Options& options() const { return m_options; }
     const std::string& dataDir() const { return m_dataDir; }
     std::string assetsDir() const;

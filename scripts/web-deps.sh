@@ -145,7 +145,8 @@ logs="$cache/logs-$key"
 mkdir -p "$logs"
 command -v emcc >/dev/null || fail "emcc is missing after installing emscripten"
 em_version=$(pkg_version emscripten)
-cflags="-O2 -DNDEBUG"
+# The game's services run on threads (shared memory), so every object is built for it.
+cflags="-O2 -DNDEBUG -pthread"
 
 # Step NAME is the function step_NAME, with its output in its own log and one line either way:
 # start_step NAME [JOBS], later finish_step NAME; run_step does both. Steps always run in the
@@ -193,13 +194,13 @@ step_sources() {
 step_sdl2() {
   local src; src=$(src_dir libsdl2)
   # Only the parts the game uses: video, events, audio, timers, render, and the small helpers
-  # (locale, URLs, files). No joystick/haptic/sensor back ends, no threads, no dynamic API (off on
+  # (locale, URLs, files). No joystick/haptic/sensor back ends, no dynamic API (off on
   # this platform anyway).
   emcmake cmake -S "$src" -B "$work/build-sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS_RELEASE="$cflags" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="-pthread" -DCMAKE_C_FLAGS_RELEASE="$cflags" -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_CCACHE=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-    -DSDL_THREADS=OFF -DSDL_LOADSO=OFF
+    -DSDL_LOADSO=OFF
   cmake --build "$work/build-sdl2" -j "$jobs"
   cmake --install "$work/build-sdl2"
 }
@@ -238,7 +239,7 @@ EOF
 step_box2d() {
   local src; src=$(src_dir box2d)
   emcmake cmake -S "$src" -B "$work/build-box2d" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="$cflags" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_CXX_FLAGS="-pthread" -DCMAKE_CXX_FLAGS_RELEASE="$cflags" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
     -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
   cmake --build "$work/build-box2d" -j "$jobs"
   cmake --install "$work/build-box2d"
@@ -251,8 +252,10 @@ step_sqlite() {
   mkdir -p "$work/build-sqlite" && cd "$work/build-sqlite"
   "$src/configure" --disable-tcl --disable-readline
   make -j "$jobs" sqlite3.c
-  # One thread in the page, and no extensions loaded from files.
-  emcc $cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o
+  # Serialized like the desktop library: connections cross threads. No write-ahead log: it needs
+  # shared memory between connections, which the page's file system does not give; a rollback
+  # journal does the same job there. No extensions loaded from files.
+  emcc $cflags -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_WAL -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o
   rm -f "$prefix/lib/libsqlite3.a"
   emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h "$src/src/sqlite3ext.h" "$prefix/include/"
@@ -297,7 +300,7 @@ int main() {
     return nlohmann::json::parse("{\"a\":1}")["a"].get<int>() == 1 ? 0 : 1;
 }
 EOF
-  em++ -O1 -std=c++20 -I"$prefix/include" -I"$prefix/include/SDL2" check.cpp -o check.js \
+  em++ -O1 -pthread -std=c++20 -I"$prefix/include" -I"$prefix/include/SDL2" check.cpp -o check.js \
     -L"$prefix/lib" -lSDL2_ttf -lfreetype -lSDL2 -lbox2d -lsqlite3
 }
 
@@ -332,7 +335,7 @@ EOF
 step_bare_sdl() {
   local out="$prefix/share/bare-sdl"
   mkdir -p "$out"
-  emcc -O2 -sENVIRONMENT=web "$repo/bench/web/bare_sdl.c" -I"$prefix/include/SDL2" \
+  emcc -O2 -pthread -sENVIRONMENT=web "$repo/bench/web/bare_sdl.c" -I"$prefix/include/SDL2" \
     -L"$prefix/lib" -lSDL2 -o "$out/bare_sdl.js"
   cp "$repo/bench/web/bare_sdl.html" "$out/index.html"
   for f in bare_sdl.wasm bare_sdl.js index.html; do
