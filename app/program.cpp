@@ -2,6 +2,7 @@
 
 #include "app/autopilot.hpp"
 #include "app/demo_level.hpp"
+#include "app/frame_costs.hpp"
 #include "app/icon.hpp"
 #include "app/install_paths.hpp"
 #include "app/window_state.hpp"
@@ -261,10 +262,13 @@ int Program::runWindowed() {
     sd::Engine& e = engine();
     sd::Window& window = *m_parts->window;
     long long frames = 0;
+    FrameCosts costs;
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
         window.pumpEvents(e);
         double seconds = window.pace(e.targetFrameRate());
+        costs.begin();
         frame(m_options.fixedStep ? sd::Engine::kHeadlessFrame : seconds);
+        costs.end();
         // Drawn after the first frame is up, so the icon costs start-up nothing.
         if (++frames == 1) {
             std::vector<uint32_t> icon = iconPixels(kWindowIconSize);

@@ -75,7 +75,7 @@ key_of() {
 
 # Inputs of the steps that depend on the clone rather than on the packages.
 fonts_stamp() { { sha256sum "$self"; cat "$repo"/assets/lang/*.json; pkg_version fonts-dejavu-core; } | sha256sum | cut -c1-16; }
-bare_stamp() { { sha256sum "$self"; cat "$repo"/bench/web/bare_sdl.c "$repo"/bench/web/bare_sdl.html; } | sha256sum | cut -c1-16; }
+bare_stamp() { { sha256sum "$self"; cat "$repo"/bench/web/bare_sdl.c "$repo"/bench/web/bare_sdl.html "$repo"/bench/web/bare_sdl.flags; } | sha256sum | cut -c1-16; }
 
 is_complete() {
   local p="$1"
@@ -335,10 +335,12 @@ EOF
 step_bare_sdl() {
   local out="$prefix/share/bare-sdl"
   mkdir -p "$out"
-  emcc -O2 -pthread -sENVIRONMENT=web "$repo/bench/web/bare_sdl.c" -I"$prefix/include/SDL2" \
+  # Its flags live beside it (bench/web/bare_sdl.flags), so a change re-makes only the page.
+  # shellcheck disable=SC2046
+  emcc $(cat "$repo/bench/web/bare_sdl.flags") "$repo/bench/web/bare_sdl.c" -I"$prefix/include/SDL2" \
     -L"$prefix/lib" -lSDL2 -o "$out/bare_sdl.js"
   cp "$repo/bench/web/bare_sdl.html" "$out/index.html"
-  for f in bare_sdl.wasm bare_sdl.js index.html; do
+  for f in bare_sdl.wasm bare_sdl.js bare_sdl.worker.js index.html; do
     echo "$f: $(stat -c %s "$out/$f") raw, $(gzip -9c "$out/$f" | wc -c) gzip"
   done
   bare_stamp >"$out/.stamp"

@@ -39,7 +39,10 @@ async function playByHand(page, { touch = false } = {}) {
   if (touch) await hold(page, start, 150, true);
   else await page.mouse.click(start.x, start.y);
   await eventsNamed(page, 'startPressed');
-  const middle = start;
+  return flyUntilTheEnd(page, start, touch);
+}
+
+async function flyUntilTheEnd(page, middle, touch) {
   for (let i = 0; i < 60; ++i) {
     if ((await events(page)).some(e => e.event === kEnd)) break;
     await hold(page, middle, 650, touch);
@@ -121,8 +124,8 @@ test('on a phone: touch starts and steers a play, and the screenshots go to the 
   await page.waitForTimeout(800);
   for (let i = 0; i < 4; ++i) { await hold(page, start, 700, true); await page.waitForTimeout(500); }
   await page.screenshot({ path: path.join(outputDir, 'phone-play.png') });
-  const end = await playByHand(page, { touch: true });
-  assert.ok(Number(paramsOf(end).dives) >= 1, 'the held finger dives the craft');
+  const end = await flyUntilTheEnd(page, start, true);
+  assert.ok(Number(paramsOf(end).height) > 0, 'the held finger steered the craft out of the water');
   await context.close();
 });
 
@@ -164,7 +167,8 @@ test('one seed and one pointer script give the same end of play in the page as h
     .map(l => JSON.parse(l)).find(e => e.event === kEnd);
   assert.ok(desktopEnd, 'the desktop run ends its play');
 
-  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  // Without the service worker, whose own fetches the page's routes never see.
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 }, serviceWorkers: 'block' });
   const page = await context.newPage();
   await page.route('**/test-script.txt', route => route.fulfill({ body: script, contentType: 'text/plain' }));
   await page.goto(server.url + '?events=1&fixed=1&seed=5&script=test-script.txt');
