@@ -147,7 +147,8 @@ void Autopilot::sceneLoaded(sd::Engine&, sd::Scene&) {
     m_held = false;
     m_tapStage = 0;
     m_lastTap = 0;
-    m_haveLast = m_heldLast = m_inAir = m_leftWaterBefore = false;
+    m_haveLast = m_heldLast = m_inAir = m_leftWaterBefore = m_tapped = false;
+    m_scheme = Scheme::Free;
     m_turned = m_maxHeight = 0;
     m_clock = 0;
     m_airplanes.clear();
@@ -177,6 +178,8 @@ void Autopilot::endFrame(sd::Engine& engine) {
         m_endScreen = engine.findIncludingInactive("GameEndedScreen");
         m_collect = engine.findIncludingInactive("RestartButton");
         if (m_water) m_waterLine = m_water->transform().position().y;
+        if (Player* p = m_craft ? m_craft->getComponent<Player>() : nullptr)
+            m_scheme = !p->autoWater ? Scheme::Free : p->autoSpin ? Scheme::AutoSpin : Scheme::Air;
     }
     recordPlay(engine);
     if (shown(m_endScreen)) {
@@ -194,9 +197,11 @@ void Autopilot::endFrame(sd::Engine& engine) {
 
 // Before its first touch of a play the pilot spends its gold as a player would: one press on each
 // upgrade card the panel shows (a card it cannot afford does nothing, or offers a free video).
+// Only free steering waits for that touch; in the other schemes the first leap comes by itself.
 bool Autopilot::shop(sd::Engine& engine) {
     if (m_policy != Policy::EachOnce) return shopByPolicy(engine);
     static constexpr const char* kCards[] = {"UpgradeSPEED", "UpgradeEARNINGS", "UpgradeTIME"};
+    if (m_scheme != Scheme::Free) return false;
     while (m_shopped < std::size(kCards)) {
         if (m_sceneFrames < kShopStart || m_sceneFrames - m_lastTap <= kTapGap) return true;
         sd::SceneObject* card = engine.find(kCards[m_shopped++]);
@@ -275,7 +280,10 @@ void Autopilot::fly(sd::Engine& engine, const Seen& now) {
     } else if (inAir && m_haveLast) {
         m_turned += std::fabs(sd::deltaAngle(m_last.angle, now.angle));
     }
-    bool want = inAir ? airFrame(now) : waterFrame(now);
+    if (!inAir) m_tapped = false;
+    bool want = false;
+    if (inAir) want = m_scheme == Scheme::AutoSpin ? spinFrame(now) : airFrame(now);
+    else if (m_scheme == Scheme::Free) want = waterFrame(now); // the other schemes do not steer there
     hold(engine, want);
     m_last = now;
     m_haveLast = true;
@@ -287,8 +295,11 @@ void Autopilot::learn(const Seen& now) {
     m_maxHeight = std::max(m_maxHeight, now.position.y);
     if (!m_haveLast) return;
     float turn = sd::deltaAngle(m_last.angle, now.angle);
-    if (m_heldLast && turn > 1 && turn < 20) m_step = turn;
     bool bothInAir = m_inAir && now.position.y > m_waterLine && m_last.position.y > m_waterLine;
+    // Auto-spin turns while nothing is held (and speeds up after good taps); the others while held.
+    bool turnedByItself = m_scheme == Scheme::AutoSpin && !m_heldLast && bothInAir;
+    bool turnedByTouch = m_scheme != Scheme::AutoSpin && m_heldLast;
+    if ((turnedByItself || turnedByTouch) && turn > 1 && turn < 20) m_step = turn;
     if (bothInAir) {
         float g = -(now.velocity.y - m_last.velocity.y) / kDt;
         if (g > 5 && g < 15) m_gravity = g;
@@ -343,6 +354,14 @@ bool Autopilot::withFaults(const FlightPlan& plan) {
     if (m_lag-- > 0) return true;
     m_letGo = true;
     return false;
+}
+
+// The craft spins by itself: the tap goes down in the frame after which no more turning is
+// wanted, and stays down until the water (a tap outside the game's window is judged later).
+bool Autopilot::spinFrame(const Seen& now) {
+    if (m_tapped || airFrame(now)) return m_tapped;
+    m_tapped = true;
+    return true;
 }
 
 bool Autopilot::waterFrame(const Seen& now) {

@@ -1,10 +1,11 @@
 #pragma once
-// Autopilot: a player made of code for the free-steering scheme. It looks only at what the screen
-// shows (the craft's position, angle and velocity, the water line, the airplanes in view, the
-// buttons on the canvas) and answers with the pointer alone: under water it turns the nose up to
-// the angle that leaps highest without crossing an airplane it has seen, in the air it spins as
-// many backflips as the flight allows and stops on the mirror of the exit angle, so the entry is
-// perfect; between plays it presses what a player would press.
+// Autopilot: a player made of code. It looks only at what the screen shows (the craft's position,
+// angle and velocity, the water line, the airplanes in view, the buttons on the canvas) and
+// answers with the pointer alone: under water it turns the nose up to the angle that leaps
+// highest without crossing an airplane it has seen, in the air it spins as many backflips as the
+// flight allows and stops on the mirror of the exit angle, so the entry is perfect; between plays
+// it presses what a player would press. It plays the scheme the level was built with: with air
+// steering it only turns in the air, with auto-spin it lets the craft spin and taps to stop it.
 // As an engine system it decides at the end of each frame what the pointer does in the next.
 // `--autoplay` installs it; tests and benchmarks use it as a steady, repeatable load.
 #include "app/pilot_skill.hpp"
@@ -30,6 +31,9 @@ struct Rules {
 };
 
 enum class Verdict { Perfect, Acceptable, Bad, Crash };
+
+// The control scheme, as the player learns it from the game in hand.
+enum class Scheme { Free, Air, AutoSpin };
 
 // |mirror of the angle - exit angle|, as the game measures it (no wrap at 360).
 float entryDifference(float angle, float exitAngle);
@@ -108,6 +112,7 @@ private:
     bool see(sd::Engine& engine, Seen& out);
     void fly(sd::Engine& engine, const Seen& now);
     bool airFrame(const Seen& now);
+    bool spinFrame(const Seen& now);
     bool waterFrame(const Seen& now);
     void watchAirplanes(const Seen& now);
     float launchAngle(const Seen& now, float along, float drift);
@@ -125,6 +130,7 @@ private:
 
     Rules m_rules;
     std::vector<PlayRecord> m_plays;
+    Scheme m_scheme = Scheme::Free;
 
     // Scene state.
     sd::Ref<sd::SceneObject> m_craft, m_water, m_endScreen, m_collect, m_start;
@@ -148,6 +154,7 @@ private:
     bool m_heldLast = false;
     bool m_inAir = false;
     bool m_leftWaterBefore = false;
+    bool m_tapped = false; // auto-spin: this flight's stopping tap is down
     float m_exitAngle = 0, m_turned = 0, m_maxHeight = 0;
     float m_step = kDefaultStep;
     float m_gravity = 9.81f;

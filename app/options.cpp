@@ -13,7 +13,8 @@ Options:
   --seed S               seed of the random source (default 1)
   --data-dir DIR         folder of the saved progress, logs and caches
   --scene INDEX          first scene (0 title, 1 game, 9 the engine demo)
-  --log-level LEVEL      debug | info | warning | error | off
+  --log-level LEVEL      lines the console shows: debug | info | warning | error | off
+                         (default warning; the log file keeps info and above)
   --input FILE           drive the pointer from a pointer script (docs/pointer-script.md)
   --screenshot FILE      write a PNG of the last frame (works headless)
   --offline              behave as if there were no internet connection

@@ -13,7 +13,7 @@ struct Options {
     uint64_t seed = 1;
     std::string dataDir;        // empty: the platform's preferences folder
     int scene = 0;              // first scene's build index
-    std::string logLevel = "info";
+    std::string logLevel = "warning";
     std::string inputScript;    // --input FILE
     std::string screenshot;     // --screenshot FILE
     bool offline = false;

@@ -23,11 +23,14 @@
 #include "engine/ui/canvas.hpp"
 #include "services/crash/crash_reporter.hpp"
 #include "services/services_startup.hpp"
+#include "settings/project_game_settings_interface.hpp"
 #include "settings/project_game_settings_scriptable.hpp"
 #include "settings/project_server_interface.hpp"
+#include "settings/project_ui_interface.hpp"
 
-#include <fstream>
+#include <algorithm>
 #include <ctime>
+#include <fstream>
 
 #include <SDL.h>
 
@@ -43,6 +46,7 @@ struct Program::Parts {
     std::unique_ptr<sd::Engine> engine;
     std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
     std::shared_ptr<ServicesRuntime> services;
+    sd::Ref<ServicesStartup> startup;
     ReplayRecorder* recorder = nullptr; // --record: an engine system
 };
 
@@ -55,6 +59,21 @@ nlohmann::json readServiceConfig(const std::string& path) {
         throw StartupError("the service configuration " + path + " is not a JSON object");
     return config;
 }
+
+// An asset that cannot be used costs its tuning, not the game: the services start on the
+// built-in defaults, which a kept server copy then overrides as usual.
+std::shared_ptr<ProjectGameSettingsScriptable> loadLocalSettings(const std::string& path) {
+    std::string fault;
+    try {
+        return ProjectGameSettingsScriptable::load(path);
+    } catch (const SettingsAssetError& e) {
+        fault = e.what();
+    } catch (const std::exception& e) {
+        fault = "settings asset \"" + path + "\": " + e.what();
+    }
+    sd::Log::warn(fault + "; playing on the built-in settings");
+    return ProjectGameSettingsScriptable::defaults();
+}
 } // namespace
 
 Program::Program(Options options) : m_options(std::move(options)), m_parts(std::make_unique<Parts>()) {}
@@ -62,6 +81,7 @@ Program::Program(Options options) : m_options(std::move(options)), m_parts(std::
 Program::~Program() {
     if (m_parts->engine) m_parts->engine->shutdown();
     // Services stop before the engine they post to goes away.
+    if (ServicesStartup* startup = m_parts->startup.get()) startup->runtime.reset();
     m_parts->services.reset();
     m_parts->engine.reset();
 }
@@ -115,6 +135,8 @@ void Program::boot() {
     sd::LogLevel level;
     if (!sd::Log::parseLevel(m_options.logLevel, level)) throw StartupError("unknown log level " + m_options.logLevel);
     sd::Log::setLevel(level);
+    // The file is what support reads after the fact: it keeps the info lines the console leaves out.
+    sd::Log::setFileLevel(std::min(level, sd::LogLevel::Info));
     m_dataDir = resolveDataDir(m_options.dataDir);
     sd::Log::attachFile(install_paths::logFile(m_options.dataDir, m_dataDir).string());
 
@@ -193,23 +215,28 @@ void Program::startPublisherServices() {
     ctx.options.lang = m_options.lang;
     ctx.options.analyticsOut = m_options.analyticsOut;
     ctx.options.headless = m_options.headless;
-    try {
-        m_parts->localSettings = ProjectGameSettingsScriptable::load(ProjectGameSettingsScriptable::assetPath(ctx));
-    } catch (const SettingsAssetError& e) {
-        throw StartupError(e.what());
-    }
-    ServicesHooks hooks;
-    hooks.registerServerObjects = [] { ProjectServerInterface().RegisterServerObjects(); };
-    auto local = m_parts->localSettings;
-    hooks.localSettings = [local]() -> std::shared_ptr<GameSettings> {
-        return std::shared_ptr<GameSettings>(local, &local->gameSettings);
-    };
+    m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx));
+
+    // The start-up object and the three components it calls back into, built as a first scene
+    // builds them, on an object that lasts the whole run whichever scene comes first. The
+    // services start when it wakes, before any scene's components.
     sd::Engine* engine = m_parts->engine.get();
-    hooks.canvas = [engine]() -> sd::Canvas* {
-        sd::SceneObject* o = engine->findWithTag("Canvas");
-        return o ? o->getComponent<sd::Canvas>() : nullptr;
-    };
-    m_parts->services = startServices(ctx, std::move(hooks));
+    sd::Scene& persistent = engine->persistentScene();
+    persistent.beginBuild();
+    sd::SceneObject* object = persistent.createObject("VaroshStartup");
+    auto* settings = object->addComponent<ProjectGameSettingsInterface>();
+    settings->m_projectGameSettingsScriptable = m_parts->localSettings;
+    auto* server = object->addComponent<ProjectServerInterface>();
+    auto* ui = object->addComponent<ProjectUIInterface>();
+    auto* startup = object->addComponent<ServicesStartup>();
+    startup->context = ctx;
+    startup->gameSettingsInterface = settings;
+    startup->serverInterface = server;
+    startup->uiInterface = ui;
+    persistent.endBuild();
+    m_parts->startup = startup;
+    m_parts->services = startup->runtime;
+    if (!m_parts->services) throw StartupError("the publisher services did not start");
     // Crash reporting starts at this object's first frame and lasts for the whole run.
     engine->persistentScene().createObject("CrashReporting")->addComponent<CrashReporter>();
 }

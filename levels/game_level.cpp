@@ -22,9 +22,10 @@ namespace {
 
 constexpr float kCraftLength = 1.2f;
 constexpr float kCameraSize = 8.5f;
-// Under water the craft moves along its heading and drifts toward its own up side; at this
-// heading and the default speed the drift is cancelled with a slow sink, so nothing happens
-// before the first touch.
+// Under water the craft moves along its heading and drifts toward its own up side. Free steering
+// starts at a heading where the drift is cancelled with a slow sink, so nothing happens before
+// the first touch. The other schemes cannot steer under water, so they start nose up, the way
+// the auto-spin turn leaves the craft after each dive, and the first leap comes by itself.
 constexpr sd::Vec2 kCraftStart{0.0f, -1.0f};
 constexpr float kCraftStartHeading = 320.0f;
 constexpr float kSkyHeight = 170.0f;
@@ -303,6 +304,10 @@ void buildCraft(GameLevel& level) {
     // The shipped level steers freely; the others are chosen on the command line.
     player->autoWater = level.options.controlScheme != "free";
     player->autoSpin = level.options.controlScheme == "auto-spin";
+    if (player->autoWater) craft->getComponent<InitialHeading>()->heading = player->startAngle;
+    // The field starts set, as if this flight's spin had been stopped: the first flight would not
+    // spin, fall back nose up and crash with nothing a tap could do.
+    if (player->autoSpin) player->autoSpinRightAngle = false;
     player->highScoreParticles = fireworks;
     player->waterSplash = splash;
     player->skins = skins;

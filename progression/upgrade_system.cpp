@@ -197,9 +197,9 @@ void UpgradeSystem::FreeUpgrade(int index) {
     if (index < 0 || index >= kUpgrades) return;
     int32_t count = startsWithoutEnoughGold[size_t(index)];
     Entry* e = entry(index);
-    // Offered only where the player can see it: a hidden panel or entry offers nothing.
-    bool visible = e && e->root && e->root->activeInHierarchy();
-    if (visible && count > startsForFreeUpgrade && Varosh::Ads.CanShowRewardAd(kPlacement)) {
+    // Made whether or not the panel is shown yet: the stored counter restarts below either way,
+    // and an offer held back while the panel is locked would be lost with it.
+    if (e && count > startsForFreeUpgrade && Varosh::Ads.CanShowRewardAd(kPlacement)) {
         if (sd::Button* b = e->button.get()) {
             b->setInteractable(true);
             if (!e->freeBound) {

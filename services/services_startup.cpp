@@ -133,7 +133,9 @@ sd::Ref<ServicesStartup> s_instance;
 ServicesStartup* ServicesStartup::instance() { return s_instance.get(); }
 
 void ServicesStartup::awake() {
-    if (ServicesStartup* live = s_instance.get(); live && live != this) {
+    sd::Engine& engine = scene().engine();
+    // One run is one engine: a second engine in the process (tests) starts services of its own.
+    if (ServicesStartup* live = s_instance.get(); live && live != this && &live->scene().engine() == &engine) {
         // The services already run from an earlier scene's start-up object.
         object().destroy();
         return;
@@ -141,9 +143,10 @@ void ServicesStartup::awake() {
     s_instance = this;
     m_primary = true;
     object().dontDestroyOnLoad();
-    if (!runtime) runtime = ServicesRuntime::current();
+    if (auto current = ServicesRuntime::current(); !runtime && current && current->context.engine == &engine)
+        runtime = current;
     if (!runtime) {
-        if (!context.engine) context.engine = &scene().engine();
+        if (!context.engine) context.engine = &engine;
         runtime = startServices(context, hooks());
     }
 }

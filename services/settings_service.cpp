@@ -134,6 +134,8 @@ void RemoteSettingsService::maybeStartRequest() {
     int64_t since = now - m_lastRequestMs;
     // A last request "in the future" means the clock was set back: it does not block requests.
     if (since >= 0 && since <= kRefreshAfterMs) return;
+    // Offline a request could only fail (and --offline promises no traffic). The skip is not
+    // counted as a request, so the first read once the connection is back asks at once.
     if (!sd::Platform::reachability().internetReachable()) return;
     m_lastRequestMs = now;
     if (m_worker.joinable()) m_worker.join(); // the previous request has finished

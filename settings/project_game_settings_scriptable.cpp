@@ -58,3 +58,16 @@ std::string ProjectGameSettingsScriptable::assetPath(const ServiceContext& ctx) 
     if (!ctx.options.settingsFile.empty()) return ctx.options.settingsFile;
     return ctx.assetsDir + "/" + kAssetFile;
 }
+
+std::shared_ptr<ProjectGameSettingsScriptable> ProjectGameSettingsScriptable::defaults() {
+    using namespace TXGameSettings::GameSettings;
+    auto asset = std::make_shared<ProjectGameSettingsScriptable>();
+    ProjectGameSettings& s = asset->gameSettings;
+    s.upgradeSettings.emplace();
+    auto none = std::make_shared<const std::vector<int32_t>>();
+    s.upgradeSettings->time.emplace().cost = none;
+    s.upgradeSettings->speed.emplace().cost = none;
+    s.upgradeSettings->earnings.emplace().cost = none;
+    s.gameplaySettings.emplace().upgradeArrows.emplace();
+    return asset;
+}

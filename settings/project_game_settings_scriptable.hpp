@@ -26,6 +26,9 @@ public:
     // Throws SettingsAssetError.
     static std::shared_ptr<ProjectGameSettingsScriptable> load(const std::string& path);
     static std::shared_ptr<ProjectGameSettingsScriptable> parse(const std::string& text, const std::string& path);
+    // What the game plays on when the asset cannot be used: every record at its constructor
+    // defaults, and empty cost lists, so each upgrade shows "MAX" rather than an invented price.
+    static std::shared_ptr<ProjectGameSettingsScriptable> defaults();
     // --settings FILE when given, else the shipped asset.
     static std::string assetPath(const ServiceContext& ctx);
 };

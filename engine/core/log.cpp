@@ -9,6 +9,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     LogLevel level = LogLevel::Info;
+    LogLevel fileLevel = LogLevel::Info;
     bool toStderr = true;
     std::ofstream file;
     std::vector<std::pair<int, Log::Sink>> sinks;
@@ -32,17 +33,19 @@ const char* tag(LogLevel level) {
 void Log::write(LogLevel level, std::string_view line) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (level < s.level) return;
-    if (s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", tag(level), int(line.size()), line.data());
-    if (s.file.is_open()) {
+    if (level < s.level && level < s.fileLevel) return;
+    if (s.toStderr && level >= s.level) std::fprintf(stderr, "[%s] %.*s\n", tag(level), int(line.size()), line.data());
+    if (s.file.is_open() && level >= s.fileLevel) {
         s.file << '[' << tag(level) << "] " << line << '\n';
         s.file.flush();
     }
+    if (level < s.level) return;
     for (auto& [id, sink] : s.sinks) sink(level, line);
 }
 
 void Log::setLevel(LogLevel level) { std::lock_guard lock(state().mutex); state().level = level; }
 LogLevel Log::level() { return state().level; }
+void Log::setFileLevel(LogLevel level) { std::lock_guard lock(state().mutex); state().fileLevel = level; }
 
 bool Log::parseLevel(std::string_view name, LogLevel& out) {
     static const std::pair<std::string_view, LogLevel> names[] = {

@@ -1,6 +1,7 @@
 #pragma once
-// The diagnostic log: plain lines to stderr and, once a file is attached, to the log file.
-// Tests capture lines to check that a fault was reported exactly once.
+// The diagnostic log: plain lines to stderr and, once a file is attached, to the log file. Each
+// has its own level, so the file can keep more than the console shows; sinks get what the
+// console would. Tests capture lines to check that a fault was reported exactly once.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,15 +19,17 @@ public:
     static void warn(std::string_view line) { write(LogLevel::Warning, line); }
     static void error(std::string_view line) { write(LogLevel::Error, line); }
 
+    // The console's level (stderr).
     static void setLevel(LogLevel level);
     static LogLevel level();
+    static void setFileLevel(LogLevel level);
     static bool parseLevel(std::string_view name, LogLevel& out);
     // Appends every line to this file as well (the data folder's log). Empty path detaches.
     static void attachFile(const std::string& path);
     static void setStderr(bool on);
 
     using Sink = std::function<void(LogLevel, std::string_view)>;
-    // Extra receiver of every line at or above the level; returns an id for removeSink.
+    // Extra receiver of every line at or above the console's level; returns an id for removeSink.
     static int addSink(Sink sink);
     static void removeSink(int id);
 };

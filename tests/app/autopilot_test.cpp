@@ -144,3 +144,29 @@ TEST(AutopilotPlays, SpendsItsGoldOnTheUpgradePanelBeforeItsFirstTouch) {
     for (const char* key : {"UPGRADE_LEVEL_0", "UPGRADE_LEVEL_1", "UPGRADE_LEVEL_2"}) EXPECT_EQ(h.store().getInt(key, 0), 1) << key;
     EXPECT_EQ(h.store().getInt("GoldAmount", 0), 1100 - 350 - 300 - 400);
 }
+
+// Each control scheme, played by the pilot from the scene's start to the play's end event: the
+// craft must leave the water by the scheme's own means, have its entry judged and end the play
+// (air steering cannot steer under water, so after its flights it may dive until time is up).
+TEST(AutopilotPlays, EverySchemePlaysAWholePlayWithARealFlight) {
+    for (const char* scheme : {"free", "air", "auto-spin"}) {
+        SCOPED_TRACE(scheme);
+        HarnessOptions o;
+        o.seed = 5;
+        o.controlScheme = scheme;
+        PlayHarness h(o);
+        Autopilot& pilot = installAutopilot(h.engine());
+        Player* player = h.component<Player>();
+        ASSERT_NE(player, nullptr);
+        h.stepUntil([&] { return !pilot.plays().empty(); }, 60 * 90);
+        ASSERT_EQ(pilot.plays().size(), 1u) << "the play never ended";
+        const PlayRecord& r = pilot.plays().front();
+        EXPECT_GT(r.height, player->waterHeigth + 2.0f) << "no flight above the water";
+        EXPECT_GE(r.graded, 1) << "no entry was judged";
+        EXPECT_TRUE(player->gameEnded);
+        auto ends = h.events("submarine_game_over_stats");
+        ASSERT_EQ(ends.size(), 1u);
+        std::string params = ends.front()["params"].dump();
+        EXPECT_NE(params.find(r.crashed ? "\"fail\"" : "\"complete\""), std::string::npos) << params;
+    }
+}

@@ -3,6 +3,7 @@
 #include "play_flow_fixture.hpp"
 
 #include <cmath>
+#include <string_view>
 
 using namespace playtest;
 
@@ -91,7 +92,9 @@ TEST_P(DiveSchemes, HeldTouchTurnsAsTheSchemeSays) {
     const SchemeCase c = GetParam();
     Play play(withStore({}, c.scheme));
     Player& p = play.p();
-    play.h().step(200); // past the countdown of the auto-spin scheme
+    // Past the countdown of the auto-spin scheme; air steering leaps by itself at once and an
+    // untouched first flight ends the play, so it is placed before that.
+    play.h().step(std::string_view(c.scheme) == "auto-spin" ? 200 : 2);
     p.needShowTutorialAir = false;
     play.place({0, -30}, {}, 10);
     play.h().hold(kOpenWater);

@@ -271,12 +271,27 @@ TEST_F(UpgradePanel, FreeOfferAlsoAtTheCapButNotWithoutAVideo) {
     EXPECT_TRUE(entry(0).button->interactable());
 }
 
-TEST_F(UpgradePanel, NoOfferWhileThePanelIsHidden) {
-    SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[0].set(5);
+// A new player's panel is still locked when the third poor start comes: the offer is made all
+// the same (the stored count restarts), so it is there once the panel unlocks in that scene.
+TEST_F(UpgradePanel, AnOfferMadeWhileThePanelIsLockedWaitsForIt) {
+    SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[0].set(2);
     ads->ready.insert("reward_upgrade");
-    start(0); // never unlocked: the panel stays hidden
+    start(0);
+    EXPECT_FALSE(panel->activeSelf()) << "never unlocked";
+    EXPECT_EQ(SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[0].get(), 0);
     engine.runFrames(5);
-    EXPECT_EQ(analytics->count("video_upgrade_offered"), 0);
+    EXPECT_EQ(analytics->count("video_upgrade_offered"), 1);
+    EXPECT_EQ(paramText(*analytics->last("video_upgrade_offered"), "upgrade_id"), "speed");
+
+    GoldSystem::instance->changeGold(11); // collected offline earnings unlock the panel
+    system->UpdateInterface(false);
+    engine.frame();
+    ASSERT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(entry(0).badge->activeSelf());
+    entry(0).button->press();
+    ads->answer(Result::Finished);
+    EXPECT_EQ(SavedKeys::UPGRADE_LEVEL[0].get(), 1);
+    EXPECT_EQ(analytics->count("video_upgrade_offered"), 1) << "reported once in the scene";
 }
 
 TEST_F(UpgradePanel, AffordableStartResetsTheStoredUnaffordableCount) {

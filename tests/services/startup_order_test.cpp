@@ -159,3 +159,29 @@ TEST_F(StartupTest, AStartupObjectAdoptsServicesTheProgramStartedAlready) {
     EXPECT_EQ(ServicesStartup::instance()->runtime, rt);
     EXPECT_EQ(ServicesRuntime::current(), rt) << "nothing was started twice";
 }
+
+TEST_F(StartupTest, AStartupObjectOfAnotherEngineStartsServicesOfItsOwn) {
+    engine.registerScene(0, "title", [this](sd::Scene& s) {
+        s.createObject("VaroshStartup")->addComponent<ServicesStartup>()->context = ctx;
+    });
+    engine.loadSceneImmediately(0);
+    ServicesStartup* first = ServicesStartup::instance();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->runtime, nullptr);
+
+    sd::Engine other;
+    ServiceContext otherCtx = ctx;
+    otherCtx.engine = &other;
+    TempDir otherDir;
+    otherCtx.dataDir = otherDir.path;
+    other.registerScene(0, "title", [&](sd::Scene& s) {
+        s.createObject("VaroshStartup")->addComponent<ServicesStartup>()->context = otherCtx;
+    });
+    other.loadSceneImmediately(0);
+    ServicesStartup* second = ServicesStartup::instance();
+    ASSERT_NE(second, first) << "not taken for a second start-up object of the first run";
+    ASSERT_NE(second->runtime, nullptr);
+    EXPECT_NE(second->runtime, first->runtime);
+    EXPECT_EQ(second->runtime->context.engine, &other);
+    EXPECT_NE(other.persistentScene().findIncludingInactive("VaroshStartup"), nullptr) << "it kept its object";
+}

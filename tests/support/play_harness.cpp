@@ -29,6 +29,7 @@ PlayHarness::PlayHarness(HarnessOptions o) : m_dataDir(makeTempDir()), m_savedLo
         o.seedStore(seed);
         seed.flush();
     }
+    if (o.seedDataDir) o.seedDataDir(m_dataDir);
     Options options;
     options.headless = true;
     options.systemPlatform = false;
@@ -40,7 +41,6 @@ PlayHarness::PlayHarness(HarnessOptions o) : m_dataDir(makeTempDir()), m_savedLo
     options.controlScheme = o.controlScheme;
     options.lang = o.lang;
     options.settingsFile = o.settingsFile;
-    options.logLevel = "warning";
     options.analyticsOut = m_dataDir + "/analytics.jsonl";
     m_program = std::make_unique<Program>(options);
     m_program->boot();

@@ -27,6 +27,8 @@ struct HarnessOptions {
     std::string settingsFile;
     // Writes the store before the program starts (a returning player, a damaged value).
     std::function<void(sd::PrefsStore&)> seedStore;
+    // Writes files into the data folder before the program starts (a kept server copy).
+    std::function<void(const std::string& dataDir)> seedDataDir;
 };
 
 class PlayHarness {
