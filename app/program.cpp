@@ -233,15 +233,27 @@ void Program::reportFirstFrame() {
     if (std::string_view(std::getenv("SPLASHDOWN_STARTUP_PROBE")) == "exit") std::_Exit(0);
 }
 
+// One pass of the window loop, the body the browser's per-frame callback also runs: the
+// window's events, then a paced frame unless the app is paused. False when no frame ran.
+bool Program::step() {
+    sd::Engine& e = engine();
+    sd::Window& window = *m_parts->window;
+    window.pumpEvents(e);
+    if (e.appPaused() || e.quitRequested()) {
+        window.restartPacing(); // the first frame back steps one frame, not the whole pause
+        return false;
+    }
+    frame(window.pace(e.targetFrameRate()));
+    return true;
+}
+
 int Program::runWindowed() {
     if (!m_parts->window) return runHeadless();
     sd::Engine& e = engine();
-    sd::Window& window = *m_parts->window;
     long long frames = 0;
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
-        window.pumpEvents(e);
-        frame(window.pace(e.targetFrameRate()));
-        ++frames;
+        if (step()) ++frames;
+        else if (!e.quitRequested()) m_parts->window->waitForEvent(e); // paused: asleep until the window changes
     }
     writeScreenshot();
     e.shutdown();

@@ -24,6 +24,9 @@ public:
     void boot();                // throws StartupError
     int runHeadless();          // runs --frames frames (or the account's plays); returns the exit code
     int runWindowed();
+    // One pass of the window loop (events, then a paced frame unless paused); false when no
+    // frame ran. Needs the window, so only after a windowed boot.
+    bool step();
     sd::Engine& engine();
     const Options& options() const { return m_options; }
     const std::string& dataDir() const { return m_dataDir; }

@@ -1,6 +1,7 @@
 #pragma once
 // The diagnostic log: plain lines to stderr and, once a file is attached, to the log file.
 // Tests capture lines to check that a fault was reported exactly once.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,10 @@ public:
     static LogLevel level();
     static bool parseLevel(std::string_view name, LogLevel& out);
     // Appends every line to this file as well (the data folder's log). Empty path detaches.
-    static void attachFile(const std::string& path);
+    // Once the file reaches maxBytes it is kept as PATH.1 (replacing the older one) and a fresh
+    // file starts, so the log stays bounded across runs.
+    static constexpr uintmax_t kLogFileBytes = 512 * 1024;
+    static void attachFile(const std::string& path, uintmax_t maxBytes = kLogFileBytes);
     static void setStderr(bool on);
 
     using Sink = std::function<void(LogLevel, std::string_view)>;

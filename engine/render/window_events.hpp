@@ -2,8 +2,10 @@
 // WindowEvents: SDL events to the engine's pointer and app lifecycle. The pointer is the left
 // button, the first finger or the space bar (at the last position), held while any of them is;
 // mouse events made up from touches and touches made up from the mouse are ignored, so a tap never
-// counts twice. Positions land in canvas pixels; minimise or background pauses, restore resumes,
-// quit asks the engine to stop. Needs no display: tests feed it events directly.
+// counts twice. Positions land in canvas pixels; the window's state feeds the app pause rule
+// (minimised, hidden, out of focus, in the background); quit asks the engine to stop. Needs no
+// display: tests feed it events directly.
+#include "engine/core/app_pause_rule.hpp"
 #include "engine/core/math.hpp"
 
 #include <cstdint>
@@ -23,6 +25,7 @@ public:
 
     bool held() const { return m_mouse || m_touch || m_space; }
     Vec2 lastPosition() const { return m_position; }
+    const AppPauseRule& pauseRule() const { return m_pause; }
 
 private:
     Vec2 toCanvas(float windowX, float windowY) const;
@@ -32,6 +35,7 @@ private:
     int m_width = 540, m_height = 960;
     bool m_mouse = false, m_touch = false, m_space = false;
     int64_t m_finger = 0;
+    AppPauseRule m_pause;
     Vec2 m_position{540, 960}; // the canvas centre until the pointer is seen
 };
 

@@ -170,3 +170,28 @@ TEST_F(WindowEventsTest, BackgroundMinimiseAndRestorePauseAndResumeTheAppAndQuit
     feed({quit});
     EXPECT_TRUE(engine.quitRequested());
 }
+
+// The pause holds while any reason does (a hidden tab that also lost focus stays paused until
+// both are over), and the engine hears one pause and one resume however many reasons overlap.
+TEST_F(WindowEventsTest, TheAppStaysPausedWhileAnyReasonHolds) {
+    Paused* probe = nullptr;
+    engine.registerScene(0, "t", [&](Scene& s) { probe = s.createObject("p")->addComponent<Paused>(); });
+    engine.loadSceneImmediately(0);
+    frame();
+    struct Step {
+        Uint8 event;
+        bool paused;
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, true},  {SDL_WINDOWEVENT_HIDDEN, true},   {SDL_WINDOWEVENT_MINIMIZED, true},
+        {SDL_WINDOWEVENT_SHOWN, true},       {SDL_WINDOWEVENT_RESTORED, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_HIDDEN, true},      {SDL_WINDOWEVENT_SHOWN, false},   {SDL_WINDOWEVENT_MINIMIZED, true},
+        {SDL_WINDOWEVENT_MAXIMIZED, false},
+    };
+    for (const Step& s : steps) {
+        feed({windowEvent(s.event)});
+        EXPECT_EQ(engine.appPaused(), s.paused) << "after window event " << int(s.event);
+        EXPECT_EQ(events.pauseRule().paused(), s.paused);
+    }
+    EXPECT_EQ(probe->calls, (std::vector<bool>{true, false, true, false, true, false}));
+}
