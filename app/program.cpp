@@ -192,10 +192,12 @@ void Program::startPublisherServices() {
 }
 
 void Program::frame(double seconds) {
-    m_parts->engine->frame(seconds);
+    sd::Engine& e = *m_parts->engine;
+    e.frame(seconds);
     // The clips are the longest part of start-up: they are made in the background once the
-    // first frame is up, and a sound waits for its clip only if it plays before that is done.
-    if (m_parts->engine->frameCount() == 1) prepareGameSounds();
+    // first frame is up (the device is tried by then), and only where they can be heard.
+    if (e.frameCount() == 1)
+        if (auto* audio = e.system<sd::AudioSystem>(); audio && audio->audible()) prepareGameSounds();
 }
 
 void Program::writeScreenshot() {
