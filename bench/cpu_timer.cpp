@@ -1,7 +1,7 @@
 // CPU timer: launches a program, lets it run for a number of seconds, asks it to quit (SIGTERM,
 // which SDL turns into a quit event) and reports the share of one core it used: user plus system
 // time from its rusage over the wall time it ran. Also its peak memory.
-// Usage: bench_cpu_timer SECONDS -- PROGRAM [ARGS...]
+// Usage: bench_cpu_timer SECONDS -- PROGRAM [ARGS...]   (SECONDS 0: until the program ends)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -49,14 +49,14 @@ int main(int argc, char** argv) {
     int status = 0;
     rusage usage{};
     // Sleep in slices so a program that ends early is noticed.
-    while (nowS() - t0 < runFor) {
+    while (runFor > 0 && nowS() - t0 < runFor) {
         if (wait4(pid, &status, WNOHANG, &usage) == pid) {
             std::fprintf(stderr, "%s ended after %.1f s, before the measure was over\n", args[0], nowS() - t0);
             return 1;
         }
         usleep(100000);
     }
-    kill(pid, SIGTERM);
+    if (runFor > 0) kill(pid, SIGTERM);
     wait4(pid, &status, 0, &usage);
     double wall = nowS() - t0;
     double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);

@@ -101,17 +101,33 @@ void fly(Session& s) {
     s.engine().runFrames(2);
 }
 
+// Allocations of the main thread per frame, the steady frames apart from those that flushed the
+// store or rebuilt the scene (a new play); every thread's (the analytics writer's too) beside.
 void measure(benchmark::State& state, Session& s) {
     sd::Engine& e = s.engine();
     Player* player = s.player();
+    auto* store = e.system<sd::PrefsStore>();
     size_t objectsBefore = e.scene()->objectCount();
-    long long before = bench::allocations();
-    long long frames = 0;
+    long long allBefore = bench::allThreadsAllocations();
+    long long frames = 0, steadyFrames = 0, steady = 0, flushes = 0, flushFrames = 0, rebuilds = 0,
+              rebuildFrames = 0;
     for (auto _ : state) {
+        uint64_t writes = store ? store->writes() : 0;
+        int loads = e.sceneLoadCount();
+        long long before = bench::allocations();
         e.frame();
+        long long n = bench::allocations() - before;
         ++frames;
+        if (e.sceneLoadCount() != loads) rebuilds += n, ++rebuildFrames;
+        else if (store && store->writes() != writes) flushes += n, ++flushFrames;
+        else steady += n, ++steadyFrames;
     }
-    state.counters["allocs_per_frame"] = double(bench::allocations() - before) / double(frames);
+    auto per = [](long long n, long long d) { return d ? double(n) / double(d) : 0.0; };
+    state.counters["allocs_per_frame"] = per(steady, steadyFrames);
+    state.counters["flush_allocs"] = double(flushes);
+    state.counters["flush_frames"] = double(flushFrames);
+    state.counters["rebuild_allocs"] = double(rebuilds);
+    state.counters["all_threads_per_frame"] = per(bench::allThreadsAllocations() - allBefore, frames);
     state.counters["objects_grown"] = double(e.scene()->objectCount()) - double(objectsBefore);
     state.counters["running"] = player && player->canCount && !player->gameEnded ? 1 : 0;
     state.counters["altitude"] = player ? player->altitude() : 0;

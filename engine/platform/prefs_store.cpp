@@ -395,6 +395,7 @@ void PrefsStore::markDirty(Map::iterator it) {
 bool PrefsStore::flush() {
     if (!persistent()) return false;
     if (!hasPendingChanges()) return true;
+    ++m_writes;
     bool ok = sqlite3_step(m_begin) == SQLITE_DONE && writeChanges() && sqlite3_step(m_commit) == SQLITE_DONE;
     std::string error = ok ? std::string() : sqlite3_errmsg(m_db);
     for (sqlite3_stmt* st : {m_begin, m_commit, m_upsert, m_delete, m_deleteAll}) sqlite3_reset(st);

@@ -51,6 +51,8 @@ public:
     // memory-only store). On failure the changes stay pending and the next flush tries again.
     bool flush();
     bool hasPendingChanges() const { return m_clearPending || !m_dirty.empty(); }
+    // Flushes that wrote something, for measures that set their cost apart.
+    uint64_t writes() const { return m_writes; }
     // Folds the write-ahead log into the file; done at quiet moments so flushes stay cheap.
     void checkpoint();
     // False when the file could not be used: values then live in memory only.
@@ -96,6 +98,7 @@ private:
     std::vector<Map::iterator> m_dirty;
     bool m_clearPending = false;
     bool m_flushFailing = false;
+    uint64_t m_writes = 0;
     bool m_registered = false;
     int m_walFrames = 0;
 
