@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -159,6 +160,32 @@ void BM_AutopilotWithWorld(benchmark::State& state) {
     measure(state, s);
 }
 
+// The first three seconds of the game level, frame by frame through the program (as a run does,
+// clips and all): the slowest frame against the median one of the same run.
+void BM_FirstFramesOfTheLevel(benchmark::State& state) {
+    double slowest = 0, median = 0;
+    int slowestAt = 0;
+    for (auto _ : state) {
+        Session s(1, "first-frames");
+        installAutopilot(s.engine());
+        std::vector<double> ms;
+        for (int f = 0; f < 180; ++f) {
+            auto t0 = std::chrono::steady_clock::now();
+            s.program->frame(sd::Engine::kHeadlessFrame);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        auto top = std::max_element(ms.begin(), ms.end());
+        slowest = *top;
+        slowestAt = int(top - ms.begin()) + 1;
+        std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+        median = ms[ms.size() / 2];
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["slowest_frame"] = slowestAt;
+    state.counters["median_ms"] = median;
+    state.counters["slowest_to_median"] = median > 0 ? slowest / median : 0;
+}
+
 // ---- the account ----
 
 int account(int plays, uint64_t firstSeed, int upgrades) {
@@ -217,6 +244,7 @@ PLAY_BENCH(BM_UnderWaterWithoutWorld, kFramesPerRun);
 PLAY_BENCH(BM_UnderWaterWithWorld, kFramesPerRun);
 PLAY_BENCH(BM_AutopilotWithoutWorld, kPilotFrames);
 PLAY_BENCH(BM_AutopilotWithWorld, kPilotFrames);
+BENCHMARK(BM_FirstFramesOfTheLevel)->Unit(benchmark::kMillisecond)->Iterations(1)->ComputeStatistics("min", fastest);
 
 int main(int argc, char** argv) {
     int plays = 0, upgrades = 0;
