@@ -1,4 +1,5 @@
 // splashdown: the game, its headless runner and its store tool.
+#include "app/icon.hpp"
 #include "app/options.hpp"
 #include "app/program.hpp"
 #include "engine/core/log.hpp"
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    if (options.version) {
+        std::cout << "splashdown " << SPLASHDOWN_VERSION << "\n";
+        return 0;
+    }
+    if (options.iconSize > 0) return writeIcon(options.iconSize, options.iconFile) ? 0 : 1;
     try {
         if (options.storeCommand)
             return sd::runStoreTool(options.storeArgs, resolveDataDir(options.dataDir), std::cout, std::cerr);

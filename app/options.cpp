@@ -4,6 +4,7 @@
 
 const char* const kUsage = R"(Usage: splashdown [options]
        splashdown store dump | get KEY | set KEY int|float|string VALUE | delete KEY  [--data-dir DIR]
+       splashdown icon SIZE FILE.png   (the program's icon, SIZE pixels square)
 
 Options:
   --headless             run without a window or audio device (fixed 1/60 s frames)
@@ -24,7 +25,10 @@ Options:
   --autoplay             let the autopilot play
   --plays N              plays of the headless account (default 3)
   --control-scheme S     free | air | auto-spin
+  --version              the version
   --help                 this text
+
+Keys: hold the space bar (or a gamepad's A button or trigger) to turn; F11 switches full screen.
 )";
 
 namespace {
@@ -42,6 +46,14 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (args[i] == "--data-dir" && i + 1 < args.size()) o.dataDir = args[++i];
             else o.storeArgs.push_back(args[i]);
         }
+        return std::nullopt;
+    }
+    if (!args.empty() && args[0] == "icon") {
+        long long size = 0;
+        if (args.size() != 3 || !toInt(args[1], size) || size < 8 || size > 4096)
+            return std::string("icon needs a size from 8 to 4096 and a PNG file");
+        o.iconSize = int(size);
+        o.iconFile = args[2];
         return std::nullopt;
     }
     auto value = [&](const std::string& name) -> std::optional<std::string> {
@@ -66,6 +78,7 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         };
         std::optional<std::string> err;
         if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--offline") o.offline = true;
         else if (a == "--autoplay") o.autoplay = true;

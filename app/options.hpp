@@ -7,6 +7,7 @@
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     int frames = -1;            // stop after N frames (-1: until quit; headless default below)
     uint64_t seed = 1;
@@ -26,6 +27,8 @@ struct Options {
     std::string controlScheme = "free"; // --control-scheme free|air|auto-spin
     bool storeCommand = false;          // `store ...` sub-command
     std::vector<std::string> storeArgs; // its words after `store`
+    int iconSize = 0;                   // `icon SIZE FILE`: draws the program's icon and ends
+    std::string iconFile;
     // Not on the command line: tests keep their own platform doubles.
     bool systemPlatform = true;
 };

@@ -2,6 +2,9 @@
 
 #include "app/autopilot.hpp"
 #include "app/demo_level.hpp"
+#include "app/icon.hpp"
+#include "app/install_paths.hpp"
+#include "app/window_state.hpp"
 #include "app/play_account.hpp"
 #include "levels/scenes.hpp"
 #include "presentation/sounds.hpp"
@@ -31,6 +34,8 @@
 #include <iostream>
 
 namespace fs = std::filesystem;
+
+constexpr int kWindowIconSize = 64;
 
 struct Program::Parts {
     std::shared_ptr<sd::FontLibrary> fonts; // opening from the start of boot, beside the rest
@@ -63,8 +68,11 @@ Program::~Program() {
 sd::Engine& Program::engine() { return *m_parts->engine; }
 
 std::string Program::assetsDir() const {
-    if (const char* env = std::getenv("SPLASHDOWN_ASSETS")) return env;
-    return std::string(SPLASHDOWN_SOURCE_DIR) + "/assets";
+    std::string error;
+    auto found = install_paths::findAssets(install_paths::executableDir(), SPLASHDOWN_BINARY_DIR,
+                                           fs::path(SPLASHDOWN_SOURCE_DIR) / "assets", error);
+    if (!found) throw StartupError(error);
+    return found->string();
 }
 
 std::string resolveDataDir(const std::string& requested) {
@@ -109,7 +117,7 @@ void Program::boot() {
     if (!sd::Log::parseLevel(m_options.logLevel, level)) throw StartupError("unknown log level " + m_options.logLevel);
     sd::Log::setLevel(level);
     m_dataDir = resolveDataDir(m_options.dataDir);
-    sd::Log::attachFile(m_dataDir + "/splashdown.log");
+    sd::Log::attachFile(install_paths::logFile(m_options.dataDir, m_dataDir).string());
 
     sd::Engine::Config config;
     config.seed = m_options.seed;
@@ -147,7 +155,10 @@ void Program::addRenderer() {
     sd::Engine& e = *m_parts->engine;
     std::unique_ptr<sd::RenderBackend> backend;
     if (!m_options.headless) {
-        m_parts->window = sd::Window::open();
+        sd::Window::Config config;
+        window_state::load(m_dataDir, config);
+        e.setFullscreen(config.fullscreen);
+        m_parts->window = sd::Window::open(config);
         if (m_parts->window) backend = m_parts->window->createBackend();
         else {
             sd::Log::warn("no window could be opened; running headless");
@@ -260,11 +271,20 @@ bool Program::step() {
 int Program::runWindowed() {
     if (!m_parts->window) return runHeadless();
     sd::Engine& e = engine();
+    sd::Window& window = *m_parts->window;
     long long frames = 0;
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
-        if (step()) ++frames;
-        else if (!e.quitRequested()) m_parts->window->waitForEvent(e); // paused: asleep until the window changes
+        if (!step()) {
+            if (!e.quitRequested()) window.waitForEvent(e); // paused: asleep until the window changes
+            continue;
+        }
+        // Drawn after the first frame is up, so the icon costs start-up nothing.
+        if (++frames == 1) {
+            std::vector<uint32_t> icon = iconPixels(kWindowIconSize);
+            if (!icon.empty()) window.setIcon(icon.data(), kWindowIconSize);
+        }
     }
+    window_state::save(m_dataDir, window.place(), window.isFullscreen());
     writeScreenshot();
     e.shutdown();
     return 0;

@@ -295,6 +295,7 @@ void Player::collectGold(const char* given, const char* total, sd::Button* press
     sd::Log::info(given);
     std::string totalLine = std::string(total) + std::to_string(amount);
     auto credit = [amount, totalLine] {
+        SavedKeys::Transaction whole; // the gold with the play's counters and stamps
         if (auto* wallet = GoldSystem::instance.get()) wallet->changeGold(amount);
         else sd::Log::warn("end of play: no wallet in the scene; " + std::to_string(amount) + " gold not credited");
         sd::Log::info(totalLine);

@@ -1,6 +1,7 @@
 // The offline-earnings check: the time away is counted from the stamp "LAST_OPEN" (local
 // wall-clock milliseconds since 1 January of year 1). The stamp moves on only at the first check
-// and when the popup is shown, so short absences add up until together they pass the threshold.
+// and when a showing of the popup ends (paid, or hidden unpaid), so short absences add up until
+// together they pass the threshold.
 #include "gameplay/player.hpp"
 
 #include "engine/platform/platform.hpp"
@@ -36,14 +37,21 @@ int64_t saturatingDifference(int64_t a, int64_t b) {
 } // namespace
 
 void Player::checkLastOpenTime() {
-    int64_t last = parseStamp(SavedKeys::LAST_OPEN.get());
+    auto* popup = offlineEarnings ? offlineEarnings->getComponent<OfflineEarningsScreen>() : nullptr;
+    // A showing not yet paid holds the newer stamp.
+    bool pending = popup && !popup->pendingStamp().empty();
+    int64_t last = parseStamp(pending ? popup->pendingStamp() : SavedKeys::LAST_OPEN.get());
     int64_t now = sd::Platform::clock().localMillis() + kYearOneToEpochMillis;
     if (last != 0) {
         int64_t elapsed = saturatingDifference(now, last) / 1000;
         if (elapsed <= int64_t(timeForOfflineScreen) * 60) return;
-        auto* popup = offlineEarnings ? offlineEarnings->getComponent<OfflineEarningsScreen>() : nullptr;
-        if (popup) popup->showFor(elapsed);
-        else sd::Log::warn("checkLastOpenTime: no offline-earnings popup in this scene");
+        if (popup) {
+            // The stamp is stored with the payment, in one transaction: a game killed before
+            // the collection offers the absence again instead of losing it.
+            popup->showFor(elapsed, std::to_string(now));
+            return;
+        }
+        sd::Log::warn("checkLastOpenTime: no offline-earnings popup in this scene");
     }
     SavedKeys::LAST_OPEN.set(std::to_string(now));
     SavedKeys::flush();

@@ -30,6 +30,20 @@ const sd::Color kCard = sd::Color::hex(0xE9F1FA);
 const sd::Color kSlot = sd::Color::hex(0xC4D3E6);
 const sd::Color kMuted = sd::Color::hex(0x1B2440, 0.62f);
 
+// Under a video button that cannot play (no advert to show): why, in place of a dead button.
+class VideoUnavailableNote : public sd::Behaviour<VideoUnavailableNote> {
+public:
+    sd::Ref<sd::Button> button;
+    sd::Ref<sd::SceneObject> note;
+    void lateUpdate() override {
+        sd::Button* b = button.get();
+        sd::SceneObject* n = note.get();
+        if (!n) return;
+        bool show = b && b->object().activeInHierarchy() && !b->interactable();
+        if (n->activeSelf() != show) n->setActive(show);
+    }
+};
+
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -66,7 +80,7 @@ sd::UIImage* customImage(sd::Scene& scene, sd::SceneObject* parent, const std::s
 }
 
 // The heading on a ribbon, so it reads over whatever the sky shows behind the veil.
-sd::SceneObject* heading(GameLevel& level, sd::SceneObject* screen, const char* name, const char* text,
+sd::SceneObject* heading(GameLevel& level, sd::SceneObject* screen, const char* name, const std::string& text,
                          sd::Color ribbon) {
     sd::UIImage* back = makeImage(level.scene, screen, name, {540, 1708}, {760, 136}, ribbon);
     back->shape = sd::ImageShape::RoundedRect;
@@ -80,12 +94,12 @@ sd::SceneObject* heading(GameLevel& level, sd::SceneObject* screen, const char* 
 }
 
 void buildHeadings(GameLevel& level, sd::SceneObject* screen) {
-    level.player->timesupText = heading(level, screen, "TimesupText", "TIME'S UP!", kPrimary);
-    sd::SceneObject* die = heading(level, screen, "DieText", "CRASHED!", sd::Color::hex(0xE5383B));
+    level.player->timesupText = heading(level, screen, "TimesupText", tr("UI.TimesUp"), kPrimary);
+    sd::SceneObject* die = heading(level, screen, "DieText", tr("UI.Crashed"), sd::Color::hex(0xE5383B));
     level.player->dieText = die;
     // Where the stamp card would be: why a crash fills none of it.
     sd::UIText* hint = makeText(level.scene, die, "DieHint", {0, kStampY - 1708}, {760, 120},
-                                "Only plays that run out of time fill the stamp card",
+                                tr("UI.CrashHint"),
                                 {kBodySize, true, sd::TextAlign::Center, kMuted, false});
     hint->wrap = true;
 }
@@ -108,7 +122,7 @@ void buildHeights(GameLevel& level, sd::SceneObject* panel) {
     pill->edgeDepth = 8;
     pill->edgeShade = 0.8f;
     pill->shadow = true;
-    makeText(scene, best, "NewBestText", {0, 4}, {380, 80}, "NEW BEST!",
+    makeText(scene, best, "NewBestText", {0, 4}, {380, 80}, tr("UI.NewBest"),
              {kHeadingSize - 6, true, sd::TextAlign::Center, kWhite, true});
     best->transform().setLocalEulerZ(3);
     sd::tween::scale(best, 1.08f, 0.45f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
@@ -196,17 +210,27 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     Player& p = *level.player;
 
     // The gold of the play.
-    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 610});
-    makeCoinIcon(scene, earned, "EarnedCoin", {-110, 0}, 96);
-    p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {60, 0}, {300, 120}, "0",
+    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 638});
+    makeCoinIcon(scene, earned, "EarnedCoin", {-120, 0}, 96);
+    p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {90, 0}, {300, 120}, "0",
                                    {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
 
     // x2 and x3: large green video buttons with the amount they pay.
-    auto videoButton = [&](const char* name, const char* factor, const char* amountName) {
-        sd::Button* b = makeButton(scene, screen, name, {540, 440}, {660, 176}, "", kReward);
+    auto videoButton = [&](const char* name, const char* factor, const char* amountName, bool bonus) {
+        sd::Button* b = makeButton(scene, screen, name, {540, 460}, {660, 176}, "", kReward);
         sd::SceneObject* o = &b->object();
+        if (bonus) {
+            // The rarer triple offer: a gold frame and a gold factor, so it never reads as x2.
+            sd::UIImage* frame = makeImage(scene, o, std::string(name) + "Frame", {0, -4}, {660, 176}, kWhite);
+            frame->shape = sd::ImageShape::Custom;
+            frame->art = [](sd::Draw& d, sd::Vec2 s) {
+                d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
+                d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
+                d.roundedRect({0, 0}, s, 32, kReward);
+            };
+        }
         makeText(scene, o, std::string(name) + "Factor", {-190, 4}, {200, 140}, factor,
-                 {kHeadingSize + 30, true, sd::TextAlign::Center, kWhite, true});
+                 {kHeadingSize + 30, true, sd::TextAlign::Center, bonus ? kGold : kWhite, true});
         makeCoinIcon(scene, o, std::string(name) + "Coin", {20, 4}, 76);
         sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
                                       {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
@@ -215,26 +239,33 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
             d.circle({0, 0}, s.x * 0.5f - 6, kInk);
             d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
         });
+        // Why the button does nothing when no video can play.
+        sd::UIText* why = makeText(scene, screen, std::string(name) + "Unavailable", {540, 570}, {700, 40},
+                                   tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWhite, true});
+        why->object().setActive(false);
+        auto* note = screen->addComponent<VideoUnavailableNote>();
+        note->button = b;
+        note->note = &why->object();
         o->setActive(false);
         return std::make_pair(b, amount);
     };
-    auto [x2, x2Amount] = videoButton("DoubleRestartButton", "x2", "DoubleCollectGoldAmmount");
-    auto [x3, x3Amount] = videoButton("TripleRestartButton", "x3", "TripleCollectGoldAmmount");
+    auto [x2, x2Amount] = videoButton("DoubleRestartButton", "x2", "DoubleCollectGoldAmmount", false);
+    auto [x3, x3Amount] = videoButton("TripleRestartButton", "x3", "TripleCollectGoldAmmount", true);
     p.doubleRestartButton = x2;
     p.doubleCollectGoldAmmount = x2Amount;
     p.tripleRestartButton = x3;
     p.tripleCollectGoldAmmount = x3Amount;
 
     // x1: the plain collect, a quiet text button under the offer.
-    sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 270});
+    sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 292});
     sd::UIImage* face = x1->addComponent<sd::UIImage>(kWhite.withAlpha(0.16f), sd::ImageShape::RoundedRect);
     face->size = {440, 104};
     face->cornerRadius = 52;
     p.restartButton = x1->addComponent<sd::Button>();
-    makeText(scene, x1, "RestartLabel", {-70, 2}, {220, 80}, "collect",
-             {kButtonSize - 6, true, sd::TextAlign::Center, kWhite, true});
-    makeCoinIcon(scene, x1, "RestartCoin", {70, 2}, 52);
-    p.collectGoldAmmount = makeText(scene, x1, "CollectGoldAmmount", {110, 2}, {120, 70}, "0",
+    makeText(scene, x1, "RestartLabel", {-85, 2}, {230, 80}, tr("UI.Collect"),
+             {kButtonSize - 6, true, sd::TextAlign::Right, kWhite, true});
+    makeCoinIcon(scene, x1, "RestartCoin", {62, 2}, 52);
+    p.collectGoldAmmount = makeText(scene, x1, "CollectGoldAmmount", {158, 2}, {120, 70}, "0",
                                     {kBodySize + 4, true, sd::TextAlign::Left, kWhite, true});
 }
 
@@ -243,25 +274,26 @@ void buildOfflineNotice(GameLevel& level) {
     Player& p = *level.player;
     sd::SceneObject* notice = makeObject(scene, "OfflineScreen", level.canvas);
     makeDimmer(scene, notice, "OfflineDimmer", 0.6f);
-    sd::UIImage* panel = makePanel(scene, notice, "OfflinePanel", {540, 1000}, {820, 560});
+    sd::UIImage* panel = makePanel(scene, notice, "OfflinePanel", {540, 1000}, {840, 680});
     sd::SceneObject* o = &panel->object();
-    customImage(scene, o, "OfflineIcon", {0, 170}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) {
+    customImage(scene, o, "OfflineIcon", {0, 215}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) {
         float r = s.x * 0.5f;
         for (int i = 0; i < 3; ++i)
             d.arc({0, -r * 0.55f}, r * (0.45f + 0.3f * float(i)), r * (0.33f + 0.3f * float(i)), 45, 90, kMuted);
         d.circle({0, -r * 0.55f}, r * 0.13f, kMuted);
         d.line({-r * 0.75f, -r * 0.75f}, {r * 0.75f, r * 0.75f}, r * 0.14f, kBad);
     });
-    makeText(scene, o, "OfflineTitle", {0, 50}, {740, 90}, "No internet connection",
+    makeText(scene, o, "OfflineTitle", {0, 95}, {740, 90}, tr("UI.NoInternetTitle"),
              {kHeadingSize - 8, true, sd::TextAlign::Center, kInk, false});
-    sd::UIText* body = makeText(scene, o, "OfflineBody", {0, -50}, {700, 110},
-                                "Connect to the internet to watch the video.", {kBodySize, false, sd::TextAlign::Center,
+    sd::UIText* body = makeText(scene, o, "OfflineBody", {0, -20}, {700, 110},
+                                tr("UI.NoInternetBody"), {kBodySize, false, sd::TextAlign::Center,
                                                                                  kMuted, false});
     body->wrap = true;
-    sd::Button* ok = makeButton(scene, o, "OkButton", {0, -190}, {320, 120}, "OK");
+    sd::Button* ok = makeButton(scene, o, "OkButton", {0, -210}, {340, 120}, tr("UI.Ok"));
     auto* closer = ok->object().addComponent<okButton>();
     closer->screen = notice;
     ok->addListener([closer] { closer->CloseScreen(); });
+    notice->addComponent<PanelIntro>()->pivot = {540, 1000};
     notice->setActive(false);
     p.offlineScreen = notice;
 }
@@ -282,7 +314,7 @@ void buildGameEndScreen(GameLevel& level) {
     sd::SceneObject* screen = makeObject(scene, "GameEndedScreen", level.canvas);
     p.gameEndedScreen = screen;
     // Child 0: the veil, faded in to half when the play ends; near black so half dims well.
-    makeDimmer(scene, screen, "Dimmer", 0.0f)->setColor(sd::Color::hex(0x050B1A, 0.0f));
+    makeDimmer(scene, screen, "Dimmer", 0.0f);
 
     sd::UIImage* panel = makePanel(scene, screen, "ResultsPanel", {540, kPanelY}, {940, 900});
     buildHeights(level, &panel->object());
@@ -296,6 +328,11 @@ void buildGameEndScreen(GameLevel& level) {
     confetti->raycastTarget = false;
     confetti->object().setActive(false);
     p.confetti = &confetti->object();
+    // Grows from further away than the other popups: the crash shows before the results cover it.
+    auto* intro = screen->addComponent<PanelIntro>();
+    intro->pivot = {540, kPanelY};
+    intro->fromScale = 0.4f;
+    intro->duration = 0.3f;
     screen->setActive(false);
 
     buildOfflineNotice(level);

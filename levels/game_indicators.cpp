@@ -82,6 +82,19 @@ private:
 
 // ---- art ----
 
+// A turning burst of gold rays behind a text, as strong as the text is shown.
+void drawRays(sd::Draw& d, sd::Vec2 size, float alpha) {
+    if (alpha <= 0) return;
+    float turn = float(sd::Time::unscaledTime()) * 40.0f * sd::kDegToRad;
+    for (int i = 0; i < 12; ++i) {
+        float a = turn + float(i) * 30.0f * sd::kDegToRad, b = a + 12.0f * sd::kDegToRad;
+        sd::Vec2 u{std::cos(a) * size.x * 0.5f, std::sin(a) * size.y * 0.5f};
+        sd::Vec2 v{std::cos(b) * size.x * 0.5f, std::sin(b) * size.y * 0.5f};
+        d.triangle({0, 0}, u, v, kGold.withAlpha(0.28f * alpha));
+    }
+    d.ellipse({0, 0}, {size.x * 0.36f, size.y * 0.26f}, kInk.withAlpha(0.35f * alpha));
+}
+
 void drawChevron(sd::Draw& d, sd::Vec2 size) {
     float w = size.x * 0.5f, h = size.y * 0.5f;
     sd::Color rim = sd::Color::hex(0x0B1E3F, 0.8f);
@@ -111,19 +124,34 @@ void buildFeedbackTexts(GameLevel& level) {
         return t;
     };
     // Above the timing ring and below the challenge banner; the drone's word under the ring.
+    // A perfect entry's words get the gold burst behind them (drawn first, so beneath).
+    sd::UIImage* diveBurst = makeImage(scene, level.hud, "DiveBurst", {kCraftOnScreen.x, 1265}, {900, 360}, kWhite);
+    diveBurst->shape = sd::ImageShape::Custom;
     p.diveText = text("DiveText", 1265);
+    sd::Ref<sd::UIText> dive = p.diveText;
+    std::string perfectWord = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive");
+    diveBurst->art = [dive, perfectWord](sd::Draw& d, sd::Vec2 size) {
+        const sd::UIText* t = dive.get();
+        bool perfect = t && t->object().activeInHierarchy() && t->text().rfind(perfectWord, 0) == 0;
+        drawRays(d, size, perfect ? t->color().a : 0.0f);
+    };
     p.backflipText = text("BackflipText", 1180);
     p.destructionText = text("DestructionText", 655);
 
     sd::SceneObject* perfect = makeObject(scene, "PerfectText", level.hud, {kCraftOnScreen.x, 1265});
     p.perfectText = perfect->addComponent<sd::Animator>();
     std::string words = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive") + "\xE2\x86\x93";
-    makeText(scene, perfect, "PerfectWords", {0, 0}, {1000, 150}, words,
-             TextSpec{kBigNumberSize - 30, true, sd::TextAlign::Center, kGold, true});
+    // Behind the words a turning burst of gold rays, fading with them: the entry is an event.
+    sd::UIImage* burst = makeImage(scene, perfect, "PerfectBurst", {0, 0}, {900, 420}, kWhite);
+    burst->shape = sd::ImageShape::Custom;
+    sd::UIText* wordsText = makeText(scene, perfect, "PerfectWords", {0, 0}, {1000, 150}, words,
+                                     TextSpec{kBigNumberSize - 30, true, sd::TextAlign::Center, kGold, true});
+    sd::Ref<sd::UIText> wordsRef = wordsText;
+    burst->art = [wordsRef](sd::Draw& d, sd::Vec2 size) { drawRays(d, size, wordsRef ? wordsRef->color().a : 0.0f); };
     perfect->addComponent<PerfectTextLook>();
     perfect->setActive(false);
 
-    sd::UIText* oops = makeText(scene, level.hud, "Oops", {kCraftOnScreen.x, 1180}, {700, 120}, "OOPS!",
+    sd::UIText* oops = makeText(scene, level.hud, "Oops", {kCraftOnScreen.x, 1180}, {700, 120}, tr("UI.Oops"),
                                 TextSpec{kHeadingSize + 16, true, sd::TextAlign::Center, kCrash, true});
     oops->object().addComponent<HideAfter>();
     oops->object().setActive(false);
@@ -238,9 +266,16 @@ void buildTimingRing(GameLevel& level) {
     bar->fillOrigin = sd::FillOrigin::Top;
     bar->setFillAmount(0);
 
-    sd::UIText* grade = makeText(scene, group, "CongratzText", {0, -kRingDiameter * 0.5f - 58}, {700, 100}, "",
-                                 TextSpec{kHeadingSize, true, sd::TextAlign::Center, kWhite, true});
-    grade->object().setActive(false);
+    // The grade is a tag hung on the ring's lower edge: it grades the ring's timing, and reads
+    // apart from the dive's verdict above the craft.
+    sd::UIImage* tag = makeImage(scene, group, "CongratzText", {0, -kRingDiameter * 0.5f - 22}, {300, 78},
+                                 kInk.withAlpha(0.8f));
+    tag->shape = sd::ImageShape::RoundedRect;
+    tag->cornerRadius = 39;
+    makeText(scene, &tag->object(), "Grade", {0, 2}, {280, 70}, "",
+             TextSpec{kButtonSize - 10, true, sd::TextAlign::Center, kWhite, false});
+    sd::SceneObject* gradeObject = &tag->object();
+    gradeObject->setActive(false);
 
     sd::ParticleEmitter* sparks = emitterUnder(scene, level.playerObject, "TimingSparks");
     sparks->playOnAwake = false;
@@ -259,7 +294,7 @@ void buildTimingRing(GameLevel& level) {
     auto* timing = bar->object().addComponent<TimmingBar>();
     timing->innerCircle = &inner->object();
     timing->parent = group;
-    timing->congratzText = &grade->object();
+    timing->congratzText = gradeObject;
     timing->particle = sparks;
     timing->colors = {sd::Color::hex(0xFF5BF1), kGood, sd::Color::hex(0x3FD0FF),
                       kWarning, sd::Color::hex(0xFDA202), sd::Color::hex(0xB0B8C8)};

@@ -79,6 +79,21 @@ private:
     sd::Vec3 m_rest{};
 };
 
+// Keeps a line's label just inside the right edge of the view, wherever the craft is, so a long
+// label ("Recorde 129") ends on screen.
+class LabelAtViewEdge : public sd::Behaviour<LabelAtViewEdge> {
+public:
+    float margin = 0.35f;
+    LabelAtViewEdge() { setExecutionOrder(9000); } // after the camera moved, before ClearOfHud
+    void lateUpdate() override {
+        sd::Camera* cam = sd::Camera::main();
+        if (!cam) return;
+        sd::Vec3 p = transform().position();
+        p.x = cam->transform().position().x + cam->orthographicSize() * sd::kCanvasWidth / sd::kCanvasHeight - margin;
+        transform().setPosition(p);
+    }
+};
+
 // The camera's own colour shows only beyond the backdrops: deep water below, night above.
 class CameraBackdropColour : public sd::Behaviour<CameraBackdropColour> {
 public:
@@ -120,6 +135,32 @@ void drawLightRays(sd::Draw& draw, sd::Vec2 size) {
         draw.polygon({sd::Vec2{x + 0.4f, bottom}, sd::Vec2{x + 1.6f, bottom}, sd::Vec2{x + 0.3f, top},
                       sd::Vec2{x - 0.3f, top}},
                      kWhite.withAlpha(0.05f));
+    }
+}
+
+// Life in the deep: specks drifting up through the dark and a few fish crossing far off, so a
+// steep dive goes through water rather than an empty navy.
+void drawDeepWater(sd::Draw& draw, sd::Vec2 size) {
+    float t = float(sd::Time::time());
+    float half = size.x * 0.5f, top = size.y * 0.5f;
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 110; ++i) {
+        float x = (next() - 0.5f) * size.x + 0.3f * std::sin(t * 0.4f + float(i));
+        float y = top - std::fmod(next() * size.y - t * (0.15f + 0.25f * next()) + size.y * 4, size.y);
+        float depth = (top - y) / size.y; // 0 at the top of the band, 1 at its floor
+        draw.circle({x, y}, 0.05f + 0.07f * next(), kWaveCrest.withAlpha(0.22f + 0.3f * (1 - depth)));
+    }
+    const sd::Color fish = sd::Color::hex(0x06142E, 0.7f);
+    for (int i = 0; i < 5; ++i) {
+        float speed = 0.5f + 0.25f * float(i % 3), y = top - 6.0f - float(i) * 7.5f;
+        float x = half - std::fmod(t * speed + float(i) * 5.3f, size.x + 4) + 2;
+        float s = 0.5f + 0.18f * float(i % 2);
+        draw.ellipse({x, y}, {0.9f * s, 0.32f * s}, fish);
+        draw.triangle({x + 0.8f * s, y}, {x + 1.3f * s, y + 0.35f * s}, {x + 1.3f * s, y - 0.35f * s}, fish);
     }
 }
 
@@ -284,10 +325,11 @@ sd::SceneObject* buildLine(GameLevel& level, const std::string& name, sd::Color 
     sd::SceneObject* labelObject = makeObject(level.scene, name + "Label", line, {labelX, 0.42f});
     auto* label = labelObject->addComponent<sd::WorldText>("", 0.5f);
     label->style.bold = true;
-    label->style.align = sd::TextAlign::Left;
+    label->style.align = sd::TextAlign::Right;
     label->style.outline = 0.05f;
     label->setColor(color);
     label->setSortingOrder(-19);
+    labelObject->addComponent<LabelAtViewEdge>();
     // A label only needs to keep clear of the timer and gold at the very top.
     auto* clear = labelObject->addComponent<ClearOfHud>();
     clear->fadeFrom = 0.84f;
@@ -323,6 +365,9 @@ void buildWorld(GameLevel& level) {
     auto* surfaceArt = addSprite(surface, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 1.2f}, 8);
     surfaceArt->art = drawWaterSurface;
     surface->addComponent<FollowCameraX>();
+    sd::SceneObject* deep = makeObject(scene, "DeepWater", level.world, {0, water - 2.0f - kSeaDepth * 0.25f});
+    addSprite(deep, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, kSeaDepth * 0.5f}, -85)->art = drawDeepWater;
+    deep->addComponent<FollowCameraX>();
     sd::SceneObject* rays = makeObject(scene, "LightRays", level.world, {0, water - 4.0f});
     addSprite(rays, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 7.0f}, -80)->art = drawLightRays;
     rays->addComponent<FollowCameraX>();
@@ -352,48 +397,70 @@ void buildHud(GameLevel& level) {
 
     level.hud = makeObject(scene, "GameUI", level.canvas);
     p.gameUI = level.hud;
+    // A soft shade under the readouts at the top: clouds, drones and lines pass beneath them.
+    sd::UIImage* shade = makeImage(scene, level.hud, "HudShade", {540, 1920 - 170}, {1080, 340}, kWhite);
+    shade->shape = sd::ImageShape::Custom;
+    shade->art = [](sd::Draw& d, sd::Vec2 size) {
+        d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0));
+    };
     sd::UIText* timer = makeText(scene, level.hud, "Timer", {540, 1770}, {520, 130}, "20.00",
                                  TextSpec{kTimerSize, true, sd::TextAlign::Center, kWhite, true});
     p.timerField = timer;
     p.timerPulse = timer->object().addComponent<sd::Animator>();
     timer->object().addComponent<TimerPulseLook>();
 
+    // The altitude stack: the height now under its name, then this play's highest and the record,
+    // each behind a small label.
+    TextSpec label = overWorld;
+    label.size = kLabelSize - 4;
+    label.bold = false;
+    makeText(scene, level.hud, "AltitudeLabel", {130, 1698}, {180, 40}, tr("GameplayText.Altitude"), label);
     TextSpec big = overWorld;
     big.size = 76;
-    p.altitudeText = makeText(scene, level.hud, "Altitude", {250, 1640}, {420, 100}, "0", big);
+    p.altitudeText = makeText(scene, level.hud, "Altitude", {250, 1638}, {420, 90}, "0", big);
+    makeText(scene, level.hud, "MaxAltitudeLabel", {130, 1572}, {180, 44}, tr("UI.Highest"), label);
     TextSpec small = overWorld;
-    small.size = 44;
-    p.maxAltitudeText = makeText(scene, level.hud, "MaxAltitude", {250, 1565}, {420, 60}, "0 \xE2\x86\x91", small);
-    small.size = 36;
+    small.size = 40;
+    p.maxAltitudeText = makeText(scene, level.hud, "MaxAltitude", {330, 1572}, {220, 56}, "0 \xE2\x86\x91", small);
+    label.color = kGold;
+    makeText(scene, level.hud, "RecordAltitudeLabel", {130, 1517}, {180, 44}, tr("GameplayText.HighestAltitude"), label);
     small.color = kGold;
     p.maxAltitudeRecordText =
-        makeText(scene, level.hud, "RecordAltitude", {250, 1510}, {420, 50}, "0 \xE2\x86\x91", small);
+        makeText(scene, level.hud, "RecordAltitude", {330, 1517}, {220, 56}, "0 \xE2\x86\x91", small);
 
-    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, "LAST DIVE!",
+    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, tr("UI.LastDive"),
                           TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
     p.lastDive->object().setActive(false);
 
     // The wallet before the play, the play's gold during it: same place, top right.
-    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {880, 1790});
-    makeCoinIcon(scene, gold, "GoldIcon", {130, 0}, 72);
-    sd::UIText* balance = makeText(scene, gold, "GoldText", {-60, 0}, {300, 80}, "0",
-                                   TextSpec{kHeadingSize, true, sd::TextAlign::Right, kWhite, true});
+    // Both in the pill the title shows the wallet in.
+    auto pill = [&](sd::SceneObject* holder) {
+        sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kInk.withAlpha(0.35f));
+        back->shape = sd::ImageShape::RoundedRect;
+        back->cornerRadius = 48;
+    };
+    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {895, 1800});
+    pill(gold);
+    makeCoinIcon(scene, gold, "GoldIcon", {-108, 0}, 72);
+    sd::UIText* balance = makeText(scene, gold, "GoldText", {36, 0}, {210, 80}, "0",
+                                   TextSpec{kHeadingSize, true, sd::TextAlign::Center, kWhite, true});
     p.goldUI = gold;
     sd::SceneObject* wallet = scene.createObject("GoldSystem");
     wallet->addComponent<GoldSystem>()->goldText = balance;
-    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {880, 1790});
-    makeCoinIcon(scene, collected, "CollectedIcon", {130, 0}, 72);
-    makeText(scene, collected, "CollectedText", {-60, 0}, {300, 80}, "0",
-             TextSpec{kHeadingSize, true, sd::TextAlign::Right, kGold, true});
+    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {895, 1800});
+    pill(collected);
+    makeCoinIcon(scene, collected, "CollectedIcon", {-108, 0}, 72);
+    makeText(scene, collected, "CollectedText", {36, 0}, {210, 80}, "0",
+             TextSpec{kHeadingSize, true, sd::TextAlign::Center, kGold, true});
     p.collectedGoldUI = collected;
 
     p.countDown = makeText(scene, level.canvas, "CountDown", {540, 1150}, {600, 200}, "3",
                            TextSpec{kBigNumberSize, true, sd::TextAlign::Center, kWhite, true});
 
-    // The ground prompt: "hold to turn" with a hand.
-    // In the band between the craft and the upgrade cards' prompt arrows, a little smaller.
-    sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 672});
-    tutorial->transform().setLocalScale({0.78f, 0.78f, 1});
+    // The ground prompt: tr("UI.HoldToTurn") with a hand.
+    // In the band between the craft and the upgrade cards' prompt arrows, smaller.
+    sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 790});
+    tutorial->transform().setLocalScale({0.7f, 0.7f, 1});
     sd::UIImage* back = makeImage(scene, tutorial, "TutorialBack", {0, 0}, {560, 300}, sd::Color::hex(0x0B1E3F, 0.45f));
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 40;
@@ -401,7 +468,7 @@ void buildHud(GameLevel& level) {
     hand->shape = sd::ImageShape::Custom;
     hand->art = [](sd::Draw& d, sd::Vec2 size) { drawHand(d, {0, 0}, size.y, kWhite); };
     hand->object().addComponent<Bob>();
-    makeText(scene, tutorial, "TutorialText", {0, -95}, {520, 70}, "hold to turn",
+    makeText(scene, tutorial, "TutorialText", {0, -95}, {520, 70}, tr("UI.HoldToTurn"),
              TextSpec{kHeadingSize - 8, true, sd::TextAlign::Center, kWhite, true});
     tutorial->setActive(false);
     p.tutorial = tutorial;
@@ -412,14 +479,14 @@ void buildMenu(GameLevel& level) {
     Player& p = *level.player;
     level.menu = makeObject(scene, "Menu", level.canvas);
 
-    sd::UIImage* bottom = makeImage(scene, level.menu, "BottomBG", {540, 215}, {1080, 430},
+    sd::UIImage* bottom = makeImage(scene, level.menu, "BottomBG", {540, kBannerBand + 220}, {1080, 440},
                                     sd::Color::hex(0x0B1E3F, 0.35f));
     bottom->raycastTarget = true;
     bottom->object().setActive(false);
     p.bottomBG = &bottom->object();
 
     // The upgrade panel fills this area.
-    p.upgradesArea = makeObject(scene, "UpgradesArea", level.menu, {540, 215});
+    p.upgradesArea = makeObject(scene, "UpgradesArea", level.menu, {540, kBannerBand + 210});
 
     sd::Button* settings = makeIconButton(scene, level.menu, "SettingsButton", {110, 1800}, 120,
                                           [](sd::Draw& d, sd::Vec2 s) { drawGear(d, {0, 0}, s.x * 0.45f, kInk); });
@@ -428,7 +495,8 @@ void buildMenu(GameLevel& level) {
                                              [](sd::Draw& d, sd::Vec2 s) { drawShirt(d, {0, 0}, s.x, kPrimary); });
     p.skinsButton = &skinsButton->object();
 
-    p.m_ambientContainer = makeObject(scene, "AmbientContainer", level.menu, {930, 1500});
+    // Clear of the right edge and above the challenge banner.
+    p.m_ambientContainer = makeObject(scene, "AmbientContainer", level.menu, {835, 1570});
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
 
+#include <algorithm>
 #include <array>
 
 using namespace lvl;
@@ -24,10 +25,55 @@ namespace {
 const sd::Color kCard = sd::Color::hex(0x1B2440);
 const sd::Color kLockedInk = sd::Color::hex(0x6B7389);
 
+// Index of the skin model the craft shows (the active child of the models' parent), or -1.
+int skinInUse(const Player* p) {
+    sd::SceneObject* models = p ? p->skins.get() : nullptr;
+    if (!models) return -1;
+    const auto& children = models->children();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->activeSelf()) return int(i);
+    return -1;
+}
+
+// Names the skin the new-skin screen announces (the player's changeSkinTo once it is set).
+class NewSkinCaption : public sd::Behaviour<NewSkinCaption> {
+public:
+    sd::Ref<Player> player;
+    sd::Ref<sd::UIText> caption;
+    void lateUpdate() override {
+        Player* p = player.get();
+        if (!p || !caption || p->changeSkinTo == m_shown) return;
+        m_shown = p->changeSkinTo;
+        caption->setText(tr("UI.Skin" + std::to_string(std::clamp(m_shown, 0, kSkinCount - 1))));
+    }
+private:
+    int m_shown = -1;
+};
+
+// On the skins screen the skin in use wears an "in use" pill instead of its select button.
+class SkinInUseMark : public sd::Behaviour<SkinInUseMark> {
+public:
+    sd::Ref<Player> player;
+    std::vector<sd::Ref<sd::SceneObject>> entries;
+    void lateUpdate() override {
+        int used = skinInUse(player.get());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            sd::SceneObject* entry = entries[i].get();
+            if (!entry) continue;
+            bool inUse = int(i) == used;
+            if (sd::SceneObject* mark = entry->findChild("InUse"); mark && mark->activeSelf() != inUse)
+                mark->setActive(inUse);
+            if (sd::SceneObject* select = entry->findChild("Select"); select && inUse && select->activeSelf())
+                select->setActive(false);
+        }
+    }
+};
+
 // ---- upgrades ----
 
 struct UpgradeLook {
-    const char* label;
+    const char* name; // the card's object is "Upgrade" + name
+    std::string label;
     sd::Color face;
     sd::DrawCallback icon;
 };
@@ -35,15 +81,15 @@ struct UpgradeLook {
 void buildUpgradeCard(sd::Scene& scene, sd::SceneObject* panel, int index, const UpgradeLook& look) {
     // The button sits on the card's root and its face on a child: the panel's own tints show an
     // entry that cannot be bought, not the toolkit's fade of a disabled button.
-    sd::SceneObject* card = makeObject(scene, std::string("Upgrade") + look.label, panel, {(index - 1) * 345.0f, 0});
+    sd::SceneObject* card = makeObject(scene, std::string("Upgrade") + look.name, panel, {(index - 1) * 345.0f, 0});
     card->addComponent<sd::Button>();
-    sd::UIImage* back = makeImage(scene, card, "Back", {0, 0}, {315, 400}, kCard);
+    sd::UIImage* back = makeImage(scene, card, "Back", {0, 0}, {315, 380}, kCard);
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 36;
     back->shadow = true;
     back->raycastTarget = true;
 
-    makeText(scene, card, "Label", {0, 160}, {280, 56}, look.label, TextSpec{kLabelSize + 4, true});
+    makeText(scene, card, "Label", {0, 152}, {280, 56}, look.label, TextSpec{kLabelSize + 4, true});
     sd::UIImage* face = makeImage(scene, card, "Face", {0, 25}, {210, 200}, kWhite);
     face->shape = sd::ImageShape::Custom;
     sd::Color tone = look.face;
@@ -54,19 +100,24 @@ void buildUpgradeCard(sd::Scene& scene, sd::SceneObject* panel, int index, const
         icon(d, {size.x * 0.5f, size.y * 0.5f});
     };
     TextSpec small{kLabelSize, true, sd::TextAlign::Center, kWhite, true};
-    makeText(scene, &face->object(), "Level", {0, 72}, {190, 44}, "[lvl0]", small);
+    // The level reads as a badge on the icon's top edge, not as loose text.
+    sd::UIImage* levelBadge = makeImage(scene, &face->object(), "LevelBadge", {0, 80}, {150, 48}, kInk.withAlpha(0.85f));
+    levelBadge->shape = sd::ImageShape::RoundedRect;
+    levelBadge->cornerRadius = 24;
+    makeText(scene, &face->object(), "Level", {0, 80}, {136, 44}, "[lvl0]",
+             TextSpec{kLabelSize - 4, true, sd::TextAlign::Center, kGold, false});
     makeText(scene, &face->object(), "Percent", {0, -74}, {190, 44}, "0%", small);
 
-    makeCoinIcon(scene, card, "CostCoin", {-78, -138}, 54);
-    makeText(scene, card, "Cost", {28, -138}, {170, 64}, "0", TextSpec{kButtonSize - 6, true});
+    makeCoinIcon(scene, card, "CostCoin", {-78, -132}, 54);
+    makeText(scene, card, "Cost", {28, -132}, {170, 64}, "0", TextSpec{kButtonSize - 6, true});
 
-    sd::SceneObject* badge = makeObject(scene, "VideoBadge", card, {0, -138});
+    sd::SceneObject* badge = makeObject(scene, "VideoBadge", card, {0, -132});
     sd::UIImage* pill = makeImage(scene, badge, "VideoPill", {0, 0}, {250, 78}, kWhite);
     pill->shape = sd::ImageShape::Custom;
     pill->art = [](sd::Draw& d, sd::Vec2 size) { drawVideoBadge(d, size); };
     badge->setActive(false);
 
-    sd::SceneObject* arrow = makeObject(scene, "PromptArrow", card, {0, 275});
+    sd::SceneObject* arrow = makeObject(scene, "PromptArrow", card, {0, 258});
     sd::UIImage* arrowArt = makeImage(scene, arrow, "ArrowArt", {0, 0}, {110, 120}, kWhite);
     arrowArt->shape = sd::ImageShape::Custom;
     arrowArt->art = [](sd::Draw& d, sd::Vec2 size) { drawDownArrow(d, size, kWarning); };
@@ -80,15 +131,14 @@ void buildUpgrades(GameLevel& level) {
     sd::SceneObject* area = p.upgradesArea ? p.upgradesArea.get() : level.menu;
 
     // The backdrop dims the screen behind the cards (it is drawn under them).
-    sd::UIImage* veil = makeImage(scene, area, "UpgradeButtonForcedBG", {0, 960 - 215}, {1080, 1920},
-                                  sd::Color::hex(0x0B1E3F, 0.6f));
+    sd::UIImage* veil = makeImage(scene, area, "UpgradeButtonForcedBG", {0, 960 - (kBannerBand + 210)}, {1080, 1920}, kDim);
     veil->object().setActive(false);
 
     sd::SceneObject* panel = makeObject(scene, "Upgrades", area, {0, 0});
     const std::array<UpgradeLook, 3> looks{
-        UpgradeLook{"SPEED", sd::Color::hex(0xFF8A1F), [](sd::Draw& d, sd::Vec2 h) { drawSpeedIcon(d, h); }},
-        UpgradeLook{"TIME", sd::Color::hex(0x2FB7A5), [](sd::Draw& d, sd::Vec2 h) { drawClockIcon(d, h); }},
-        UpgradeLook{"EARNINGS", sd::Color::hex(0xE89A1C), [](sd::Draw& d, sd::Vec2 h) { drawEarningsIcon(d, h); }},
+        UpgradeLook{"SPEED", tr("UI.Speed"), sd::Color::hex(0xFF8A1F), [](sd::Draw& d, sd::Vec2 h) { drawSpeedIcon(d, h); }},
+        UpgradeLook{"TIME", tr("UI.Time"), sd::Color::hex(0x2FB7A5), [](sd::Draw& d, sd::Vec2 h) { drawClockIcon(d, h); }},
+        UpgradeLook{"EARNINGS", tr("UI.Earnings"), sd::Color::hex(0xE89A1C), [](sd::Draw& d, sd::Vec2 h) { drawEarningsIcon(d, h); }},
     };
     for (int i = 0; i < 3; ++i) buildUpgradeCard(scene, panel, i, looks[size_t(i)]);
     panel->setActive(false);
@@ -126,21 +176,21 @@ void buildChallengeBanners(GameLevel& level, ChallengeSystem& system) {
     target->art = [](sd::Draw& d, sd::Vec2 size) { drawTargetIcon(d, size); };
     banner->setActive(false);
 
-    sd::SceneObject* done = makeBanner(scene, level.canvas, "ChallangeComplete", {360, 1230}, {720, 170},
+    sd::SceneObject* done = makeBanner(scene, level.canvas, "ChallangeComplete", {300, 1230}, {800, 170},
                                        sd::Color::hex(0x3DDC84, 0.95f));
-    makeText(scene, done, "Title", {400, 36}, {520, 60}, "CHALLENGE COMPLETE!", TextSpec{kBodySize + 4, true, sd::TextAlign::Left, kWhite, true});
-    makeText(scene, done, "Description", {400, -30}, {520, 50}, "", TextSpec{kLabelSize + 2, true, sd::TextAlign::Left, kWhite, true});
+    makeText(scene, done, "Title", {440, 36}, {600, 60}, tr("UI.ChallengeComplete"), TextSpec{kBodySize + 4, true, sd::TextAlign::Left, kWhite, true});
+    makeText(scene, done, "Description", {440, -30}, {600, 50}, "", TextSpec{kLabelSize + 2, true, sd::TextAlign::Left, kWhite, true});
     sd::UIImage* tick = makeImage(scene, done, "Tick", {75, 0}, {104, 104}, kWhite);
     tick->shape = sd::ImageShape::Custom;
     tick->art = [](sd::Draw& d, sd::Vec2 size) { drawTickBadge(d, size); };
     done->setActive(false);
 
-    sd::SceneObject* small = makeBanner(scene, level.canvas, "ChallangeCompleteSmall", {630, 1395}, {430, 84},
+    sd::SceneObject* small = makeBanner(scene, level.canvas, "ChallangeCompleteSmall", {560, 1395}, {540, 96},
                                         sd::Color::hex(0x3DDC84, 0.9f));
-    sd::UIImage* smallTick = makeImage(scene, small, "Tick", {44, 0}, {60, 60}, kWhite);
+    sd::UIImage* smallTick = makeImage(scene, small, "Tick", {50, 0}, {68, 68}, kWhite);
     smallTick->shape = sd::ImageShape::Custom;
     smallTick->art = [](sd::Draw& d, sd::Vec2 size) { drawTickBadge(d, size); };
-    makeText(scene, small, "Text", {250, 0}, {340, 50}, "", TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, kWhite, true});
+    makeText(scene, small, "Text", {300, 0}, {410, 60}, "", TextSpec{kLabelSize, true, sd::TextAlign::Left, kWhite, true});
     small->setActive(false);
 
     system.newChallenge = banner;
@@ -176,9 +226,17 @@ sd::SceneObject* buildSkinEntry(sd::Scene& scene, sd::SceneObject* parent, int i
     sd::UIImage* picture = makeImage(scene, entry, "Picture", {0, 45}, {220, 220}, kWhite);
     picture->shape = sd::ImageShape::Custom;
     picture->art = skinPictureArt(index);
-    sd::Button* select = makeButton(scene, entry, "Select", {0, -112}, {250, 82}, "SELECT", kReward, kLabelSize + 4);
+    sd::Button* select = makeButton(scene, entry, "Select", {0, -112}, {250, 82}, tr("UI.Select"), kReward, kLabelSize + 4);
     select->object().setActive(false);
-    makeText(scene, entry, "Lock", {0, -112}, {390, 70}, "", TextSpec{kLabelSize - 2, true, sd::TextAlign::Center, kLockedInk});
+    sd::UIText* lock = makeText(scene, entry, "Lock", {0, -112}, {390, 80}, "",
+                                TextSpec{kLabelSize - 4, true, sd::TextAlign::Center, kLockedInk});
+    lock->wrap = true;
+    sd::SceneObject* inUse = makeObject(scene, "InUse", entry, {0, -112});
+    sd::UIImage* pill = makeImage(scene, inUse, "InUsePill", {0, 0}, {250, 82}, kInk);
+    pill->shape = sd::ImageShape::RoundedRect;
+    pill->cornerRadius = 41;
+    makeText(scene, inUse, "InUseText", {0, 2}, {220, 60}, tr("UI.InUse"), TextSpec{kLabelSize + 4, true, sd::TextAlign::Center, kGood});
+    inUse->setActive(false);
     return entry;
 }
 
@@ -187,17 +245,27 @@ void buildSkinsScreen(GameLevel& level) {
     Player& p = *level.player;
     sd::SceneObject* screen = makeObject(scene, "SkinsScreen", level.canvas);
     makeDimmer(scene, screen, "Dimmer");
-    makePanel(scene, screen, "Panel", {540, 960}, {960, 1640});
-    makeText(scene, screen, "Title", {540, 1700}, {700, 90}, "SKINS", TextSpec{kHeadingSize, true});
+    makePanel(scene, screen, "Panel", {540, 985}, {960, 1610});
+    makeText(scene, screen, "Title", {540, 1700}, {700, 90}, tr("UI.Skins"), TextSpec{kHeadingSize, true});
     sd::Button* close = makeIconButton(scene, screen, "CloseSkinsScreen", {940, 1700}, 96,
                                        [](sd::Draw& d, sd::Vec2 size) { drawCross(d, size, kInk); });
     auto* system = screen->addComponent<SkinsSystem>();
     for (int i = 0; i < kSkinCount; ++i) {
         sd::Vec2 at{i % 2 == 0 ? 315.0f : 765.0f, 1440.0f - float(i / 2) * 355.0f};
         system->skins.push_back(buildSkinEntry(scene, screen, i, at));
-        system->sprites.push_back(skinPictureArt(i));
+        // The new-skin screen shows the model on a pale badge: a dark skin never sits on dark.
+        system->sprites.push_back([i](sd::Draw& d, sd::Vec2 size) {
+            float r = std::min(size.x, size.y) * 0.5f;
+            d.circle({0, 0}, r, kGold);
+            d.circle({0, 0}, r * 0.93f, sd::Color::hex(0xE9F3FB));
+            drawSkinModel(i, d, {r * 1.6f, r * 0.8f});
+        });
     }
     system->player = level.player;
+    auto* mark = screen->addComponent<SkinInUseMark>();
+    mark->player = level.player;
+    mark->entries = system->skins;
+    screen->addComponent<PanelIntro>();
     screen->setActive(false);
     p.skinsScreen = screen;
     p.closeSkinsScreen = close;
@@ -210,16 +278,25 @@ void buildNewSkinScreen(GameLevel& level) {
     sd::SceneObject* screen = makeObject(scene, "NewSkinsScreen", level.canvas);
     makeDimmer(scene, screen, "Dimmer");
     makePanel(scene, screen, "Panel", {540, 960}, {860, 1060});
-    makeText(scene, screen, "Title", {540, 1390}, {760, 90}, "NEW SKIN UNLOCKED!", TextSpec{kHeadingSize - 4, true});
-    sd::UIImage* glow = makeImage(scene, screen, "Glow", {540, 1040}, {520, 520}, kGold.withAlpha(0.35f));
+    makeText(scene, screen, "Title", {540, 1390}, {760, 90}, tr("UI.NewSkin"), TextSpec{kHeadingSize - 4, true});
+    sd::UIImage* glow = makeImage(scene, screen, "Glow", {540, 1060}, {500, 500}, kGold.withAlpha(0.35f));
     glow->shape = sd::ImageShape::Circle;
     sd::tween::scale(glow->object(), 1.1f, 0.9f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
-    sd::UIImage* picture = makeImage(scene, screen, "NewSkinsSprite", {540, 1040}, {440, 440}, kWhite);
+    // A pale ring behind the badge, so a dark skin stands off the dark badge.
+    sd::UIImage* halo = makeImage(scene, screen, "Halo", {540, 1060}, {440, 440}, sd::Color::hex(0xE9F3FB));
+    halo->shape = sd::ImageShape::Circle;
+    sd::UIImage* picture = makeImage(scene, screen, "NewSkinsSprite", {540, 1060}, {410, 410}, kWhite);
     picture->shape = sd::ImageShape::Custom;
     p.newSkinsSprite = picture;
-    p.newSkinSelect = makeButton(scene, screen, "NewSkinSelect", {540, 660}, {520, 130}, "USE IT", kReward);
-    p.newSkinLater = makeButton(scene, screen, "NewSkinLater", {540, 510}, {360, 96}, "LATER",
+    sd::UIText* name = makeText(scene, screen, "NewSkinName", {540, 780}, {760, 80}, "",
+                                TextSpec{kHeadingSize - 8, true, sd::TextAlign::Center, kPrimary});
+    auto* caption = screen->addComponent<NewSkinCaption>();
+    caption->player = level.player;
+    caption->caption = name;
+    p.newSkinSelect = makeButton(scene, screen, "NewSkinSelect", {540, 660}, {520, 130}, tr("UI.UseIt"), kReward);
+    p.newSkinLater = makeButton(scene, screen, "NewSkinLater", {540, 510}, {360, 96}, tr("UI.Later"),
                                 sd::Color::hex(0x8A96A8), kBodySize);
+    screen->addComponent<PanelIntro>();
     screen->setActive(false);
     p.newSkinsScreen = screen;
 }
@@ -232,11 +309,12 @@ void buildOfflinePopup(GameLevel& level) {
     sd::SceneObject* popup = makeObject(scene, "OfflineEarnings", level.canvas);
     makeDimmer(scene, popup, "Dimmer");
     makePanel(scene, popup, "Panel", {540, 1010}, {860, 900});
-    makeText(scene, popup, "Title", {540, 1340}, {760, 90}, "WELCOME BACK!", TextSpec{kHeadingSize, true});
-    makeText(scene, popup, "Subtitle", {540, 1250}, {760, 60}, "Your craft earned gold while you were away",
-             TextSpec{kLabelSize, false});
+    makeText(scene, popup, "Title", {540, 1340}, {760, 90}, tr("UI.WelcomeBack"), TextSpec{kHeadingSize, true});
+    sd::UIText* away = makeText(scene, popup, "Subtitle", {540, 1240}, {760, 100}, "", TextSpec{kBodySize - 4, false});
+    away->wrap = true;
     makeCoinIcon(scene, popup, "Coin", {350, 1110}, 120);
     auto* screen = popup->addComponent<OfflineEarningsScreen>();
+    screen->awayText = away;
     screen->collectAmmount = makeText(scene, popup, "CollectAmmount", {600, 1110}, {340, 150}, "0",
                                       TextSpec{kBigNumberSize - 20, true, sd::TextAlign::Left});
 
@@ -244,15 +322,18 @@ void buildOfflinePopup(GameLevel& level) {
     sd::UIImage* badge = makeImage(scene, &twice->object(), "PlayBadge", {-220, 4}, {90, 90}, kWhite);
     badge->shape = sd::ImageShape::Custom;
     badge->art = [](sd::Draw& d, sd::Vec2 size) { drawPlayTriangle(d, size); };
-    makeCoinIcon(scene, &twice->object(), "Coin", {-90, 4}, 70);
-    screen->doubleCollectAmmount = makeText(scene, &twice->object(), "DoubleCollectAmmount", {90, 4}, {260, 100}, "0",
+    makeText(scene, &twice->object(), "Factor", {-110, 4}, {120, 100}, "x2",
+             TextSpec{kButtonSize + 8, true, sd::TextAlign::Center, kWhite, true});
+    makeCoinIcon(scene, &twice->object(), "Coin", {0, 4}, 70);
+    screen->doubleCollectAmmount = makeText(scene, &twice->object(), "DoubleCollectAmmount", {160, 4}, {220, 100}, "0",
                                             TextSpec{kButtonSize + 8, true, sd::TextAlign::Left, kWhite});
     twice->setInteractable(false);
     screen->doubleButton = twice;
-    screen->collectButton = makeButton(scene, popup, "CollectButton", {540, 700}, {380, 110}, "COLLECT",
+    screen->collectButton = makeButton(scene, popup, "CollectButton", {540, 700}, {380, 110}, tr("UI.CollectButton"),
                                        sd::Color::hex(0x8A96A8), kBodySize + 4);
     screen->gameEndedScreen = p.gameEndedScreen;
     screen->offlineScreen = p.offlineScreen;
+    popup->addComponent<PanelIntro>()->pivot = {540, 1010};
     popup->setActive(false);
     p.offlineEarnings = popup;
     // The no-connection notice answers the popup's double button, so it draws over the popup.

@@ -23,16 +23,6 @@ constexpr sd::Color kSwitchOff = sd::Color::hex(0xC4CCD8);
 constexpr sd::Color kPublisherBlue = sd::Color::hex(0x3557C9);
 constexpr sd::Color kPublisherNight = sd::Color::hex(0x1B1F5E);
 
-// The card grows in each time the panel opens (unscaled: it also opens while time stands still).
-class PopIn : public sd::Behaviour<PopIn> {
-public:
-    void onEnable() override {
-        sd::tween::kill(object());
-        transform().setLocalScale({0.86f, 0.86f, 1});
-        sd::tween::scale(object(), 1.0f, 0.22f).ease(sd::Ease::OutSine).unscaled();
-    }
-};
-
 // ---- icons ----
 
 void drawSpeaker(sd::Draw& d, sd::Vec2 size, sd::Color color) {
@@ -78,6 +68,17 @@ void drawCloseCross(sd::Draw& d, sd::Vec2 size, sd::Color color) {
     float r = size.x * 0.3f;
     d.line({-r, -r}, {r, r}, size.x * 0.12f, color);
     d.line({-r, r}, {r, -r}, size.x * 0.12f, color);
+}
+
+// Four corner brackets: the usual sign for full screen.
+void drawFullscreenCorners(sd::Draw& d, sd::Vec2 size, sd::Color color) {
+    float r = size.x * 0.34f, arm = size.x * 0.22f, w = size.x * 0.11f;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+            sd::Vec2 corner{sx * r, sy * r};
+            d.line(corner, {corner.x - sx * arm, corner.y}, w, color);
+            d.line(corner, {corner.x, corner.y - sy * arm}, w, color);
+        }
 }
 
 sd::UIImage* makeIcon(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at, float size,
@@ -133,13 +134,20 @@ sd::Toggle* makeSwitchRow(sd::Scene& scene, sd::SceneObject* card, const std::st
 sd::Button* makeLinkButton(sd::Scene& scene, sd::SceneObject* card, const std::string& name, float y,
                            const std::string& label, sd::Color color,
                            void (*icon)(sd::Draw&, sd::Vec2, sd::Color)) {
+    // The links are the panel's quiet rows: pale faces with dark words, one family with the switches.
     sd::Button* button = makeButton(scene, card, name, {0, y}, {780, 116}, label, color, kButtonSize - 8);
-    button->object().child(0)->transform().setLocalPosition({40, 4, 0});
-    makeIcon(scene, &button->object(), name + "Icon", {-300, 4}, 76, icon, kWhite);
+    sd::SceneObject* words = button->object().child(0);
+    words->transform().setLocalPosition({40, 4, 0});
+    if (auto* text = words->getComponent<sd::UIText>()) text->setColor(kInk);
+    if (auto* face = button->getComponent<sd::UIImage>()) {
+        face->edgeDepth = 6;
+        face->shadow = false;
+    }
+    makeIcon(scene, &button->object(), name + "Icon", {-300, 4}, 76, icon, kSurfaceWater);
     return button;
 }
 
-// The publisher's banner: its name over a night-to-blue card, with a small "more games" line.
+// The publisher's banner: its name over a night-to-blue card, with a small tr("UI.MoreGames") line.
 sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y) {
     sd::SceneObject* o = makeObject(scene, "TarvexBanner", card, {0, y});
     auto* face = o->addComponent<sd::UIImage>(kWhite, sd::ImageShape::Custom);
@@ -153,10 +161,19 @@ sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y
             d.circle({-size.x * 0.38f + i * 40.0f, size.y * 0.28f - (i % 2) * 22.0f}, 5, kGold.withAlpha(0.8f));
     };
     auto* button = o->addComponent<sd::Button>();
-    makeText(scene, o, "TarvexName", {0, 22}, {700, 90}, "TARVEX",
+    makeText(scene, o, "TarvexName", {-130, 8}, {440, 90}, "TARVEX",
              TextSpec{kHeadingSize + 12, true, sd::TextAlign::Center, kWhite});
-    makeText(scene, o, "TarvexMore", {0, -48}, {700, 50}, "more games",
-             TextSpec{kLabelSize, true, sd::TextAlign::Center, kGold});
+    // The card's one action, in the primary colour: a pill with an arrow.
+    sd::UIImage* more = makeImage(scene, o, "TarvexMoreBack", {235, 4}, {270, 92}, kWhite);
+    more->shape = sd::ImageShape::Custom;
+    more->art = [](sd::Draw& d, sd::Vec2 s) {
+        d.roundedRect({0, -6}, s, s.y * 0.5f, sd::Color::hex(0xC9650E));
+        d.roundedRect({0, 0}, s, s.y * 0.5f, kPrimary);
+        float x = s.x * 0.5f - 30;
+        d.triangle({x - 9, -13}, {x - 9, 13}, {x + 9, 0}, kWhite);
+    };
+    makeText(scene, o, "TarvexMore", {220, 6}, {200, 60}, tr("UI.MoreGames"),
+             TextSpec{kLabelSize, true, sd::TextAlign::Center, kWhite});
     return button;
 }
 
@@ -168,16 +185,21 @@ void buildGameSettingsPanel(GameLevel& level) {
     makeDimmer(scene, panel, "SettingsDimmer");
     sd::UIImage* card = makePanel(scene, panel, "SettingsCard", kCardCentre, kCardSize);
     sd::SceneObject* c = &card->object();
-    c->addComponent<PopIn>();
-    makeText(scene, c, "SettingsTitle", {0, 500}, {600, 90}, "SETTINGS", TextSpec{kHeadingSize, true});
+    makeText(scene, c, "SettingsTitle", {0, 500}, {600, 90}, tr("UI.Settings"), TextSpec{kHeadingSize, true});
     sd::Button* close = makeIconButton(scene, c, "SettingsCloseButton", {380, 500}, 96,
                                        [](sd::Draw& d, sd::Vec2 size) { drawCloseCross(d, size, kInk); });
+    // Mirrors the close button; the window follows the engine's wish between frames.
+    sd::Button* fullscreen = makeIconButton(scene, c, "FullscreenButton", {-380, 500}, 96, [](sd::Draw& d, sd::Vec2 size) {
+        drawFullscreenCorners(d, size, kInk);
+    });
+    sd::Engine* engine = &scene.engine();
+    fullscreen->addListener([engine] { engine->setFullscreen(!engine->fullscreen()); });
 
-    sd::Toggle* audio = makeSwitchRow(scene, c, "AudioToggle", 330, "Sound", drawSpeaker);
-    sd::Toggle* vibrations = makeSwitchRow(scene, c, "VibrationsToggle", 170, "Vibrations", drawVibration);
+    sd::Toggle* audio = makeSwitchRow(scene, c, "AudioToggle", 330, tr("UI.Sound"), drawSpeaker);
+    sd::Toggle* vibrations = makeSwitchRow(scene, c, "VibrationsToggle", 170, tr("UI.Vibrations"), drawVibration);
     sd::Button* publisher = makePublisherBanner(scene, c, -40);
-    sd::Button* privacy = makeLinkButton(scene, c, "PrivacyPolicy", -240, "Privacy policy", kSurfaceWater, drawShield);
-    sd::Button* feedback = makeLinkButton(scene, c, "SendFeedbackEmail", -400, "Send feedback", kPrimary, drawEnvelope);
+    sd::Button* privacy = makeLinkButton(scene, c, "PrivacyPolicy", -240, tr("UI.PrivacyPolicy"), sd::Color::hex(0xE9F3FB), drawShield);
+    sd::Button* feedback = makeLinkButton(scene, c, "SendFeedbackEmail", -400, tr("UI.SendFeedback"), sd::Color::hex(0xE9F3FB), drawEnvelope);
 
     auto* toggles = panel->addComponent<Toggles>();
     toggles->audioToggle = audio;
@@ -198,5 +220,6 @@ void buildGameSettingsPanel(GameLevel& level) {
     } else {
         sd::Log::warn("game level: no settings button to open the settings panel with");
     }
+    panel->addComponent<PanelIntro>()->pivot = kCardCentre;
     panel->setActive(false);
 }

@@ -9,7 +9,9 @@
 
 #include "engine/render/render.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 using namespace lvl;
@@ -17,13 +19,16 @@ using namespace lvl;
 namespace {
 
 constexpr float kTextSize = 0.42f;
-// The story stands behind the play: softer than the feedback and HUD texts that share the view.
-constexpr float kStoryOpacity = 0.72f;
-constexpr float kWrapWidth = 8.0f;
+// One line that fits the view (about 9.5 units wide) with a margin; average glyph width of the
+// bold face is about 0.6 of its size.
+constexpr float kLineWidth = 8.6f;
+constexpr float kGlyphWidth = 0.6f;
+constexpr float kClearBelowCraft = 2.2f; // world units: under the timing ring and its grade
 constexpr float kPairGap = 2.6f;  // the "b" text of a stage stands this far above its "a"
 constexpr int kSortingOrder = -30; // over the backdrops, under the altitude lines and the world
 constexpr float kPopupSize = 0.75f;
-constexpr sd::Vec2 kPopupOffset{0.0f, 1.1f};
+// Beside the craft rather than on it, where the feedback texts stand.
+constexpr sd::Vec2 kPopupOffset{1.4f, 0.5f};
 
 // Where each stage of the climb starts. The spacing grows with height, as the climb slows; the
 // stages past the first star (about 150 up) stand where only good upgrades take the craft.
@@ -70,17 +75,50 @@ private:
     std::vector<sd::Ref<sd::SceneObject>> m_pool;
 };
 
+// Keeps a sky text on one line (smaller for a long text) and shows it only once the craft has
+// climbed past it: the band above the craft belongs to the feedback texts, the ring and its
+// grade sit just below it, and higher up ClearOfHud keeps the readouts clear.
+class SkyTextLine : public sd::Behaviour<SkyTextLine> {
+public:
+    sd::Ref<Player> player;
+    SkyTextLine() { setExecutionOrder(9500); } // before ClearOfHud fades it further
+    void start() override {
+        m_text = getComponent<sd::WorldText>();
+        if (m_text) m_base = m_text->color();
+    }
+    void lateUpdate() override {
+        if (!m_text) return;
+        if (m_text->text().size() != m_length) {
+            m_length = m_text->text().size();
+            size_t glyphs = 0;
+            for (unsigned char c : m_text->text()) glyphs += (c & 0xC0) != 0x80;
+            m_text->style.size = std::min(kTextSize, kLineWidth / (kGlyphWidth * float(std::max<size_t>(glyphs, 1))));
+        }
+        float shown = 1;
+        if (Player* p = player.get()) {
+            float below = p->altitude() - transform().position().y;
+            shown = std::clamp((below - kClearBelowCraft) / 0.6f, 0.0f, 1.0f);
+        }
+        m_text->setColor(m_base.withAlpha(m_base.a * shown));
+    }
+private:
+    sd::WorldText* m_text = nullptr;
+    sd::Color m_base;
+    size_t m_length = size_t(-1);
+};
+
 sd::WorldText* makeSkyText(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at,
-                           sd::Color color) {
+                           sd::Color color, Player* player) {
     sd::SceneObject* o = makeObject(scene, name, parent, at);
     auto* text = o->addComponent<sd::WorldText>("", kTextSize);
     text->style.bold = true;
     text->style.align = sd::TextAlign::Center;
-    text->style.wrapWidth = kWrapWidth;
-    text->style.outline = 0.045f;
-    text->style.outlineColor = sd::Color::hex(0x0B1E3F, 0.8f);
-    text->setColor(color.withAlpha(color.a * kStoryOpacity));
+    text->style.outline = 0.06f;
+    text->style.outlineColor = sd::Color::hex(0x0B1E3F, 0.95f);
+    text->style.shadowOffset = {0, -0.03f};
+    text->setColor(color);
     text->setSortingOrder(kSortingOrder);
+    o->addComponent<SkyTextLine>()->player = player;
     o->addComponent<ClearOfHud>();
     return text;
 }
@@ -101,13 +139,12 @@ void buildSkyTexts(GameLevel& level) {
         for (int part = 0; part < (paired ? 2 : 1); ++part, ++row) {
             const auto& entry = table[row];
             std::string name(entry.key.substr(entry.key.find('.') + 1));
-            float x = paired ? (part == 0 ? -0.5f : 0.5f) : 0.0f;
-            sd::Vec2 at{x, kStageAltitudes[stage] + kPairGap * float(part)};
-            wording->*entry.field = makeSkyText(scene, root, name, at, kWhite);
+            sd::Vec2 at{0, kStageAltitudes[stage] + kPairGap * float(part)};
+            wording->*entry.field = makeSkyText(scene, root, name, at, kWhite, level.player);
         }
     }
     const auto& last = table[row];
-    wording->*last.field = makeSkyText(scene, root, std::string(last.key), {0, kTopMessageAltitude}, kGold);
+    wording->*last.field = makeSkyText(scene, root, std::string(last.key), {0, kTopMessageAltitude}, kGold, level.player);
 }
 
 void buildGoldPopups(GameLevel& level) {

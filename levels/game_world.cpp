@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -256,6 +257,104 @@ void buildClouds(GameLevel& level) {
 
 } // namespace
 
+namespace {
+
+// The moments the world answers: a crash bursts debris and shakes the camera a little; a perfect
+// entry throws a tall crown of spray and a ring of foam (the HUD's PerfectFlash whitens the screen).
+// It watches the Player instead of being called by it: the end sequence stays as it is.
+class ImpactEffects : public sd::Behaviour<ImpactEffects> {
+public:
+    static constexpr float kShakeSeconds = 0.45f, kShakeAmplitude = 0.35f;
+    sd::Ref<Player> player;
+    sd::Ref<sd::ParticleEmitter> debris, spray, foam;
+
+    ImpactEffects() { setExecutionOrder(9800); } // after the camera has followed the craft
+    void start() override {
+        if (Player* p = player.get()) m_perfects = p->totalPerfectDives;
+    }
+    void lateUpdate() override {
+        Player* p = player.get();
+        if (!p) return;
+        float dt = sd::Time::unscaledDeltaTime();
+        sd::SceneObject* die = p->dieText.get();
+        bool crashed = die && die->activeSelf();
+        if (crashed && !m_crashed) burst(debris.get(), p->transform().position(), kShakeSeconds);
+        m_crashed = crashed;
+        if (p->totalPerfectDives > m_perfects) {
+            sd::Vec3 at = p->transform().position();
+            at.y = p->waterHeigth;
+            burst(spray.get(), at, 0);
+            burst(foam.get(), at, 0);
+        }
+        m_perfects = p->totalPerfectDives;
+        shake(dt);
+    }
+
+private:
+    void burst(sd::ParticleEmitter* e, sd::Vec3 at, float shakeFor) {
+        if (e) {
+            e->transform().setPosition(at);
+            e->play();
+        }
+        m_shake = std::max(m_shake, shakeFor);
+        m_shakeTime = 0;
+    }
+    void shake(float dt) {
+        if (m_shake <= 0) return;
+        m_shakeTime += dt;
+        float left = std::max(0.0f, 1 - m_shakeTime / m_shake);
+        if (left <= 0) m_shake = 0;
+        float a = kShakeAmplitude * left * left;
+        sd::Vec3 p = transform().position();
+        p.x += a * std::sin(m_shakeTime * 71.0f);
+        p.y += a * std::cos(m_shakeTime * 53.0f);
+        transform().setPosition(p);
+    }
+    bool m_crashed = false;
+    int32_t m_perfects = 0;
+    float m_shake = 0, m_shakeTime = 0;
+};
+
+sd::ParticleEmitter* oneShot(GameLevel& level, const std::string& name, int count, float speedMin, float speedMax,
+                             float spread, sd::Color from, sd::Color to) {
+    sd::SceneObject* o = makeObject(level.scene, name, level.world, {0, 0});
+    auto* e = o->addComponent<sd::ParticleEmitter>();
+    e->playOnAwake = false;
+    e->looping = false;
+    e->duration = 0.1f;
+    e->burst = count;
+    e->emissionRate = 0;
+    e->direction = 90;
+    e->spread = spread;
+    e->speedMin = speedMin;
+    e->speedMax = speedMax;
+    e->gravity = 9;
+    e->lifetimeMin = 0.5f;
+    e->lifetimeMax = 1.1f;
+    e->sizeMin = 0.12f;
+    e->sizeMax = 0.3f;
+    e->endSizeFactor = 0.4f;
+    e->startColor = from;
+    e->endColor = to;
+    e->unscaledTime = true; // the end of a play may slow time down
+    e->setSortingOrder(14);
+    return e;
+}
+
+void buildImpactEffects(GameLevel& level) {
+    auto* effects = level.camera->object().addComponent<ImpactEffects>();
+    effects->player = level.player;
+    effects->debris = oneShot(level, "CrashDebris", 70, 3, 9, 360, sd::Color::hex(0xFFC83D),
+                              sd::Color::hex(0xFD6A02, 0));
+    effects->spray = oneShot(level, "PerfectSpray", 120, 5, 12, 40, kWhite, kWaveCrest.withAlpha(0));
+    sd::ParticleEmitter* foam = oneShot(level, "PerfectFoam", 60, 2, 5, 170, kWhite.withAlpha(0.9f), kWhite.withAlpha(0));
+    foam->gravity = 4;
+    foam->sizeMax = 0.4f;
+    effects->foam = foam;
+}
+
+} // namespace
+
 void buildGameWorld(GameLevel& level) {
     level.player->cam = level.camera;
     level.camera->object().addComponent<CameraFollow>()->player = level.playerObject;
@@ -266,4 +365,5 @@ void buildGameWorld(GameLevel& level) {
     buildCoins(level, nullptr);
     buildDrones(level, nullptr);
     buildAirplanes(level, nullptr);
+    buildImpactEffects(level);
 }

@@ -1,5 +1,7 @@
 #include "levels/level_common.hpp"
 
+#include "services/varosh.hpp"
+
 #include "engine/render/world_text.hpp"
 #include "engine/ui/ui.hpp"
 
@@ -7,6 +9,8 @@
 #include <cmath>
 
 namespace lvl {
+
+std::string tr(const std::string& key) { return Varosh::Localisation.GetLocalisedString(key); }
 
 sd::SceneObject* makeObject(sd::Scene& scene, const std::string& name, sd::SceneObject* parent, sd::Vec2 position) {
     sd::SceneObject* o = scene.createObject(name, parent);
@@ -58,7 +62,7 @@ sd::UIImage* makePanel(sd::Scene& scene, sd::SceneObject* parent, const std::str
 
 sd::UIImage* makeDimmer(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, float alpha) {
     sd::UIImage* veil = makeImage(scene, parent, name, {sd::kCanvasWidth / 2, sd::kCanvasHeight / 2},
-                                  {sd::kCanvasWidth, sd::kCanvasHeight}, sd::Color::hex(0x0B1E3F, alpha));
+                                  {sd::kCanvasWidth, sd::kCanvasHeight}, kDim.withAlpha(alpha));
     veil->raycastTarget = true;
     return veil;
 }
@@ -165,3 +169,36 @@ void ClearOfHud::lateUpdate() {
     m_text->setColor(m_applied);
 }
 
+
+void PanelIntro::onEnable() {
+    if (!m_captured) {
+        m_captured = true;
+        for (sd::SceneObject* child : object().children()) {
+            auto* image = child->getComponent<sd::UIImage>();
+            if (image && image->size.x >= sd::kCanvasWidth && image->size.y >= sd::kCanvasHeight) continue;
+            const sd::Transform& t = child->transform();
+            m_rest.push_back({child, t.localPosition(), t.localScale(), child->getComponent<sd::Selectable>() != nullptr});
+        }
+    }
+    m_elapsed = 0;
+    place(0);
+}
+
+void PanelIntro::update() {
+    if (settled()) return;
+    m_elapsed += float(sd::Time::unscaledDeltaTime());
+    place(std::min(1.0f, m_elapsed / duration));
+}
+
+void PanelIntro::place(float progress) {
+    float eased = 1 - (1 - progress) * (1 - progress) * (1 - progress); // out cubic: quick, then settling
+    float s = fromScale + (1 - fromScale) * eased;
+    for (const Rest& r : m_rest) {
+        sd::SceneObject* o = r.object.get();
+        if (!o) continue;
+        if (!r.inPlace)
+            o->transform().setLocalPosition(
+                {pivot.x + (r.position.x - pivot.x) * s, pivot.y + (r.position.y - pivot.y) * s, r.position.z});
+        o->transform().setLocalScale({r.scale.x * s, r.scale.y * s, r.scale.z});
+    }
+}

@@ -9,6 +9,7 @@
 #include "engine/core/tintable.hpp"
 
 #include <string>
+#include <vector>
 
 namespace sd {
 class UIText;
@@ -22,7 +23,11 @@ namespace lvl {
 // ---- palette ----
 inline constexpr sd::Color kInk = sd::Color::hex(0x1B2440);
 inline constexpr sd::Color kWhite = sd::Color::hex(0xFFFFFF);
-inline constexpr sd::Color kPanel = sd::Color::hex(0xFFFFFF, 0.92f);
+inline constexpr sd::Color kPanel = sd::Color::hex(0xFFFFFF);
+// The veil behind every popup: nothing of the game beneath competes with the card.
+inline constexpr sd::Color kDim = sd::Color::hex(0x0B1E3F, 0.6f);
+// The band at the bottom of the canvas the banner advert owns on every screen.
+inline constexpr float kBannerBand = 160;
 inline constexpr sd::Color kPrimary = sd::Color::hex(0xFF8A1F);
 inline constexpr sd::Color kReward = sd::Color::hex(0x3DDC84);
 inline constexpr sd::Color kGold = sd::Color::hex(0xFFC83D);
@@ -49,6 +54,9 @@ inline constexpr float kButtonSize = 56;
 inline constexpr float kBodySize = 40;
 inline constexpr float kLabelSize = 32;
 
+// The text of a key of the language files ("UI.Collect"), in the player's language.
+std::string tr(const std::string& key);
+
 // A plain object under `parent` at a canvas (or world) position.
 sd::SceneObject* makeObject(sd::Scene& scene, const std::string& name, sd::SceneObject* parent,
                             sd::Vec2 position = {});
@@ -68,11 +76,11 @@ sd::UIText* makeText(sd::Scene& scene, sd::SceneObject* parent, const std::strin
 
 sd::UIImage* makeImage(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 position,
                        sd::Vec2 size, sd::Color color);
-// White at 92 % with rounded corners and a soft shadow.
+// Opaque white with rounded corners and a soft shadow.
 sd::UIImage* makePanel(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 position,
                        sd::Vec2 size);
 // A full-canvas dark veil that also takes the pointer (nothing behind it is clickable).
-sd::UIImage* makeDimmer(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, float alpha = 0.55f);
+sd::UIImage* makeDimmer(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, float alpha = kDim.a);
 
 // A rounded button with a darker bottom edge and a centred label (the label is child 0).
 sd::Button* makeButton(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 position,
@@ -126,3 +134,31 @@ private:
     sd::Color m_base, m_applied;
 };
 
+
+// Brings a popup's content in each time the popup opens: every child but the full-canvas veils
+// grows from `fromScale` to its own size about `pivot` (canvas pixels) in `duration` seconds of
+// unscaled time (popups also open while time stands still). A button child grows where it
+// stands, so a tap that starts while it comes in ends on the same button. Nothing pops in.
+class PanelIntro : public sd::Behaviour<PanelIntro> {
+public:
+    static constexpr float kDuration = 0.25f;
+    float duration = kDuration, fromScale = 0.86f;
+    sd::Vec2 pivot{sd::kCanvasWidth / 2, sd::kCanvasHeight / 2};
+
+    void onEnable() override;
+    void update() override;
+    // Seconds since the popup opened; the content stands at rest from `duration` on.
+    float elapsed() const { return m_elapsed; }
+    bool settled() const { return m_elapsed >= duration; }
+
+private:
+    struct Rest {
+        sd::Ref<sd::SceneObject> object;
+        sd::Vec3 position, scale;
+        bool inPlace;
+    };
+    void place(float progress);
+    std::vector<Rest> m_rest;
+    bool m_captured = false;
+    float m_elapsed = 0;
+};

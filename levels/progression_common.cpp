@@ -36,7 +36,7 @@ ChallengePanels buildChallengePanels(sd::Scene& scene, sd::SceneObject* parent) 
     pill->shape = sd::ImageShape::RoundedRect;
     pill->cornerRadius = 29;
     makeText(scene, progress, "ProgressText", {0, 0}, {220, 50}, "", TextSpec{kLabelSize, true, sd::TextAlign::Center, kInk});
-    makeText(scene, current, "Heading", {70, 78}, {640, 44}, "CHALLENGE", TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, sd::Color::hex(0x3557C9)});
+    makeText(scene, current, "Heading", {70, 78}, {640, 44}, tr("UI.Challenge"), TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, sd::Color::hex(0x3557C9)});
     artImage(scene, current, "TargetIcon", {-350, 0}, {130, 130}, [](sd::Draw& d, sd::Vec2 s) { drawTargetIcon(d, s); });
     current->setActive(false);
 
@@ -48,9 +48,9 @@ ChallengePanels buildChallengePanels(sd::Scene& scene, sd::SceneObject* parent) 
     makeText(scene, claim, "Description", {-35, 30}, {430, 64}, "", TextSpec{kBodySize - 2, true, sd::TextAlign::Left});
     makeText(scene, claim, "Reward", {-60, -52}, {180, 70}, "", TextSpec{kButtonSize, true, sd::TextAlign::Left, sd::Color::hex(0xB06A00)});
     makeCoinIcon(scene, claim, "RewardCoin", {-185, -52}, 60);
-    makeText(scene, claim, "Heading", {-35, 88}, {430, 44}, "CHALLENGE COMPLETE!", TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, sd::Color::hex(0x1F9D57)});
+    makeText(scene, claim, "Heading", {-10, 88}, {540, 44}, tr("UI.ChallengeComplete"), TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, sd::Color::hex(0x1F9D57)});
     artImage(scene, claim, "Tick", {-350, 0}, {130, 130}, [](sd::Draw& d, sd::Vec2 s) { drawTickBadge(d, s); });
-    makeButton(scene, claim, "ClaimButton", {320, -10}, {220, 120}, "CLAIM", kReward, kBodySize + 4);
+    makeButton(scene, claim, "ClaimButton", {320, -10}, {220, 120}, tr("UI.Claim"), kReward, kBodySize + 4);
     claim->setActive(false);
 
     out.current = current;

@@ -180,11 +180,11 @@ void buildTitleLevel(sd::Scene& scene) {
     buildCraft(scene, level.world);
 
     level.canvas = lvl::makeCanvas(scene);
-    lvl::makeText(scene, level.canvas, "GameName", {540, 1520}, {1000, 200}, gameName(),
-                  {150, true, sd::TextAlign::Center, lvl::kWhite, true});
+    lvl::makeText(scene, level.canvas, "GameName", {540, 1520}, {860, 200}, gameName(),
+                  {132, true, sd::TextAlign::Center, lvl::kWhite, true});
     buildWallet(scene, level.canvas);
     level.startButton = buildStartButton(scene, level.canvas);
-    level.challengeArea = lvl::makeObject(scene, "ChallengeArea", level.canvas, {540, 360});
+    level.challengeArea = lvl::makeObject(scene, "ChallengeArea", level.canvas, {540, 440});
 
     auto* title = scene.createObject("TitleScreen")->addComponent<TitleScreen>();
     title->startButton = level.startButton;

@@ -234,6 +234,7 @@ void ChallengeSystem::onPopulateUI() {
 void ChallengeSystem::claim(Challenge* claimed) {
     if (!claimed) return;
     m_panelChallenge = nullptr; // the panel pays once
+    SavedKeys::Transaction whole; // the reward with the advanced rotation and the cleared totals
     const IntKey& level = challengeLevelKey(claimed->getChallengeType());
     int32_t claimedLevel = level.get();
     if (claimedLevel < std::numeric_limits<int32_t>::max()) level.set(claimedLevel + 1); // a damaged top value stays

@@ -1,9 +1,10 @@
 #pragma once
 // GoldSystem: the wallet, one balance of gold that never goes below 0, stored under "GoldAmount"
 // and shown as plain digits in `goldText`. Every gain and expense goes through changeGold, which
-// stores and flushes at once; a sum beyond the 32-bit range stays at the largest balance. One
-// live instance per scene: a second one destroys its own object. A scene load makes a new
-// wallet that reads the stored balance again; nothing is carried in memory across scenes.
+// stores and flushes at once (inside a SavedKeys::Transaction, with the rest of the move at its
+// end); a sum beyond the 32-bit range stays at the largest balance. One live instance per scene:
+// a second one destroys its own object. A scene load makes a new wallet that reads the stored
+// balance again; nothing is carried in memory across scenes.
 #include "engine/core/core.hpp"
 
 #include <cstdint>

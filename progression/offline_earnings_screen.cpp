@@ -34,8 +34,9 @@ int32_t OfflineEarningsScreen::offerFor(int64_t seconds, int32_t minuteReward, i
     return saturate(base + whole);
 }
 
-void OfflineEarningsScreen::showFor(int64_t seconds) {
+void OfflineEarningsScreen::showFor(int64_t seconds, std::string stamp) {
     secondsElapsed = seconds;
+    m_stamp = std::move(stamp);
     if (!object().activeSelf()) {
         object().setActive(true); // onEnable works the offer out
     } else if (started()) {
@@ -63,6 +64,14 @@ void OfflineEarningsScreen::onEnable() {
     if (started()) computeAmounts(); // a later showing offers its own absence
 }
 
+void OfflineEarningsScreen::onDisable() { storeStamp(); }
+
+void OfflineEarningsScreen::storeStamp() {
+    if (m_stamp.empty()) return;
+    SavedKeys::LAST_OPEN.set(m_stamp);
+    m_stamp.clear();
+}
+
 void OfflineEarningsScreen::HandleGameSettings() {
     const ProjectGameSettings& s = currentProjectGameSettings();
     if (!s.upgradeSettings || !s.upgradeSettings->earnings) return;
@@ -82,6 +91,20 @@ void OfflineEarningsScreen::computeAmounts() {
     earnedMoney = offerFor(secondsElapsed, minuteReward, maxRewardTime, level, percent);
     if (auto* t = collectAmmount.get()) t->setText(std::to_string(earnedMoney));
     if (auto* t = doubleCollectAmmount.get()) t->setText(std::to_string(2 * int64_t(earnedMoney)));
+    if (auto* t = awayText.get()) t->setText(awayLine(secondsElapsed));
+}
+
+std::string OfflineEarningsScreen::awayLine(int64_t seconds) {
+    auto text = [](const char* key) { return Varosh::Localisation.GetLocalisedString(key); };
+    auto fill = [](std::string s, std::string_view slot, const std::string& value) {
+        if (size_t at = s.find(slot); at != std::string::npos) s.replace(at, slot.size(), value);
+        return s;
+    };
+    int64_t minutes = std::max<int64_t>(seconds, 0) / 60;
+    std::string span = minutes >= 60 ? fill(fill(text("UI.HoursMinutes"), "{0}", std::to_string(minutes / 60)), "{1}",
+                                            std::to_string(minutes % 60))
+                                     : fill(text("UI.Minutes"), "{0}", std::to_string(minutes));
+    return fill(text("UI.AwayFor"), "{0}", span);
 }
 
 void OfflineEarningsScreen::update() {
@@ -96,6 +119,8 @@ void OfflineEarningsScreen::update() {
 void OfflineEarningsScreen::pay(int64_t amount) {
     if (m_paid) return;
     m_paid = true;
+    SavedKeys::Transaction payment; // the gold with the moved stamp
+    storeStamp();
     if (auto* wallet = GoldSystem::instance.get()) wallet->changeGold(saturate(amount));
     else sd::Log::warn("OfflineEarningsScreen: no wallet in this scene; nothing credited");
     bool resultsShown = gameEndedScreen && gameEndedScreen->activeInHierarchy();

@@ -34,6 +34,11 @@ struct StringKey {
 namespace SavedKeys {
 
 inline bool flush() { return sd::Prefs::flush(); }
+// Every write made while one lives reaches the disk in the one flush at its end: a move of value
+// (gold and what it bought) is stored whole or not at all.
+struct Transaction {
+    sd::PrefsStore::Transaction held{sd::Prefs::store()};
+};
 // The whole store, every key of this table included (the developer's reset switch).
 inline void deleteAll() { sd::Prefs::deleteAll(); }
 

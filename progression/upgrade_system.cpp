@@ -224,6 +224,7 @@ void UpgradeSystem::FreeUpgrade(int index) {
 }
 
 void UpgradeSystem::onButtonClicked(int32_t cost, int idx) {
+    SavedKeys::Transaction purchase; // the price and the level, both or neither
     if (auto* wallet = GoldSystem::instance.get()) wallet->changeGold(-cost);
     idx2 = idx;
     CompleteUpgrade(cost);

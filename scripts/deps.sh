@@ -7,6 +7,7 @@ packages=(
   libbox2d-dev libsqlite3-dev libcurl4-openssl-dev ca-certificates nlohmann-json3-dev
   libtweeny-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  dpkg-dev file lintian desktop-file-utils appstream xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -37,7 +37,7 @@ std::shared_ptr<ProjectGameSettingsScriptable> ProjectGameSettingsScriptable::pa
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) { // a syntax error, or a number beyond a double (1e400)
         refuse(path, std::string("is not valid JSON (") + e.what() + ")");
     }
     if (!doc.is_object()) refuse(path, "is not a JSON object");

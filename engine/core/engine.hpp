@@ -96,6 +96,10 @@ public:
     bool appPaused() const { return m_appPaused; }
     void requestQuit() { m_quit = true; }
     bool quitRequested() const { return m_quit; }
+    // Full screen as the player last asked for it (F11, the settings panel); a window follows it
+    // between frames, a headless run only keeps the wish.
+    void setFullscreen(bool on) { m_fullscreen = on; }
+    bool fullscreen() const { return m_fullscreen; }
     // Systems' shutdown hooks (store flush); runs once, also from the destructor.
     void shutdown();
 
@@ -138,7 +142,7 @@ private:
 
     Input m_input;
     RandomSource m_random;
-    bool m_appPaused = false, m_quit = false, m_shutDown = false;
+    bool m_appPaused = false, m_quit = false, m_shutDown = false, m_fullscreen = false;
 
     std::vector<std::unique_ptr<EngineSystem>> m_systems;
     std::vector<Component*> m_snapshot;

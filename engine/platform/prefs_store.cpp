@@ -1,13 +1,15 @@
 #include "engine/platform/prefs_store.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/damaged_files.hpp"
 
 #include <SDL.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace fs = std::filesystem;
@@ -62,6 +64,22 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+// The file as an SQLite URI that reads it without locks, log or index.
+std::string immutableUri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 std::vector<PrefsStore*>& liveStores() {
     static std::vector<PrefsStore*> stores;
     return stores;
@@ -88,15 +106,24 @@ PrefsStore* PrefsStore::current() { return liveStores().empty() ? nullptr : live
 
 PrefsStore::OpenFault PrefsStore::faultOf(int code) {
     switch (code & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-        return OpenFault::Damaged;
-    default:
-        // Busy, read-only, out of memory, I/O and full disk may pass or be fixed by the player:
+    case SQLITE_AUTH:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+        // These may pass or be fixed by the player (permissions, a full disk, another process):
         // never move a sound file aside for them.
         return OpenFault::Unavailable;
+    default:
+        // Anything else the file itself says (not a database, corrupt, a schema naming unknown
+        // functions) stays so at every start.
+        return OpenFault::Damaged;
     }
 }
 
@@ -111,9 +138,20 @@ void PrefsStore::open(const std::string& dataDir) {
         return;
     }
     m_path = (fs::path(dir) / kFileName).string();
+    std::error_code sizeError;
+    if (exists(m_path) && fs::file_size(m_path, sizeError) == 0 && !sizeError)
+        Log::warn("prefs store: " + m_path + " is empty (0 bytes); starting with a new store in it");
     std::string reason;
     OpenFault fault = openDatabase(reason);
-    if (fault == OpenFault::None) return;
+    if (fault == OpenFault::None) {
+        if (m_readOnly) {
+            // The values are read; changes could never be written back, so say so now rather
+            // than lose them silently at close.
+            closeDatabase(false);
+            Log::warn("prefs store: " + m_path + " is read-only; saved progress is read, changes are kept in memory only");
+        }
+        return;
+    }
     reason = oneLine(reason);
     // A file that cannot be created is a folder problem, not a damaged store.
     if (!exists(m_path)) fault = OpenFault::Unavailable;
@@ -138,18 +176,32 @@ void PrefsStore::open(const std::string& dataDir) {
 }
 
 PrefsStore::OpenFault PrefsStore::openDatabase(std::string& reason) {
-    int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    OpenFault fault = OpenFault::None;
+    OpenFault fault = checkHeader(reason);
+    int rc = fault == OpenFault::None ? sqlite3_open_v2(m_path.c_str(), &m_db,
+                                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+                                      : SQLITE_OK;
     if (rc != SQLITE_OK) {
         reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        if (int error = m_db ? sqlite3_system_errno(m_db) : 0) reason += std::string(": ") + std::strerror(error);
         fault = faultOf(rc);
     }
+    // SQLite falls back to reading a file it may not write; such a file is only loaded.
+    m_readOnly = fault == OpenFault::None && sqlite3_db_readonly(m_db, "main") == 1;
     // Checked before the journal mode is set, so a foreign file is not rewritten on the way out.
     if (fault == OpenFault::None) fault = checkSchema(reason);
+    if (fault == OpenFault::Unavailable && m_readOnly && (sqlite3_errcode(m_db) & 0xff) == SQLITE_READONLY) {
+        // A logged file in a folder we may not write either: its log index cannot be made, so
+        // read the file as it stands (commits still in a log are not seen, and nothing is written).
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        rc = sqlite3_open_v2(immutableUri(m_path).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+        fault = rc == SQLITE_OK ? checkSchema(reason) : faultOf(rc);
+        if (rc != SQLITE_OK) reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+    }
     if (fault == OpenFault::None) fault = configure(reason);
     if (fault == OpenFault::None) fault = load(reason);
-    if (fault == OpenFault::None && !prepareStatements(reason)) fault = OpenFault::Unavailable;
+    if (fault == OpenFault::None && !m_readOnly && !prepareStatements(reason)) fault = OpenFault::Unavailable;
     if (fault != OpenFault::None) {
         // A damaged file is left exactly as found: no checkpoint into it on the way out.
         closeDatabase(false);
@@ -158,7 +210,25 @@ PrefsStore::OpenFault PrefsStore::openDatabase(std::string& reason) {
     return fault;
 }
 
+// SQLite opens a file whose format version bytes it does not know read-only (or not at all),
+// and says so only at the first write; such a header is damage.
+PrefsStore::OpenFault PrefsStore::checkHeader(std::string& reason) const {
+    std::ifstream in(m_path, std::ios::binary);
+    char header[100];
+    if (!in.read(header, sizeof header)) return OpenFault::None;
+    if (std::string_view(header, 16) != std::string_view("SQLite format 3\0", 16)) return OpenFault::None;
+    for (int at : {18, 19}) {
+        if (header[at] != 1 && header[at] != 2) {
+            reason = "unknown file format version " + std::to_string(int((unsigned char)header[at])) + " in header byte " +
+                     std::to_string(at);
+            return OpenFault::Damaged;
+        }
+    }
+    return OpenFault::None;
+}
+
 PrefsStore::OpenFault PrefsStore::configure(std::string& reason) {
+    if (m_readOnly) return OpenFault::None;
     int rc = sqlite3_exec(m_db, kPragmas, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         reason = sqlite3_errmsg(m_db);
@@ -281,28 +351,11 @@ void PrefsStore::closeDatabase(bool checkpointOnClose) {
     m_db = nullptr;
 }
 
-// Renames the file with its journal companions to FILE.damaged-<unix time>[-n],
-// keeping the companions' suffixes so the moved set opens as it was.
+// The file with its journal companions, so the moved set opens as it was. A log left behind would
+// be replayed into a fresh file, so a failed rename stops the move.
 bool PrefsStore::moveAside(std::string& destination, std::string& reason) const {
-    std::string base = m_path + ".damaged-" + std::to_string(std::time(nullptr));
-    destination = base;
-    constexpr const char* kSuffixes[] = {"", "-wal", "-shm", "-journal"};
-    auto taken = [&](const std::string& name) {
-        return std::any_of(std::begin(kSuffixes), std::end(kSuffixes), [&](const char* s) { return exists(name + s); });
-    };
-    for (int n = 2; taken(destination); ++n) destination = base + "-" + std::to_string(n);
-    for (const char* suffix : kSuffixes) {
-        std::string from = m_path + suffix;
-        if (!exists(from)) continue;
-        std::error_code ec;
-        fs::rename(from, destination + suffix, ec);
-        if (ec) {
-            // A log left behind would be replayed into a fresh file, so stop here.
-            reason = from + ": " + ec.message();
-            return false;
-        }
-    }
-    return true;
+    destination = DamagedFiles::setAside(m_path, {"-wal", "-shm", "-journal"}, reason);
+    return !destination.empty();
 }
 
 // ---- reads and writes ------------------------------------------------------------------------
@@ -392,17 +445,36 @@ void PrefsStore::markDirty(Map::iterator it) {
 
 // ---- flushing --------------------------------------------------------------------------------
 
+PrefsStore::Transaction::Transaction(PrefsStore& store) : m_store(store) { ++m_store.m_transactionDepth; }
+
+PrefsStore::Transaction::~Transaction() {
+    if (--m_store.m_transactionDepth > 0 || !m_store.m_flushHeld) return;
+    m_store.m_flushHeld = false;
+    m_store.flush();
+}
+
 bool PrefsStore::flush() {
     if (!persistent()) return false;
+    if (m_transactionDepth > 0) {
+        m_flushHeld = true;
+        return false;
+    }
     if (!hasPendingChanges()) return true;
     ++m_writes;
     bool ok = sqlite3_step(m_begin) == SQLITE_DONE && writeChanges() && sqlite3_step(m_commit) == SQLITE_DONE;
     std::string error = ok ? std::string() : sqlite3_errmsg(m_db);
+    int code = ok ? SQLITE_OK : sqlite3_errcode(m_db);
     for (sqlite3_stmt* st : {m_begin, m_commit, m_upsert, m_delete, m_deleteAll}) sqlite3_reset(st);
     if (!ok) {
         if (!sqlite3_get_autocommit(m_db)) {
             sqlite3_step(m_rollback);
             sqlite3_reset(m_rollback);
+        }
+        if (faultOf(code) == OpenFault::Damaged && replaceDamagedFile(oneLine(error))) {
+            m_replacing = true;
+            bool written = flush();
+            m_replacing = false;
+            return written;
         }
         // Once per run of failures: a flush may be asked for every frame.
         if (!m_flushFailing) Log::warn("prefs store: flush to " + m_path + " failed (" + error + "); the changes stay pending");
@@ -413,6 +485,36 @@ bool PrefsStore::flush() {
     m_flushFailing = false;
     settleChanges();
     if (m_walFrames >= kCheckpointFrames) checkpoint();
+    return true;
+}
+
+// Damage that only a write finds (the start-up check reads pages, not every rule of the
+// format): the memory holds every value, so the file is set aside and a new one gets them all.
+bool PrefsStore::replaceDamagedFile(const std::string& reason) {
+    if (m_replacing) return false; // a new file that is damaged too: no loop
+    closeDatabase(false);
+    m_dirty.clear();
+    Map kept = std::move(m_values);
+    std::string destination, error;
+    bool replaced = moveAside(destination, error) && openDatabase(error) == OpenFault::None;
+    m_values = std::move(kept);
+    if (!replaced) {
+        closeDatabase(false);
+        Log::error("prefs store: damage found in " + m_path + " while writing (" + reason + "), and no new store could be made (" +
+                   error + "); values are kept in memory only");
+        return false;
+    }
+    for (auto it = m_values.begin(); it != m_values.end();) {
+        if (!it->second.present) {
+            it = m_values.erase(it);
+            continue;
+        }
+        it->second.dirty = false;
+        markDirty(it++);
+    }
+    m_clearPending = false;
+    Log::warn("prefs store: damage found in " + m_path + " while writing (" + reason + "); moved to " + destination +
+              ", every value is written to a new store");
     return true;
 }
 

@@ -3,7 +3,8 @@
 // held in memory over an SQLite file in the data folder. flush() writes only the changed keys, in
 // one transaction; as an engine system it also flushes on pause and at shutdown. A value of
 // another type reads as the default. A damaged file is moved aside, never deleted, and the store
-// starts empty. Game code reaches the current store through the static facade `Prefs`.
+// starts empty; a file that cannot be opened for other reasons (permissions, a full disk) stays
+// where it is and values live in memory; a read-only file is read and its changes kept in memory. Game code reaches the current store through the static facade `Prefs`.
 #include "engine/core/engine.hpp"
 
 #include <cstdint>
@@ -49,7 +50,21 @@ public:
 
     // Writes every change since the last flush; true once they are on storage (never for a
     // memory-only store). On failure the changes stay pending and the next flush tries again.
+    // Inside a Transaction it only notes the request and returns false.
     bool flush();
+
+    // While one lives, flushes are held back; when the outermost ends, one flush writes all that
+    // was asked for, so changes made together (a price and what it bought) are stored whole or
+    // not at all.
+    class Transaction {
+    public:
+        explicit Transaction(PrefsStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    private:
+        PrefsStore& m_store;
+    };
     bool hasPendingChanges() const { return m_clearPending || !m_dirty.empty(); }
     // Flushes that wrote something, for measures that set their cost apart.
     uint64_t writes() const { return m_writes; }
@@ -81,6 +96,7 @@ private:
 
     void open(const std::string& dataDir);
     OpenFault openDatabase(std::string& reason);
+    OpenFault checkHeader(std::string& reason) const;
     OpenFault configure(std::string& reason);
     OpenFault checkSchema(std::string& reason);
     OpenFault load(std::string& reason);
@@ -92,12 +108,17 @@ private:
     void write(std::string_view key, Value value);
     void markDirty(Map::iterator it);
     bool writeChanges();
+    bool replaceDamagedFile(const std::string& reason);
     void settleChanges();
 
     Map m_values;
     std::vector<Map::iterator> m_dirty;
     bool m_clearPending = false;
     bool m_flushFailing = false;
+    bool m_readOnly = false;
+    bool m_flushHeld = false;
+    bool m_replacing = false;
+    int m_transactionDepth = 0;
     uint64_t m_writes = 0;
     bool m_registered = false;
     int m_walFrames = 0;

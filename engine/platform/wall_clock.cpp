@@ -23,6 +23,18 @@ void civilFromDays(int64_t z, int& year, int& month, int& day) {
 }
 } // namespace
 
+void WallClock::addOffsetMillis(int64_t delta) {
+    int64_t old = m_offset.load();
+    // Both within +-kLatestMillis, so the sum cannot overflow before it is bounded.
+    while (!m_offset.compare_exchange_weak(old, bounded(old + bounded(delta)))) {}
+}
+
+int64_t WallClock::moved(int64_t base, int64_t offset) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(base, offset, &sum)) sum = offset > 0 ? kLatestMillis : 0;
+    return sum < 0 ? 0 : sum > kLatestMillis ? kLatestMillis : sum;
+}
+
 int64_t WallClock::localMillis() const {
     int64_t utc = utcMillis();
     return utc + int64_t(utcOffsetSeconds(utc)) * 1000;
@@ -49,7 +61,7 @@ LocalDateTime WallClock::breakDown(int64_t localMillis, int utcOffsetSeconds) {
 
 int64_t SystemClock::utcMillis() const {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + offsetMillis();
+    return moved(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count(), offsetMillis());
 }
 
 int SystemClock::utcOffsetSeconds(int64_t utcMillis) const {

@@ -25,9 +25,16 @@ public:
     // How far local time is ahead of UTC at that instant, in seconds.
     virtual int utcOffsetSeconds(int64_t utcMillis) const = 0;
 
+    // The latest instant a clock reads, 9999-12-31 23:59:59.999 UTC; the earliest is the epoch.
+    // Moves past either end stop there, however far and often the clock is moved.
+    static constexpr int64_t kLatestMillis = 253402300799999;
+
     int64_t offsetMillis() const { return m_offset.load(); }
-    void setOffsetMillis(int64_t offset) { m_offset.store(offset); }
-    void addOffsetMillis(int64_t delta) { m_offset.fetch_add(delta); }
+    void setOffsetMillis(int64_t offset) { m_offset.store(bounded(offset)); }
+    void addOffsetMillis(int64_t delta);
+
+    // `base` moved by `offset`, kept inside the clock's range.
+    static int64_t moved(int64_t base, int64_t offset);
 
     // Local wall-clock time counted as Unix-epoch milliseconds (UTC time plus the zone's offset).
     int64_t localMillis() const;
@@ -36,6 +43,7 @@ public:
     static LocalDateTime breakDown(int64_t localMillis, int utcOffsetSeconds);
 
 private:
+    static int64_t bounded(int64_t offset) { return offset < -kLatestMillis ? -kLatestMillis : offset > kLatestMillis ? kLatestMillis : offset; }
     std::atomic<int64_t> m_offset{0};
 };
 
@@ -52,7 +60,7 @@ public:
 
     explicit TestClock(int64_t utcMillis = kDefaultUtcMillis, int utcOffsetSeconds = 0)
         : m_utc(utcMillis), m_zone(utcOffsetSeconds) {}
-    int64_t utcMillis() const override { return m_utc.load() + offsetMillis(); }
+    int64_t utcMillis() const override { return moved(m_utc.load(), offsetMillis()); }
     int utcOffsetSeconds(int64_t) const override { return m_zone.load(); }
     void setUtcMillis(int64_t utcMillis) { m_utc.store(utcMillis); }
     void setUtcOffsetSeconds(int seconds) { m_zone.store(seconds); }

@@ -12,6 +12,21 @@
 
 namespace sd {
 
+namespace {
+// A remembered place is kept only while some display still shows a good part of its top edge,
+// so a window saved on a monitor since unplugged does not open out of reach.
+bool onSomeDisplay(const Window::Place& p) {
+    if (p.width < 180 || p.height < 320) return false;
+    SDL_Rect title{p.x, p.y, p.width, 48};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds, overlap;
+        if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) continue;
+        if (SDL_IntersectRect(&title, &bounds, &overlap) && overlap.w >= 100 && overlap.h >= 24) return true;
+    }
+    return false;
+}
+} // namespace
+
 std::unique_ptr<Window> Window::open(const Config& config) {
     // Before video starts: no hidden GL framebuffer, and no made-up events between mouse and touch.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -24,8 +39,14 @@ std::unique_ptr<Window> Window::open(const Config& config) {
     auto display = std::make_shared<SdlDisplay>();
     display->ownsVideo = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    display->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       config.width, config.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = config.width, height = config.height;
+    if (config.place && onSomeDisplay(*config.place)) {
+        x = config.place->x;
+        y = config.place->y;
+        width = config.place->width;
+        height = config.place->height;
+    }
+    display->window = SDL_CreateWindow(config.title.c_str(), x, y, width, height, flags);
     if (!display->window) {
         Log::error(std::string("no window: ") + SDL_GetError());
         return nullptr;
@@ -37,6 +58,11 @@ std::unique_ptr<Window> Window::open(const Config& config) {
     }
     SDL_SetWindowMinimumSize(display->window, 180, 320);
     auto window = std::unique_ptr<Window>(new Window(std::move(display)));
+    window->m_windowed = window->place();
+    // Pads arrive as device events once the subsystem runs; without it the game steers as before.
+    window->m_controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!window->m_controllers) Log::info(std::string("no gamepads: ") + SDL_GetError());
+    if (config.fullscreen) window->applyFullscreen(true);
     Vec2 s = window->size();
     window->m_events.setWindowSize(int(s.x), int(s.y));
     return window;
@@ -44,7 +70,48 @@ std::unique_ptr<Window> Window::open(const Config& config) {
 
 Window::Window(std::shared_ptr<SdlDisplay> display) : m_display(std::move(display)) {}
 
-Window::~Window() = default;
+Window::~Window() {
+    for (SDL_GameController* pad : m_pads) SDL_GameControllerClose(pad);
+    if (m_controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+Window::Place Window::place() const {
+    if (m_fullscreen) return m_windowed;
+    Place p;
+    SDL_GetWindowPosition(m_display->window, &p.x, &p.y);
+    SDL_GetWindowSize(m_display->window, &p.width, &p.height);
+    return p;
+}
+
+void Window::setIcon(const uint32_t* argb, int size) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), size, size, 32, size * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(m_display->window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void Window::applyFullscreen(bool on) {
+    if (on == m_fullscreen) return;
+    if (on) m_windowed = place();
+    if (SDL_SetWindowFullscreen(m_display->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::warn(std::string("full screen cannot be switched: ") + SDL_GetError());
+        return;
+    }
+    m_fullscreen = on;
+    Vec2 s = size();
+    m_events.setWindowSize(int(s.x), int(s.y));
+}
+
+void Window::controllerEvent(const SDL_Event& e) {
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) m_pads.push_back(pad);
+    } else if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        SDL_GameController* gone = SDL_GameControllerFromInstanceID(e.cdevice.which);
+        std::erase(m_pads, gone);
+        if (gone) SDL_GameControllerClose(gone);
+    }
+}
 
 Vec2 Window::size() const {
     int w = 0, h = 0;
@@ -56,7 +123,11 @@ std::unique_ptr<RenderBackend> Window::createBackend() { return SdlBackend::forD
 
 void Window::pumpEvents(Engine& engine) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) m_events.handle(e, engine);
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) controllerEvent(e);
+        m_events.handle(e, engine);
+    }
+    applyFullscreen(engine.fullscreen());
 }
 
 double Window::pace(int targetFrameRate) {

@@ -9,7 +9,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+struct _SDL_GameController;
 
 namespace sd {
 
@@ -18,11 +22,19 @@ struct SdlDisplay;
 
 class Window {
 public:
+    // Where the window stands when it is not full screen, in desktop pixels.
+    struct Place {
+        int x = 0, y = 0, width = 540, height = 960;
+    };
+
     struct Config {
         int width = 540;
         int height = 960;
         std::string title = "Splashdown";
         bool hidden = false;
+        // A remembered place; ignored (the window centred) when no display shows any of it.
+        std::optional<Place> place;
+        bool fullscreen = false;
     };
 
     // Null (and an error line) when no window can be opened.
@@ -32,6 +44,7 @@ public:
     Window(const Window&) = delete;
 
     std::unique_ptr<RenderBackend> createBackend();
+    // Also opens game controllers as they come and follows the engine's full-screen wish.
     void pumpEvents(Engine& engine);
     // Waits until the next frame is due at `targetFrameRate` (none when 0 or less) and returns the
     // seconds since the previous call, at most 0.1 so a stall does not leap the game ahead.
@@ -43,11 +56,22 @@ public:
 
     WindowEvents& events() { return m_events; }
     Vec2 size() const;
+    // The windowed place (the one before full screen while full screen) and whether it is.
+    Place place() const;
+    bool isFullscreen() const { return m_fullscreen; }
+    // The picture window managers show for the window: `size` x `size` straight-alpha ARGB pixels.
+    void setIcon(const uint32_t* argb, int size);
 
 private:
     explicit Window(std::shared_ptr<SdlDisplay> display);
+    void applyFullscreen(bool on);
+    void controllerEvent(const SDL_Event& e);
 
     std::shared_ptr<SdlDisplay> m_display;
+    bool m_fullscreen = false;
+    Place m_windowed;
+    bool m_controllers = false;
+    std::vector<_SDL_GameController*> m_pads;
     WindowEvents m_events;
     uint64_t m_lastTick = 0;
     double m_nextDue = 0;

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace sd {
 
 void WindowEvents::setWindowSize(int width, int height) {
@@ -24,9 +26,20 @@ void WindowEvents::update(Engine& engine, bool wasHeld) {
     else in.pointerMove(m_position);
 }
 
+void WindowEvents::setPadBit(int32_t pad, uint8_t bit, bool on) {
+    auto it = std::find_if(m_pads.begin(), m_pads.end(), [pad](const auto& p) { return p.first == pad; });
+    if (it == m_pads.end()) {
+        if (on) m_pads.emplace_back(pad, bit);
+        return;
+    }
+    it->second = on ? uint8_t(it->second | bit) : uint8_t(it->second & ~bit);
+    if (it->second == 0) m_pads.erase(it);
+}
+
 void WindowEvents::releaseAll(Engine& engine) {
     bool wasHeld = held();
     m_mouse = m_touch = m_space = false;
+    m_pads.clear();
     if (wasHeld) engine.input().pointerUp(m_position);
 }
 
@@ -61,10 +74,35 @@ void WindowEvents::handle(const SDL_Event& e, Engine& engine) {
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_F11 && e.type == SDL_KEYDOWN && !e.key.repeat) {
+            engine.setFullscreen(!engine.fullscreen());
+            return;
+        }
         if (e.key.keysym.sym != SDLK_SPACE || e.key.repeat) return;
         m_space = e.type == SDL_KEYDOWN;
         update(engine, wasHeld);
         return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.button != SDL_CONTROLLER_BUTTON_A) return;
+        setPadBit(e.cbutton.which, 1, e.type == SDL_CONTROLLERBUTTONDOWN);
+        update(engine, wasHeld);
+        return;
+    case SDL_CONTROLLERAXISMOTION: {
+        if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) return;
+        uint8_t bit = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 2 : 4;
+        // Pressed past half way, let go below a fifth: a trigger resting near its middle never chatters.
+        if (e.caxis.value > 16384) setPadBit(e.caxis.which, bit, true);
+        else if (e.caxis.value < 6554) setPadBit(e.caxis.which, bit, false);
+        if (held() != wasHeld) update(engine, wasHeld);
+        return;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+        int32_t pad = e.cdevice.which;
+        std::erase_if(m_pads, [pad](const auto& p) { return p.first == pad; });
+        if (wasHeld && !held()) engine.input().pointerUp(m_position);
+        return;
+    }
     case SDL_APP_WILLENTERBACKGROUND:
         releaseAll(engine);
         m_pause.set(AppPauseRule::Reason::Background, true, engine);

@@ -4,15 +4,61 @@
 #include "engine/ui/ui.hpp"
 #include "services/core/services_canvas.hpp"
 #include "services/core/services_ui_kit.hpp"
+#include "services/varosh.hpp"
 
 #include <cmath>
 
 namespace ui = services_ui;
 
+namespace {
+std::string tr(const char* key) { return Varosh::Localisation.GetLocalisedString(key); }
+} // namespace
+
 CanvasAdPresenter::~CanvasAdPresenter() {
     hideAd();
     if (auto* b = m_banner.get()) b->destroy();
 }
+
+namespace {
+
+std::string filled(std::string text, const std::string& value) {
+    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    return text;
+}
+
+// The house ad's picture: a dawn sky over the sea, the sun, and the little craft leaping out
+// of the water with its spray.
+void drawHouseArt(sd::Draw& d, sd::Vec2 size) {
+    const sd::GradientStop sky[] = {{0.0f, sd::Color::hex(0x3557C9)}, {0.55f, sd::Color::hex(0x5BB8F0)},
+                                    {1.0f, sd::Color::hex(0xFFC9A0)}};
+    float w = size.x, h = size.y, sea = -h * 0.18f;
+    d.roundedRect({0, 0}, size, 36, sd::Color::hex(0x0E4C6E));
+    d.verticalGradient({0, (sea + h * 0.5f) * 0.5f}, {w, h * 0.5f - sea}, sky, 3);
+    d.circle({w * 0.26f, sea + h * 0.07f}, h * 0.1f, sd::Color::hex(0xFFE08A));
+    d.rect({0, (sea - h * 0.5f) * 0.5f}, {w, sea + h * 0.5f}, sd::Color::hex(0x1C8CB8));
+    d.line({-w * 0.5f, sea}, {w * 0.5f, sea}, 6, sd::Color::hex(0x7FD6F2));
+    sd::Vec2 craft{-w * 0.08f, sea + h * 0.2f};
+    for (int i = 0; i < 9; ++i)
+        d.circle({craft.x - 100 - float(i) * 20, craft.y - 60 - float(i) * 22}, 13 - float(i), sd::Color::white());
+    sd::Affine saved = d.transform();
+    d.setTransform(saved * sd::Affine::trs(craft, 28, {1, 1}));
+    d.ellipse({0, 0}, {120, 44}, sd::Color::hex(0xFFC83D));
+    d.rect({-10, 40}, {50, 30}, sd::Color::hex(0xE89A1C));
+    d.triangle({-110, 0}, {-150, 40}, {-150, -40}, sd::Color::hex(0xE89A1C));
+    for (int i = 0; i < 3; ++i) d.circle({-30 + float(i) * 38, 4}, 11, sd::Color::hex(0x7FD6F2));
+    d.setTransform(saved);
+}
+
+void drawCloseCross(sd::Draw& d, sd::Vec2 size) {
+    float r = size.x * 0.5f;
+    d.circle({0, 0}, r, sd::Color::hex(0x1B2440, 0.85f));
+    d.ring({0, 0}, r, r - 5, sd::Color::white());
+    float a = r * 0.38f;
+    d.line({-a, -a}, {a, a}, r * 0.16f, sd::Color::white());
+    d.line({-a, a}, {a, -a}, r * 0.16f, sd::Color::white());
+}
+
+} // namespace
 
 void CanvasAdPresenter::showAd(const AdScreenSpec& spec, std::function<void()> onClosePressed) {
     hideAd();
@@ -23,18 +69,27 @@ void CanvasAdPresenter::showAd(const AdScreenSpec& spec, std::function<void()> o
     m_length = spec.seconds;
     m_shownSecond = -1;
     bool rewarded = spec.format == AdFormat::Rewarded;
+    m_rewarded = rewarded;
 
     ui::blocker(*root, ui::kDeepWater);
     sd::Vec2 centre = sd::Canvas::referenceResolution() * 0.5f;
     sd::SceneObject& screen = *ui::child(*root, "Screen", centre);
-    ui::text(screen, "Kind", rewarded ? "Rewarded video" : "Advertisement", {0, 780}, {900, 70}, 40, false,
+    ui::text(screen, "Kind", tr(rewarded ? "UI.RewardedVideo" : "UI.Advertisement"), {-170, 860}, {600, 60}, 36, true,
              ui::kGold);
-    sd::UIImage* art = ui::image(screen, "Art", {0, 160}, {900, 900}, ui::kSurface);
+    sd::UIImage* art = ui::image(screen, "Art", {0, 250}, {960, 1080}, sd::Color::white());
+    art->shape = sd::ImageShape::Custom;
+    art->art = drawHouseArt;
     art->shadow = true;
-    ui::text(art->object(), "Sponsor", "Sponsored by " + spec.network, {0, 330}, {820, 80}, 48, true,
-             sd::Color::white());
-    ui::text(art->object(), "Pitch", "Dive deeper. Fly higher.", {0, 0}, {820, 200}, 64, true, sd::Color::white());
-    m_countdown = ui::text(screen, "Countdown", "", {0, -480}, {600, 160}, 140, true, sd::Color::white());
+    ui::text(art->object(), "GameName", tr("Generic.GameName"), {0, 410}, {860, 150}, 120, true, sd::Color::white());
+    ui::text(art->object(), "Pitch", tr("UI.AdPitch"), {0, 250}, {860, 170}, 64, true, sd::Color::white());
+    sd::UIImage* play = ui::image(art->object(), "PlayFree", {0, -400}, {640, 130}, ui::kPrimary);
+    play->cornerRadius = 65;
+    play->edgeDepth = 10;
+    ui::text(play->object(), "Label", tr("UI.AdPlayNow"), {0, 4}, {600, 100}, 56, true, sd::Color::white());
+
+    sd::UIImage* badge = ui::image(screen, "CountdownBadge", {0, -470}, {190, 190}, sd::Color::white());
+    badge->shape = sd::ImageShape::Circle;
+    m_countdown = ui::text(badge->object(), "Countdown", "", {0, 0}, {150, 130}, 100, true, ui::kInk);
     ui::image(screen, "Track", {0, -620}, {900, 24}, sd::Color::hex(0xFFFFFF, 0.25f))->cornerRadius = 12;
     sd::UIImage* bar = ui::image(screen, "Progress", {0, -620}, {900, 24}, ui::kGold);
     bar->cornerRadius = 12;
@@ -42,13 +97,17 @@ void CanvasAdPresenter::showAd(const AdScreenSpec& spec, std::function<void()> o
     bar->fillOrigin = sd::FillOrigin::Left;
     bar->setFillAmount(0);
     m_progress = bar;
-    if (rewarded) ui::text(screen, "Hint", "Watch to the end for your reward", {0, -720}, {900, 60}, 32, false,
-                           sd::Color::hex(0xFFFFFF, 0.8f));
+    m_rewardIn = ui::text(screen, "Hint", rewarded ? tr("UI.AdHint") : "", {0, -700}, {900, 60}, 36, true,
+                          sd::Color::white());
 
-    sd::Button* close = ui::button(screen, "VaroshAdClose", "X", {440, 860}, {120, 120}, sd::Color::hex(0xFFFFFF, 0.9f),
-                                   ui::kInk, [this] {
+    sd::Button* close = ui::button(screen, "VaroshAdClose", "", {420, 850}, {120, 120}, sd::Color::white(), ui::kInk,
+                                   [this] {
                                        if (m_onClose) m_onClose();
                                    });
+    sd::UIImage* cross = close->getComponent<sd::UIImage>();
+    cross->shape = sd::ImageShape::Custom;
+    cross->edgeDepth = 0;
+    cross->art = drawCloseCross;
     m_close = &close->object();
     m_closable = rewarded;
     m_close->setActive(m_closable);
@@ -62,6 +121,8 @@ void CanvasAdPresenter::updateAd(float secondsLeft, bool closable) {
     if (second != m_shownSecond) {
         m_shownSecond = second;
         if (auto* t = m_countdown.get()) t->setText(std::to_string(second));
+        if (auto* t = m_rewardIn.get(); t && m_rewarded)
+            t->setText(second > 0 ? filled(tr("UI.AdSeconds"), std::to_string(second)) : tr("UI.AdHint"));
     }
     if (closable != m_closable) {
         m_closable = closable;
@@ -90,8 +151,8 @@ void CanvasAdPresenter::setBannerVisible(bool visible) {
                                  sd::Color::hex(0x1B2440, 0.96f));
     bar->shape = sd::ImageShape::Rect;
     bar->raycastTarget = false; // the game's controls beneath stay usable
-    ui::text(bar->object(), "Tag", "AD", {-width * 0.5f + 70, 0}, {80, 50}, 28, true, ui::kGold);
-    ui::text(bar->object(), "Line", "Sponsored", {40, 0}, {860, 60}, 36, false,
+    ui::text(bar->object(), "Tag", tr("UI.AdTag"), {-width * 0.5f + 120, 0}, {200, 50}, 28, true, ui::kGold);
+    ui::text(bar->object(), "Line", tr("UI.Sponsored"), {40, 0}, {860, 60}, 36, false,
              sd::Color::white());
     m_banner = banner;
 }

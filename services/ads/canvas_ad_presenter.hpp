@@ -1,7 +1,8 @@
 #pragma once
-// CanvasAdPresenter: the simulated ads on the services' canvas. A full-screen ad shows the
-// network that filled it, a big countdown, a progress bar and a close button (for an
-// interstitial only once it may be closed); texts change only when the shown second does. The
+// CanvasAdPresenter: the simulated ads on the services' canvas. A full-screen ad is a house ad
+// for the game itself (its name, a dawn sea with the craft leaping, the pitch), with the seconds
+// left in a badge, a progress bar, the network that filled it in small print and a close button
+// (for an interstitial only once it may be closed); texts change only when the shown second does. The
 // banner is a bar along the bottom edge, put back on the new canvas after a scene load.
 #include "engine/core/object.hpp"
 #include "services/ads/ad_presenter.hpp"
@@ -37,7 +38,8 @@ private:
     std::shared_ptr<ServicesCanvas> m_canvas;
     std::function<void()> m_onClose;
     sd::Ref<sd::SceneObject> m_ad, m_close, m_banner;
-    sd::Ref<sd::UIText> m_countdown;
+    sd::Ref<sd::UIText> m_countdown, m_rewardIn;
+    bool m_rewarded = false;
     sd::Ref<sd::UIImage> m_progress;
     float m_length = 0;
     int m_shownSecond = -1;

@@ -1,6 +1,7 @@
 #include "services/analytics/event_store.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/damaged_files.hpp"
 
 #include <sqlite3.h>
 
@@ -68,13 +69,17 @@ bool EventStore::completeOpen() {
     if (m_corrupt || code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
         // The file is there but unreadable as a queue: keep it for inspection, start afresh.
         std::string why = m_corrupt ? "integrity check failed" : sqlite3_errmsg(m_db);
+        // Left exactly as found: no checkpoint folds or drops its log on the way out.
+        if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
         close();
-        std::error_code ec;
-        std::filesystem::rename(path, path + ".damaged", ec);
-        std::filesystem::remove(path + "-wal", ec);
-        std::filesystem::remove(path + "-shm", ec);
-        sd::Log::warn("analytics queue " + path + " is damaged (" + why + "); set aside as " + path +
-                      ".damaged, starting an empty queue");
+        std::string error, aside = sd::DamagedFiles::setAside(path, {"-wal", "-shm"}, error);
+        if (aside.empty()) {
+            // A log left behind would be replayed into a new queue: keep events in memory instead.
+            openMemory("damaged (" + why + ") and not set aside: " + error);
+            return false;
+        }
+        sd::Log::warn("analytics queue " + path + " is damaged (" + why + "); set aside as " + aside +
+                      ", starting an empty queue");
         if (openFile(path)) return true;
     }
     openMemory(m_db ? sqlite3_errmsg(m_db) : "cannot open " + path);

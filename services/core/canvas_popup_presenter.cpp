@@ -1,6 +1,7 @@
 #include "services/core/canvas_popup_presenter.hpp"
 
 #include "engine/core/scene_object.hpp"
+#include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
 #include "services/core/services_canvas.hpp"
 #include "services/core/services_ui_kit.hpp"
@@ -16,15 +17,18 @@ void CanvasPopupPresenter::show(const PopupSpec& spec, std::function<void(PopupC
     hide(spec.id);
     sd::SceneObject* root = m_canvas->createRoot("VaroshPopup_" + spec.id);
     if (!root) return;
-    ui::blocker(*root, sd::Color::hex(0x0B1E3F, 0.55f));
+    ui::blocker(*root, ui::kDim);
 
     bool two = !spec.secondary.empty();
     float height = two ? 760.0f : 640.0f;
     sd::UIImage* panel = ui::image(*root, "Panel", sd::Canvas::referenceResolution() * 0.5f, {880, height}, ui::kPanel);
     panel->shadow = true;
     sd::SceneObject& p = panel->object();
+    // It grows in, on unscaled time: a prompt may open while the game stands still.
+    p.transform().setLocalScale({0.86f, 0.86f, 1});
+    sd::tween::scale(p, 1.0f, 0.25f).ease(sd::Ease::OutSine).unscaled();
     float top = height * 0.5f;
-    ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, 64, true, ui::kInk);
+    ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, 64, true, ui::kInk)->wrap = false; // one line
     ui::text(p, "Body", spec.body, {0, top - 280}, {760, 200}, 40, false, ui::kInk);
     std::string id = spec.id;
     float primaryY = two ? -top + 260 : -top + 130;

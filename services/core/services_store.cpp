@@ -1,10 +1,10 @@
 #include "services/core/services_store.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/damaged_files.hpp"
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,15 +72,24 @@ void ServicesStore::load() {
     std::ifstream in(m_path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
+    // The store is flat; a deep nesting would overflow the stack when it is written back.
+    bool tooDeep = false;
+    nlohmann::json parsed = nlohmann::json::parse(
+        text.str(),
+        [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > kMaxDepth) tooDeep = true;
+            return !tooDeep; // nothing below the bound is kept
+        },
+        false);
+    if (!tooDeep && !parsed.is_discarded() && parsed.is_object()) {
         m_values = std::move(parsed);
         return;
     }
-    std::string aside = m_path + ".damaged-" + std::to_string(std::time(nullptr));
-    fs::rename(m_path, aside, ec);
-    sd::Log::warn("services: the store " + m_path + " is damaged; starting from empty" +
-                  (ec ? " (could not move it aside: " + ec.message() + ")" : ", the old file is now " + aside));
+    std::string error, aside = sd::DamagedFiles::setAside(m_path, {}, error);
+    sd::Log::warn("services: the store " + m_path + " is damaged" +
+                  (tooDeep ? " (nested deeper than " + std::to_string(kMaxDepth) + " levels)" : std::string()) +
+                  "; starting from empty" +
+                  (aside.empty() ? " (could not move it aside: " + error + ")" : ", the old file is now " + aside));
 }
 
 int64_t ServicesStore::getInt(const std::string& key, int64_t def) const {

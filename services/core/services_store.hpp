@@ -2,7 +2,7 @@
 // ServicesStore: the publisher services' own small key-value file in the data folder, apart
 // from the game's preferences (player id, recorded plays, rating and cross-promotion state).
 // Every change is written at once and atomically (temporary file, fsync, rename), so a crash
-// leaves either the old or the new file. A damaged file is moved aside with one diagnostic line
+// leaves either the old or the new file. A damaged file (or one nested past kMaxDepth) is moved aside with one diagnostic line
 // and the services start from empty. Without a data folder it keeps its values in memory only.
 #include <nlohmann/json.hpp>
 
@@ -12,6 +12,7 @@
 class ServicesStore {
 public:
     static constexpr const char* kFileName = "services_store.json";
+    static constexpr int kMaxDepth = 32;
 
     explicit ServicesStore(const std::string& dataDir);
 

@@ -16,7 +16,8 @@ class UIText;
 
 namespace services_ui {
 
-inline constexpr sd::Color kPanel = sd::Color::hex(0xFFFFFF, 0.92f);
+inline constexpr sd::Color kPanel = sd::Color::hex(0xFFFFFF);
+inline constexpr sd::Color kDim = sd::Color::hex(0x0B1E3F, 0.6f);
 inline constexpr sd::Color kInk = sd::Color::hex(0x1B2440);
 inline constexpr sd::Color kPrimary = sd::Color::hex(0xFF8A1F);
 inline constexpr sd::Color kGold = sd::Color::hex(0xFFC83D);

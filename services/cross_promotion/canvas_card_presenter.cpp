@@ -9,15 +9,22 @@ namespace ui = services_ui;
 bool CanvasCardPresenter::place(sd::Transform& container, const AmbientCardSpec& spec, std::function<void()> onTap) {
     sd::SceneObject& holder = container.object();
     if (!holder.alive()) return false;
-    sd::UIImage* card = ui::image(holder, kCardName, {0, 0}, {380, 140}, ui::kPanel);
+    sd::UIImage* card = ui::image(holder, kCardName, {0, 0}, {470, 140}, ui::kPanel);
     card->object().setName(kCardName);
     card->shadow = true;
     sd::SceneObject& c = card->object();
-    sd::UIImage* badge = ui::image(c, "Badge", {-130, 0}, {96, 96}, ui::kGold);
-    badge->shape = sd::ImageShape::Circle;
+    // The other game's icon: a rounded tile with a little sunrise over waves.
+    sd::UIImage* badge = ui::image(c, "Badge", {-172, 0}, {96, 96}, sd::Color::white());
+    badge->shape = sd::ImageShape::Custom;
+    badge->art = [](sd::Draw& d, sd::Vec2 s) {
+        d.roundedRect({0, 0}, s, 22, sd::Color::hex(0x3557C9));
+        d.circle({0, -s.y * 0.05f}, s.x * 0.24f, ui::kGold);
+        d.rect({0, -s.y * 0.3f}, {s.x - 8, s.y * 0.36f}, ui::kSurface);
+        d.line({-s.x * 0.46f, -s.y * 0.12f}, {s.x * 0.46f, -s.y * 0.12f}, 5, sd::Color::hex(0x7FD6F2));
+    };
     badge->raycastTarget = false;
-    ui::text(c, "Title", spec.title, {50, 22}, {250, 50}, 34, true, ui::kInk);
-    ui::text(c, "Tagline", spec.tagline, {50, -28}, {250, 44}, 26, false, ui::kInk);
+    ui::text(c, "Title", spec.title, {52, 24}, {330, 50}, 34, true, ui::kInk)->wrap = false;
+    ui::text(c, "Tagline", spec.tagline, {52, -28}, {330, 44}, 28, false, ui::kInk)->wrap = false; // one line
     c.addComponent<sd::Button>()->addListener(std::move(onTap));
     return true;
 }

@@ -6,10 +6,17 @@
 #include "services/core/popup_presenter.hpp"
 #include "services/core/services_platform.hpp"
 #include "services/core/services_store.hpp"
+#include "services/varosh.hpp"
 
 namespace {
 constexpr int64_t kMsPerDay = 24LL * 60 * 60 * 1000;
+
+// The player's language first; the configured words where the language files have none.
+std::string localised(const char* key, const std::string& configured) {
+    std::string text = Varosh::Localisation.GetLocalisedString(key);
+    return text == LocalisationAccess::kKeyNotFound ? configured : text;
 }
+} // namespace
 
 RatingManager::RatingManager(const nlohmann::json& section, std::shared_ptr<ServicesStore> store,
                              std::shared_ptr<PlayStats> stats, std::shared_ptr<ServicesPlatform> platform,
@@ -53,7 +60,8 @@ void RatingManager::tryShowRatingPopUp() {
     if (!allowed()) return;
     m_store->setInt(kLastShownKey, m_platform->nowMs());
     m_store->setInt(kPromptsKey, m_store->getInt(kPromptsKey, 0) + 1);
-    m_presenter->show({kPopupId, m_title, m_body, m_rate, m_later},
+    m_presenter->show({kPopupId, localised("UI.RatingTitle", m_title), localised("UI.RatingBody", m_body),
+                       localised("UI.RatingRate", m_rate), localised("UI.RatingLater", m_later)},
                       [this](PopupChoice choice) { chosen(choice == PopupChoice::Primary); });
 }
 

@@ -35,6 +35,7 @@ TEST(Options, BadArgumentsAreRefusedWithAMessage) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--seed", "1x"}, {"--ads", "always"},
         {"--control-scheme", "tilt"}, {"--bogus"}, {"--scene", "99999"},
+        {"icon"}, {"icon", "48"}, {"icon", "big", "i.png"}, {"icon", "4", "i.png"}, {"icon", "48", "i.png", "x"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -48,4 +49,14 @@ TEST(Options, StoreSubCommandKeepsItsWordsAndTheDataFolder) {
     EXPECT_TRUE(o.storeCommand);
     EXPECT_EQ(o.storeArgs, (std::vector<std::string>{"set", "PLAY_COUNT", "int", "3"}));
     EXPECT_EQ(o.dataDir, "/d");
+}
+
+TEST(Options, VersionAndIconSubCommand) {
+    Options o;
+    ASSERT_FALSE(parseOptions({"--version"}, o));
+    EXPECT_TRUE(o.version);
+    Options icon;
+    ASSERT_FALSE(parseOptions({"icon", "192", "out/icon.png"}, icon));
+    EXPECT_EQ(icon.iconSize, 192);
+    EXPECT_EQ(icon.iconFile, "out/icon.png");
 }

@@ -126,6 +126,19 @@ TEST_F(ScriptTest, ClockMovesAddUpFromTheirFrame) {
     EXPECT_EQ(Platform::clock().utcMillis() - start, 3539750);
 }
 
+TEST_F(ScriptTest, ClockMovesStopAtTheEndsOfTheClocksRange) {
+    std::string forward = "pointer-script 1\n", backward = "pointer-script 1\n";
+    for (int i = 0; i < 10000; ++i) forward += "at 2 clock +1e12\n"; // 10^19 ms in all: past 64 bits
+    for (int i = 0; i < 10000; ++i) backward += "at 3 clock -1e12\n";
+    run(forward + backward.substr(backward.find('\n') + 1), 4);
+    EXPECT_EQ(at(2).clockOffset, WallClock::kLatestMillis);
+    EXPECT_EQ(at(3).clockOffset, -WallClock::kLatestMillis);
+    EXPECT_EQ(Platform::clock().utcMillis(), 0) << "not before the epoch";
+    Platform::clock().setOffsetMillis(WallClock::kLatestMillis);
+    EXPECT_EQ(Platform::clock().utcMillis(), WallClock::kLatestMillis);
+    EXPECT_GT(Platform::clock().localMillis(), 0);
+}
+
 TEST_F(ScriptTest, TapPressesAtTheCentreOfTheNamedUIObjectAndReleasesNextFrame) {
     SceneObject* canvas = engine.scene()->createObject("Canvas");
     canvas->addComponent<Canvas>();

@@ -167,3 +167,18 @@ TEST(SettingsLinks, AMissingOrForeignAddressOpensNothing) {
 }
 
 } // namespace
+
+TEST_F(SettingsPanel, TheFullScreenButtonFlipsTheWindowsWishAndLeavesTheSwitchesAlone) {
+    boot();
+    open();
+    ASSERT_FALSE(h->engine().fullscreen());
+    EXPECT_TRUE(h->tap("FullscreenButton"));
+    EXPECT_TRUE(h->engine().fullscreen());
+    EXPECT_TRUE(h->tap("FullscreenButton"));
+    EXPECT_FALSE(h->engine().fullscreen());
+    EXPECT_TRUE(panel()->activeSelf()) << "the panel stays open";
+    EXPECT_TRUE(toggle("AudioToggle")->isOn());
+    EXPECT_TRUE(toggle("VibrationsToggle")->isOn());
+    EXPECT_TRUE(h->events("sound_toggled").empty());
+    EXPECT_TRUE(h->events("haptics_toggled").empty());
+}

@@ -93,7 +93,19 @@ TEST_F(OfflineEarnings, ThresholdIsExclusive) {
     ASSERT_TRUE(popupObject->activeSelf());
     EXPECT_EQ(popup->secondsElapsed, 901);
     EXPECT_EQ(popup->earnedMoney, 30) << "15 whole minutes at 2 gold";
+    EXPECT_EQ(SavedKeys::LAST_OPEN.get(), stamp) << "the stamp moves with the payment";
+    collect->press();
     EXPECT_EQ(SavedKeys::LAST_OPEN.get(), std::to_string(nowStamp()));
+}
+
+TEST_F(OfflineEarnings, AShowingHiddenUnpaidStillMovesTheStamp) {
+    start();
+    stampMinutesAgo(45);
+    comeBack();
+    ASSERT_TRUE(popupObject->activeSelf());
+    popupObject->setActive(false);
+    EXPECT_EQ(SavedKeys::LAST_OPEN.get(), std::to_string(nowStamp()));
+    EXPECT_EQ(gold(), 0);
 }
 
 TEST_F(OfflineEarnings, AmountsForTheTimeAwayAndTheEarningsLevel) {
@@ -232,6 +244,7 @@ TEST_F(OfflineEarnings, DamagedStampsNeverOfferNegativeOrWrappedGold) {
         SavedKeys::LAST_OPEN.set(c.stamp);
         comeBack();
         EXPECT_EQ(popupObject->activeSelf(), c.shown) << c.why;
+        if (c.shown) collect->press();
         EXPECT_EQ(SavedKeys::LAST_OPEN.get(), std::to_string(nowStamp())) << c.why;
         if (c.shown) {
             EXPECT_EQ(popup->earnedMoney, 240) << c.why;

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,16 +186,35 @@ TEST_F(AnalyticsPipelineTest, TheQueueOpensInTwoStepsAndTheFirstAlreadyKnowsTheL
     EXPECT_EQ(again.lastSequence(), 9);
 }
 
-TEST_F(AnalyticsPipelineTest, DamagedQueueFileIsSetAsideAndANewOneStarted) {
-    std::ofstream(AnalyticsPipeline::queuePath(ctx.dataDir)) << "this is not a database, just some bytes " << std::string(5000, 'x');
-    sd::LogCapture log;
-    AnalyticsPipeline pipeline(ctx);
-    pipeline.sendEvent("haptics_toggled", {Param("status", "on")});
-    ASSERT_TRUE(pipeline.flush());
-    EXPECT_EQ(log.count("damaged"), 1);
-    EXPECT_TRUE(fs::exists(AnalyticsPipeline::queuePath(ctx.dataDir) + ".damaged"));
-    EXPECT_TRUE(pipeline.store().onDisk());
-    EXPECT_EQ(pipeline.store().count(), 1);
+TEST_F(AnalyticsPipelineTest, DamagedQueuesAreSetAsideWithTheirLogsUnderOwnNamesTheThreeNewestKept) {
+    const std::string queue = AnalyticsPipeline::queuePath(ctx.dataDir);
+    std::vector<std::string> damages;
+    for (int round = 0; round < 5; ++round) {
+        damages.push_back("round " + std::to_string(round) + ": not a database, just some bytes " + std::string(5000, 'x'));
+        std::ofstream(queue, std::ios::trunc) << damages.back();
+        std::ofstream(queue + "-wal", std::ios::trunc) << "log of round " << round;
+        sd::LogCapture log;
+        AnalyticsPipeline pipeline(ctx);
+        pipeline.sendEvent("haptics_toggled", {Param("status", "on")});
+        ASSERT_TRUE(pipeline.flush());
+        ASSERT_EQ(log.count("damaged"), 1);
+        EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos);
+        EXPECT_TRUE(pipeline.store().onDisk());
+        EXPECT_EQ(pipeline.store().count(), 1);
+    }
+    // What is kept: the last three damaged files, each beside its own log.
+    std::map<std::string, std::string> kept; // contents -> its log
+    for (auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().string();
+        if (name.find(".damaged-") == std::string::npos || name.ends_with("-wal") || name.ends_with("-shm")) continue;
+        std::ifstream in(name), log(name + "-wal");
+        kept[std::string(std::istreambuf_iterator<char>(in), {})] = std::string(std::istreambuf_iterator<char>(log), {});
+    }
+    ASSERT_EQ(kept.size(), 3u);
+    for (int round = 2; round < 5; ++round) {
+        ASSERT_TRUE(kept.count(damages[size_t(round)])) << round;
+        EXPECT_EQ(kept[damages[size_t(round)]], "log of round " + std::to_string(round));
+    }
 }
 
 TEST_F(AnalyticsPipelineTest, UnusableDataFolderKeepsEventsInMemory) {

@@ -63,6 +63,21 @@ TEST_F(StoreTest, ADamagedStoreIsMovedAsideWithOneLineAndTheServicesStartFromEmp
     EXPECT_EQ(ServicesStore(dir.path).getInt("plays_recorded", 0), 1);
 }
 
+TEST_F(StoreTest, ADeeplyNestedStoreIsDamageAndSavingAfterwardsWorks) {
+    const int levels = 100000;
+    writeStore("{\"plays_recorded\": 4, \"x\": " + std::string(levels, '[') + std::string(levels, ']') + "}");
+    for (int round = 0; round < 2; ++round) {
+        sd::LogCapture log;
+        ServicesStore store(dir.path);
+        EXPECT_EQ(store.getInt("plays_recorded", 0), round == 0 ? 0 : 5);
+        EXPECT_EQ(log.lines().size(), round == 0 ? 1u : 0u);
+        if (round == 0) {
+            EXPECT_NE(log.lines()[0].find(storePath()), std::string::npos) << log.lines()[0];
+        }
+        store.setInt("plays_recorded", 5);
+    }
+}
+
 TEST_F(StoreTest, AWrongOrNegativeCountReadsAsZero) {
     writeStore(R"({"plays_recorded": "many"})");
     EXPECT_EQ(PlayStats(std::make_shared<ServicesStore>(dir.path)).playsRecorded(), 0);

@@ -117,7 +117,17 @@ TEST(ShippedLanguageFiles, EnglishHoldsEveryKeyTheGameAsksFor) {
     for (const char* stage : {"1a", "1b", "2a", "2b", "3a", "3b", "4a", "4b", "5", "6", "7", "8", "9", "10", "11", "12",
                               "13", "14a", "14b", "15a", "15b", "16a", "16b", "17", "18", "19", "20"})
         keys.push_back(std::string("GameplayText.Background") + stage);
+    // The screens' own texts.
+    for (const char* ui : {"TimesUp", "Crashed", "CrashHint", "NewBest", "Collect", "CollectButton", "NoInternetTitle",
+                           "NoInternetBody", "Ok", "Oops", "LastDive", "HoldToTurn", "Speed", "Time", "Earnings", "Challenge",
+                           "ChallengeComplete", "Claim", "Select", "InUse", "Skins", "NewSkin", "UseIt", "Later",
+                           "WelcomeBack", "Settings", "Sound", "Vibrations", "MoreGames", "PrivacyPolicy", "SendFeedback",
+                           "VideoUnavailable", "Highest", "AdTag", "Sponsored", "RewardedVideo", "Advertisement", "AdPitch",
+                           "AdHint", "AdPlayNow", "RatingTitle", "RatingBody", "RatingRate", "RatingLater"})
+        keys.push_back(std::string("UI.") + ui);
+    for (int i = 0; i < 8; ++i) keys.push_back("UI.Skin" + std::to_string(i));
     std::vector<std::string> withNumberOrName = {"UnlockScreen.FinishGames", "Feedback.EmailSubject", "Feedback.EmailBody"};
+    for (const char* ui : {"AwayFor", "HoursMinutes", "Minutes", "AdSeconds"}) withNumberOrName.push_back(std::string("UI.") + ui);
     for (int i = 1; i <= 9; ++i) withNumberOrName.push_back("ResultsScreen.Challenge" + std::to_string(i));
     for (auto& key : keys) {
         ASSERT_TRUE(en.count(key)) << key;

@@ -67,6 +67,8 @@ TEST(SettingsAsset, ADamagedAssetIsRefusedNamingTheFileAndTheFault) {
         {"missing", std::nullopt, "cannot be read (No such file or directory)"},
         {"not-json", std::string("{\"gameSettings\": {"), "is not valid JSON"},
         {"array", std::string("[1, 2]"), "is not a JSON object"},
+        {"beyond-a-double", std::string("{\"gameSettings\": {\"startsForFreeUpgrade\": 1e400}}"),
+         "is not valid JSON ([json.exception.out_of_range.406] number overflow parsing '1e400')"},
         {"no-root", std::string("{\"settings\": {}}"), "has no \"gameSettings\" object"},
         {"no-cost", edited([](json& g) { g["upgradeSettings"]["time"].erase("cost"); }),
          "missing keys in gameSettings: upgradeSettings.time.cost"},

@@ -14,12 +14,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 using nlohmann::json;
 using namespace settings_test;
 
 namespace {
+
+// The rounds and seed of a bounded run; SPLASHDOWN_FUZZ_ROUNDS and SPLASHDOWN_FUZZ_SEED run it
+// longer or elsewhere (a failure names its round, which reruns with the same two).
+inline int fuzzRounds(int bounded) {
+    const char* v = std::getenv("SPLASHDOWN_FUZZ_ROUNDS");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : bounded;
+}
+inline unsigned fuzzSeed(unsigned bounded) {
+    const char* v = std::getenv("SPLASHDOWN_FUZZ_SEED");
+    return v ? unsigned(std::strtoul(v, nullptr, 10)) : bounded;
+}
 
 // Serves GET /settings with a reply that tests set; a slow reply is cut short at teardown.
 class SettingsServer {
@@ -42,6 +54,8 @@ public:
         });
         m_port = m_server->bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        // A stop() before the listening loop runs is lost, and the join below would wait for ever.
+        while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~SettingsServer() {
         {
@@ -344,4 +358,64 @@ TEST_F(RemoteSettingsTest, AServerCertificateThatCannotBeVerifiedIsRefused) {
     EXPECT_EQ(m_updates, 0);
     EXPECT_EQ(tls.hits(), 0);
     EXPECT_EQ(log.count("certificate"), 1);
+}
+
+// Faulty servers: seeded mutations of a good answer (numbers beyond a double or an int, wrong
+// types, deep nesting, cut or flipped bytes) and odd statuses. The game always plays on complete
+// settings, says at most one line per start, and a kept copy reads back at the next start.
+TEST_F(RemoteSettingsTest, FaultyServersLeaveCompleteSettingsAndAtMostOneLine) {
+    const std::string good = answer(shippedValues());
+    const char* const tokens[] = {"1e400", "-1e400", "-2147483649", "9223372036854775808", "null", "\"7\"", "[]",
+                                  "{}", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", "\"\\ud800\""};
+    std::vector<size_t> colons;
+    for (size_t i = 0; i < good.size(); ++i)
+        if (good[i] == ':') colons.push_back(i);
+    const int rounds = fuzzRounds(40);
+    std::mt19937 rng(fuzzSeed(36));
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SettingsServer::Reply reply{200, good};
+        std::string& body = reply.body;
+        switch (pick(5)) {
+        case 0: { // one value (or a whole record) replaced
+            size_t at = colons[pick(colons.size())] + 1;
+            size_t end = body.find_first_of(",}", at);
+            body.replace(at, end - at, tokens[pick(std::size(tokens))]);
+            break;
+        }
+        case 1:
+            for (size_t n = 1 + pick(4); n > 0; --n) body[pick(body.size())] ^= char(1 + pick(127));
+            break;
+        case 2:
+            body.resize(pick(body.size()));
+            break;
+        case 3: { // a deep nesting where a value was
+            size_t at = colons[pick(colons.size())] + 1, depth = 1 + pick(100000);
+            body.replace(at, body.find_first_of(",}", at) - at, std::string(depth, '[') + std::string(depth, ']'));
+            break;
+        }
+        default: {
+            const int statuses[] = {204, 301, 400, 500, 503};
+            reply.status = statuses[pick(std::size(statuses))];
+            if (pick(2)) body.clear();
+            break;
+        }
+        }
+        TempDir data;
+        m_server.reply(reply);
+        {
+            sd::LogCapture log;
+            auto service = start(data.path());
+            const auto& s = project(readAndDeliver(*service));
+            EXPECT_TRUE(s.complete());
+            EXPECT_LE(log.count("settings:"), 1) << (log.lines().empty() ? "" : log.lines().back());
+            for (const auto& line : log.lines()) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        }
+        sd::LogCapture log;
+        auto again = start(data.path()); // within ten minutes: the kept copy, if any, and no request
+        EXPECT_TRUE(project(again->getGameSettings()).complete());
+        m_engine.frame();
+        EXPECT_LE(log.count("settings:"), 1) << (log.lines().empty() ? "" : log.lines().back());
+    }
 }

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,28 @@ const Damage kDamages[] = {
      },
      {}},
     {"corrupt pages", [](const TempDir& d) { writeSoundStore(d.path); corruptMiddle(d.db()); }, {}},
+    {"a schema naming an unknown function",
+     [](const TempDir& d) {
+         writeSoundStore(d.path);
+         sqlite3* db = nullptr;
+         sqlite3_open(d.db().c_str(), &db);
+         sqlite3_exec(db, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, 'WITHOUT ROWID', "
+                          "'') || ', CHECK (nosuch(value))' WHERE name = 'prefs'",
+                      nullptr, nullptr, nullptr);
+         sqlite3_exec(db, "UPDATE sqlite_master SET sql = 'CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type "
+                          "INTEGER NOT NULL, value, CHECK (nosuch(value))) WITHOUT ROWID' WHERE name = 'prefs'",
+                      nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+     },
+     {}},
+    {"a header byte that forbids writing",
+     [](const TempDir& d) {
+         writeSoundStore(d.path);
+         std::string bytes = readFile(d.db());
+         bytes[18] = '\x03'; // the file format's write version: unknown, so SQLite opens it read-only
+         writeFile(d.db(), bytes);
+     },
+     {}},
     {"another program's database",
      [](const TempDir& d) {
          sqlite3* db = nullptr;
@@ -206,20 +229,57 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedStore, ::testing::ValuesIn(kDamages), [](
     return name;
 });
 
-TEST(PrefsRecovery, ASecondDamageInTheSameSecondDoesNotOverwriteTheFirst) {
+TEST(PrefsRecovery, DamageThatOnlyAWriteFindsMovesTheFileAsideAndKeepsEveryValue) {
     TempDir dir;
-    for (char fill : {'1', '2'}) {
+    writeSoundStore(dir.path);
+    LogCapture log;
+    {
+        PrefsStore store(dir.path);
+        ASSERT_EQ(store.getString("key7", ""), std::string(100, 'h'));
+        // The file is damaged under the running game (another program, the disk): pages it
+        // read at start are junk now, and a change by another connection makes it read them again.
+        std::string bytes = readFile(dir.db());
+        for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = char(0x5A ^ i);
+        writeFile(dir.db(), bytes);
+        sqlite3* other = nullptr;
+        sqlite3_open(dir.db().c_str(), &other);
+        sqlite3_exec(other, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        store.setInt("GoldAmount", 90);
+        store.deleteKey("key8");
+        EXPECT_TRUE(store.flush());
+        EXPECT_TRUE(store.persistent());
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(dir.db()), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(movedAside(dir).size(), 1u);
+    log.clear();
+    PrefsStore again(dir.path);
+    EXPECT_EQ(again.getInt("GoldAmount", 0), 90);
+    EXPECT_EQ(again.getString("key7", ""), std::string(100, 'h'));
+    EXPECT_FALSE(again.hasKey("key8"));
+    EXPECT_EQ(again.keys().size(), 200u);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(PrefsRecovery, RepeatedDamageInOneSecondOverwritesNothingAndKeepsTheThreeNewest) {
+    TempDir dir;
+    for (char fill : {'1', '2', '3', '4', '5'}) {
         writeFile(dir.db(), std::string(3000, fill));
+        writeFile(dir.db() + "-wal", std::string(1, fill));
         PrefsStore store(dir.path);
         EXPECT_TRUE(store.keys().empty());
     }
-    auto moved = movedAside(dir);
-    ASSERT_EQ(moved.size(), 2u);
-    std::set<std::string> contents{readFile(moved[0]), readFile(moved[1])};
-    EXPECT_EQ(contents, (std::set<std::string>{std::string(3000, '1'), std::string(3000, '2')}));
+    std::set<std::string> contents;
+    for (const auto& moved : movedAside(dir)) {
+        contents.insert(readFile(moved));
+        EXPECT_EQ(readFile(moved + "-wal"), readFile(moved).substr(0, 1)) << "each log beside its own file";
+    }
+    EXPECT_EQ(contents, (std::set<std::string>{std::string(3000, '3'), std::string(3000, '4'), std::string(3000, '5')}));
 }
 
-TEST(PrefsRecovery, AnEmptyFileIsANewStoreNotADamagedOne) {
+TEST(PrefsRecovery, AnEmptyFileIsANewStoreWithOneLine) {
     TempDir dir;
     writeFile(dir.db(), "");
     LogCapture log;
@@ -227,7 +287,106 @@ TEST(PrefsRecovery, AnEmptyFileIsANewStoreNotADamagedOne) {
     store.setInt("a", 1);
     EXPECT_TRUE(store.flush());
     EXPECT_TRUE(movedAside(dir).empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(dir.db()), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("empty"), std::string::npos) << log.lines()[0];
+}
+
+namespace {
+
+// Runs `check` in a child process as another user than the one who wrote the store, with the
+// modes given (as root, which no permission stops, the child becomes "nobody"). `check` returns
+// what went wrong, or nothing.
+std::string asAnotherUser(const TempDir& dir, mode_t fileMode, mode_t dirMode,
+                          const std::function<std::string()>& check) {
+    // Without root the owner runs the check, so it gets the rights the modes give others.
+    bool root = geteuid() == 0;
+    chmod(dir.path.c_str(), root ? dirMode : (dirMode & 07) << 6);
+    chmod(dir.db().c_str(), root ? fileMode : (fileMode & 07) << 6);
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        std::string failure = check();
+        if (!failure.empty() && write(out[1], failure.data(), failure.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string failure;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(dir.path.c_str(), 0700);
+    chmod(dir.db().c_str(), 0600);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failure += " (child status " + std::to_string(status) + ")";
+    return failure;
+}
+
+std::string oneLineNaming(const LogCapture& log, const std::string& path, const std::string& word) {
+    if (log.lines().size() != 1) return std::to_string(log.lines().size()) + " lines instead of one";
+    const std::string& line = log.lines()[0];
+    if (line.find(path) == std::string::npos || line.find(word) == std::string::npos)
+        return "the line does not name " + path + " and say '" + word + "': " + line;
+    return {};
+}
+
+} // namespace
+
+TEST(PrefsRecovery, AStoreThePlayerCannotReadStaysWhereItIsAndIsFoundOnceReadable) {
+    TempDir dir;
+    {
+        PrefsStore store(dir.path);
+        store.setInt("GoldAmount", 740);
+        ASSERT_TRUE(store.flush());
+    }
+    const std::string original = readFile(dir.db());
+    std::string failure = asAnotherUser(dir, 0600, 0777, [&] {
+        LogCapture log;
+        PrefsStore store(dir.path);
+        if (store.persistent()) return std::string("the unreadable store opened");
+        store.setInt("GoldAmount", 5);
+        if (store.getInt("GoldAmount", 0) != 5) return std::string("values are not kept in memory");
+        return oneLineNaming(log, dir.db(), "Permission denied");
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(movedAside(dir).empty());
+    EXPECT_EQ(readFile(dir.db()), original);
+    LogCapture log;
+    PrefsStore fixed(dir.path);
+    EXPECT_EQ(fixed.getInt("GoldAmount", 0), 740);
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(PrefsRecovery, AReadOnlyStoreIsReadSaysSoAndKeepsChangesInMemory) {
+    for (mode_t folder : {mode_t(0777), mode_t(0755)}) {
+        SCOPED_TRACE(folder == 0777 ? "in a folder the player may write" : "in a read-only folder");
+        TempDir dir;
+        {
+            PrefsStore store(dir.path);
+            store.setInt("GoldAmount", 740);
+            ASSERT_TRUE(store.flush());
+        }
+        const std::string original = readFile(dir.db());
+        std::string failure = asAnotherUser(dir, 0644, folder, [&] {
+            LogCapture log;
+            std::string why;
+            {
+                PrefsStore store(dir.path);
+                if (store.getInt("GoldAmount", 0) != 740) why = "the saved progress was not read";
+                store.setInt("GoldAmount", 800);
+                if (store.getInt("GoldAmount", 0) != 800) why = "a change is not kept in memory";
+            }
+            if (why.empty()) why = oneLineNaming(log, dir.db(), "read-only");
+            return why;
+        });
+        EXPECT_EQ(failure, "");
+        EXPECT_TRUE(movedAside(dir).empty());
+        EXPECT_EQ(readFile(dir.db()), original);
+    }
 }
 
 TEST(PrefsRecovery, AnUnusableFolderKeepsValuesInMemoryWithOneLine) {

@@ -48,6 +48,30 @@ SDL_Event windowEvent(Uint8 what, int a = 0, int b = 0) {
     return e;
 }
 
+SDL_Event padButton(bool down, SDL_JoystickID pad, Uint8 button = SDL_CONTROLLER_BUTTON_A) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = pad;
+    e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event trigger(SDL_JoystickID pad, Sint16 value, Uint8 axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = pad;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+SDL_Event padRemoved(SDL_JoystickID pad) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = pad;
+    return e;
+}
+
 struct Frame {
     bool held, pressed, released;
     Vec2 position;
@@ -194,4 +218,50 @@ TEST_F(WindowEventsTest, TheAppStaysPausedWhileAnyReasonHolds) {
         EXPECT_EQ(events.pauseRule().paused(), s.paused);
     }
     EXPECT_EQ(probe->calls, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+TEST_F(WindowEventsTest, AGamepadsButtonAndTriggersSteerLikeTheSpaceBar) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 135;
+    move.motion.y = 720;
+    feed({move, padButton(true, 3)});
+    Frame f = frame();
+    EXPECT_TRUE(f.pressed);
+    EXPECT_FLOAT_EQ(f.position.x, 270);
+    feed({padButton(true, 3, SDL_CONTROLLER_BUTTON_B), padButton(false, 3, SDL_CONTROLLER_BUTTON_B)});
+    EXPECT_TRUE(frame().held); // other buttons neither press nor let go
+    feed({padButton(false, 3)});
+    EXPECT_TRUE(frame().released);
+
+    // A trigger presses past half way and lets go only below a fifth.
+    struct Step {
+        Sint16 value;
+        bool held;
+    } steps[] = {{10000, false}, {20000, true}, {10000, true}, {3000, false}, {32767, true}, {0, false}};
+    for (const auto& s : steps) {
+        feed({trigger(3, s.value)});
+        EXPECT_EQ(frame().held, s.held) << s.value;
+    }
+
+    // Two pads and the left trigger: held until the last lets go; a pad pulled out lets go.
+    feed({trigger(3, 32767, SDL_CONTROLLER_AXIS_TRIGGERLEFT), padButton(true, 4)});
+    EXPECT_TRUE(frame().pressed);
+    feed({padRemoved(3)});
+    EXPECT_TRUE(frame().held);
+    feed({padRemoved(4)});
+    EXPECT_TRUE(frame().released);
+    feed({trigger(7, 200, SDL_CONTROLLER_AXIS_LEFTX), trigger(7, 32767, SDL_CONTROLLER_AXIS_LEFTY)});
+    EXPECT_FALSE(frame().held); // sticks do not steer
+}
+
+TEST_F(WindowEventsTest, F11FlipsTheFullScreenWishOncePerPress) {
+    EXPECT_FALSE(engine.fullscreen());
+    feed({key(true, SDLK_F11)});
+    EXPECT_TRUE(engine.fullscreen());
+    feed({key(true, SDLK_F11, true), key(false, SDLK_F11)});
+    EXPECT_TRUE(engine.fullscreen());
+    EXPECT_FALSE(frame().held);
+    feed({key(true, SDLK_F11)});
+    EXPECT_FALSE(engine.fullscreen());
 }
