@@ -15,7 +15,6 @@
 #include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
 #include "engine/tween/tween_manager.hpp"
-#include "engine/render/font_library.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/window.hpp"
@@ -38,7 +37,6 @@ namespace fs = std::filesystem;
 constexpr int kWindowIconSize = 64;
 
 struct Program::Parts {
-    std::shared_ptr<sd::FontLibrary> fonts; // opening from the start of boot, beside the rest
     std::unique_ptr<sd::Window> window; // outlives nothing: the back end shares its SDL objects
     std::unique_ptr<sd::Engine> engine;
     std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
@@ -107,12 +105,6 @@ void startupMark(const char* stage) {
 
 void Program::boot() {
     startupMark("boot");
-    // A window's first frame needs the fonts: their library and faces load on their own thread
-    // while the rest of boot runs.
-    if (!m_options.headless) {
-        m_parts->fonts = sd::FontLibrary::shared();
-        m_parts->fonts->openInBackground();
-    }
     sd::LogLevel level;
     if (!sd::Log::parseLevel(m_options.logLevel, level)) throw StartupError("unknown log level " + m_options.logLevel);
     sd::Log::setLevel(level);
