@@ -26,9 +26,16 @@ int main(int argc, char** argv) {
     try {
         if (options.storeCommand)
             return sd::runStoreTool(options.storeArgs, resolveDataDir(options.dataDir), std::cout, std::cerr);
+#ifdef __EMSCRIPTEN__
+        // Lives as long as the page: the browser calls its frames after main() has returned.
+        auto* program = new Program(options);
+        program->boot();
+        return program->runBrowser();
+#else
         Program program(options);
         program.boot();
         return options.headless ? program.runHeadless() : program.runWindowed();
+#endif
     } catch (const StartupError& e) {
         std::cerr << "splashdown: " << e.what() << "\n";
         return 1;

@@ -26,6 +26,7 @@ Options:
   --plays N              plays of the headless account (default 3)
   --control-scheme S     free | air | auto-spin
   --version              the version
+  --fixed-step           a window (or the page) steps fixed 1/60 s frames, as headless runs do
   --help                 this text
 
 Keys: hold the space bar (or a gamepad's A button or trigger) to turn; F11 switches full screen.
@@ -82,6 +83,7 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         else if (a == "--headless") o.headless = true;
         else if (a == "--offline") o.offline = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--frames") err = needInt(0, 1LL << 40, o.frames);
         else if (a == "--seed") err = needInt(0, (1LL << 62), o.seed);
         else if (a == "--scene") err = needInt(0, 1000, o.scene);

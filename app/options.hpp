@@ -25,6 +25,7 @@ struct Options {
     bool autoplay = false;      // --autoplay
     int plays = 3;              // --plays N (headless account)
     std::string controlScheme = "free"; // --control-scheme free|air|auto-spin
+    bool fixedStep = false;             // --fixed-step: 1/60 s frames in a window too
     bool storeCommand = false;          // `store ...` sub-command
     std::vector<std::string> storeArgs; // its words after `store`
     int iconSize = 0;                   // `icon SIZE FILE`: draws the program's icon and ends

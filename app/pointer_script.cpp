@@ -1,6 +1,7 @@
 #include "app/pointer_script.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/number_text.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/ui/ui_element.hpp"
@@ -53,7 +54,7 @@ bool parseFrame(std::string_view s, uint64_t& out) {
 bool parseNumber(std::string_view s, double& out, bool allowPlus) {
     if (allowPlus && !s.empty() && s[0] == '+') s.remove_prefix(1);
     if (s.empty() || s[0] == '+') return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [end, ec] = sd::floatFromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 

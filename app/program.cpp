@@ -2,6 +2,7 @@
 
 #include "app/autopilot.hpp"
 #include "app/demo_level.hpp"
+#include "app/frame_costs.hpp"
 #include "app/icon.hpp"
 #include "app/install_paths.hpp"
 #include "app/window_state.hpp"
@@ -64,8 +65,12 @@ Program::~Program() {
 }
 
 sd::Engine& Program::engine() { return *m_parts->engine; }
+sd::Window* Program::window() { return m_parts->window.get(); }
 
 std::string Program::assetsDir() const {
+#ifdef __EMSCRIPTEN__
+    return "/assets"; // packed with the page
+#endif
     std::string error;
     auto found = install_paths::findAssets(install_paths::executableDir(), SPLASHDOWN_BINARY_DIR,
                                            fs::path(SPLASHDOWN_SOURCE_DIR) / "assets", error);
@@ -248,7 +253,7 @@ void Program::reportFirstFrame() {
 
 // One pass of the window loop, the body the browser's per-frame callback also runs: the
 // window's events, then a paced frame unless the app is paused. False when no frame ran.
-bool Program::step() {
+bool Program::step(FrameCosts* costs) {
     sd::Engine& e = engine();
     sd::Window& window = *m_parts->window;
     window.pumpEvents(e);
@@ -256,7 +261,10 @@ bool Program::step() {
         window.restartPacing(); // the first frame back steps one frame, not the whole pause
         return false;
     }
-    frame(window.pace(e.targetFrameRate()));
+    double seconds = window.pace(e.targetFrameRate());
+    if (costs) costs->begin();
+    frame(m_options.fixedStep ? sd::Engine::kHeadlessFrame : seconds);
+    if (costs) costs->end();
     return true;
 }
 
@@ -265,8 +273,9 @@ int Program::runWindowed() {
     sd::Engine& e = engine();
     sd::Window& window = *m_parts->window;
     long long frames = 0;
+    FrameCosts costs;
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
-        if (!step()) {
+        if (!step(&costs)) {
             if (!e.quitRequested()) window.waitForEvent(e); // paused: asleep until the window changes
             continue;
         }

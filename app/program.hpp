@@ -8,7 +8,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace sd { class Engine; }
+namespace sd {
+class Engine;
+class Window;
+} // namespace sd
+class FrameCosts;
 
 // A fault that stops the program at start (a missing asset, an unusable data folder).
 struct StartupError : std::runtime_error {
@@ -26,8 +30,10 @@ public:
     int runWindowed();
     // One pass of the window loop (events, then a paced frame unless paused); false when no
     // frame ran. Needs the window, so only after a windowed boot.
-    bool step();
+    bool step(FrameCosts* costs = nullptr);
+    int runBrowser();           // the page drives frames; returns at once (browser build only)
     sd::Engine& engine();
+    sd::Window* window(); // null headless
     const Options& options() const { return m_options; }
     const std::string& dataDir() const { return m_dataDir; }
     std::string assetsDir() const;

@@ -39,6 +39,11 @@ function(splashdown_icons out dir name)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# The page takes only the icons from here (cmake/web.cmake); the rest is the desktop's.
+if(EMSCRIPTEN)
+  return()
+endif()
+
 set(desktop_out ${CMAKE_BINARY_DIR}/desktop)
 splashdown_icons(icon_files ${desktop_out}/icons ${SPLASHDOWN_APP_ID} ${SPLASHDOWN_ICON_SIZES})
 foreach(size IN LISTS SPLASHDOWN_ICON_SIZES)

@@ -1,3 +1,10 @@
+# Where the program looks for assets/: the source tree, or the root of the page's packed files.
+if(EMSCRIPTEN)
+  set(SPLASHDOWN_ASSET_ROOT "")
+else()
+  set(SPLASHDOWN_ASSET_ROOT "${CMAKE_SOURCE_DIR}")
+endif()
+
 # splashdown_module(NAME "dir1;dir2" DEPS ...): a static library of every .cpp under the folders.
 # A module with no sources yet is an interface library, so the graph stands before the code does.
 function(splashdown_module name dirs)
@@ -11,12 +18,12 @@ function(splashdown_module name dirs)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
-    target_compile_definitions(${name} PUBLIC SPLASHDOWN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_definitions(${name} PUBLIC SPLASHDOWN_SOURCE_DIR="${SPLASHDOWN_ASSET_ROOT}")
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
-    target_compile_definitions(${name} INTERFACE SPLASHDOWN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_definitions(${name} INTERFACE SPLASHDOWN_SOURCE_DIR="${SPLASHDOWN_ASSET_ROOT}")
   endif()
 endfunction()
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/http_client.hpp"
 #include "engine/platform/platform.hpp"
-#include "services/curl_library.hpp"
 #include "settings/project_game_settings.hpp"
 #include "settings/server_object_factory.hpp"
 
@@ -69,85 +69,19 @@ bool readFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-struct HttpResult {
-    bool transferred = false; // a complete HTTP answer arrived
-    long status = 0;
-    std::string body;
-    std::string error;
-};
-
-struct Transfer {
-    std::string* body;
-    const std::atomic<bool>* stopping;
-    bool tooLarge = false;
-};
-
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    size_t n = size * count;
-    if (t->body->size() + n > RemoteSettingsService::kMaxAnswerBytes) {
-        t->tooLarge = true;
-        return 0; // aborts the transfer
-    }
-    t->body->append(data, n);
-    return n;
-}
-
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->stopping->load() ? 1 : 0; // non-zero aborts at shutdown
-}
+using HttpResult = sd::HttpResponse;
 
 HttpResult httpGet(const std::string& url, int timeoutMs, const std::atomic<bool>& stopping) {
-    HttpResult r;
-    const CurlLibrary* http = curlLibrary();
-    if (!http) {
-        r.error = "no HTTP client";
-        return r;
-    }
-    const CurlLibrary& c = *http;
-    CURL* h = c.easyInit();
-    if (!h) {
-        r.error = "the HTTP client could not start";
-        return r;
-    }
-    char errorText[CURL_ERROR_SIZE] = {};
-    Transfer transfer{&r.body, &stopping};
-    curl_slist* headers = c.slistAppend(nullptr, "Accept: application/json");
-
-    c.easySetopt(h, CURLOPT_URL, url.c_str());
-    c.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    c.easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    c.easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    c.easySetopt(h, CURLOPT_MAXREDIRS, 3L);
-    c.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
-    c.easySetopt(h, CURLOPT_TIMEOUT_MS, long(timeoutMs));
-    c.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(timeoutMs, 3000)));
-    c.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    c.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    c.easySetopt(h, CURLOPT_HTTPHEADER, headers);
-    c.easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    c.easySetopt(h, CURLOPT_USERAGENT, "Splashdown-settings/1");
-    c.easySetopt(h, CURLOPT_ERRORBUFFER, errorText);
-    c.easySetopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    c.easySetopt(h, CURLOPT_WRITEDATA, &transfer);
-    c.easySetopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-    c.easySetopt(h, CURLOPT_XFERINFODATA, &transfer);
-    c.easySetopt(h, CURLOPT_NOPROGRESS, 0L);
-
-    CURLcode code = c.easyPerform(h);
-    if (code == CURLE_OK) {
-        r.transferred = true;
-        c.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
-    } else if (transfer.tooLarge) {
-        r.error = "the answer is larger than " + std::to_string(RemoteSettingsService::kMaxAnswerBytes) + " bytes";
-    } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        r.error = "no answer within " + std::to_string(timeoutMs) + " ms";
-    } else {
-        r.error = errorText[0] ? errorText : c.easyStrerror(code);
-    }
-    c.slistFreeAll(headers);
-    c.easyCleanup(h);
-    return r;
+    sd::HttpRequest request;
+    request.url = url;
+    request.headers = {"Accept: application/json"};
+    request.timeoutMs = timeoutMs;
+    request.connectTimeoutMs = 3000;
+    request.maxRedirects = 3;
+    request.maxBodyBytes = RemoteSettingsService::kMaxAnswerBytes;
+    request.cancel = &stopping; // shutdown abandons the fetch
+    request.userAgent = "Splashdown-settings/1";
+    return sd::httpRequest(request);
 }
 
 std::string withoutQuery(const std::string& url) {

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.hpp"
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/sdl_audio_backend.hpp"
 #include "engine/audio/sdl_mixer_backend.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -11,7 +12,11 @@ namespace sd {
 
 namespace {
 std::unique_ptr<AudioBackend> makeBackend(AudioSystem::Device device) {
+#ifdef __EMSCRIPTEN__
+    if (device == AudioSystem::Device::SdlMixer) return std::make_unique<SdlAudioBackend>();
+#else
     if (device == AudioSystem::Device::SdlMixer) return std::make_unique<SdlMixerBackend>();
+#endif
     return std::make_unique<NullAudioBackend>();
 }
 } // namespace

@@ -1,3 +1,4 @@
+#ifndef __EMSCRIPTEN__ // the browser build has no mixer library: sdl_audio_backend.cpp serves there
 #include "engine/audio/mixer_library.hpp"
 
 #include "engine/core/shared_library.hpp"
@@ -18,3 +19,4 @@ const MixerLibrary* mixerLibrary() {
 }
 
 } // namespace sd
+#endif

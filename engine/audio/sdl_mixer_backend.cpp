@@ -1,3 +1,4 @@
+#ifndef __EMSCRIPTEN__ // the browser build has no mixer library: sdl_audio_backend.cpp serves there
 #include "engine/audio/sdl_mixer_backend.hpp"
 
 #include "engine/audio/mixer_library.hpp"
@@ -169,3 +170,4 @@ const std::vector<int16_t>* SdlMixerBackend::cachedSamples(const AudioClip& clip
 }
 
 } // namespace sd
+#endif

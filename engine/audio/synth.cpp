@@ -1,6 +1,7 @@
 #include "engine/audio/synth.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/number_text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -209,7 +210,7 @@ std::vector<Note> notes(std::string_view text, float defaultBeats) {
         if (size_t colon = token.find(':'); colon != std::string_view::npos) {
             std::string_view len = token.substr(colon + 1);
             float beats = 0;
-            auto [end, ec] = std::from_chars(len.data(), len.data() + len.size(), beats);
+            auto [end, ec] = sd::floatFromChars(len.data(), len.data() + len.size(), beats);
             if (ec == std::errc() && end == len.data() + len.size() && beats > 0) n.beats = beats;
             else Log::warn("synth: bad length in \"" + std::string(token) + "\"; " + std::to_string(defaultBeats) + " beats");
             token = token.substr(0, colon);

@@ -3,7 +3,7 @@
 // co_await, then the frame loop resumes it once its wait is over. Waits are measured with the
 // frame clock (scaled or unscaled), never the wall clock. A routine belongs to the component
 // that started it and dies with it; take parameters by value.
-#include <coroutine>
+#include "engine/core/coroutine.hpp"
 #include <cstdint>
 #include <functional>
 #include <utility>

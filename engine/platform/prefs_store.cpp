@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/damaged_files.hpp"
+#include "engine/platform/storage_sync.hpp"
 
 #include <SDL.h>
 #include <sqlite3.h>
@@ -485,6 +486,7 @@ bool PrefsStore::flush() {
     m_flushFailing = false;
     settleChanges();
     if (m_walFrames >= kCheckpointFrames) checkpoint();
+    persistStorage();
     return true;
 }
 

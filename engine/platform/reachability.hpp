@@ -1,7 +1,7 @@
 #pragma once
 // Reachability: whether the internet can be reached. The system answer is "reachable" unless the
-// run was started with --offline; SettableReachability is the tests' switch. Both may be asked from
-// any thread.
+// run was started with --offline (or, in the browser, the browser says it is offline);
+// SettableReachability is the tests' switch. Both may be asked from any thread.
 #include <atomic>
 
 namespace sd {
@@ -12,10 +12,13 @@ public:
     virtual bool internetReachable() const = 0;
 };
 
+// The device's own word: always yes on the desktop, navigator.onLine in the browser.
+bool deviceOnline();
+
 class SystemReachability final : public Reachability {
 public:
     explicit SystemReachability(bool forcedOffline = false) : m_offline(forcedOffline) {}
-    bool internetReachable() const override { return !m_offline; }
+    bool internetReachable() const override { return !m_offline && deviceOnline(); }
     void setForcedOffline(bool offline) { m_offline = offline; }
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/platform/store_tool.hpp"
 
+#include "engine/core/number_text.hpp"
 #include "engine/platform/prefs_store.hpp"
 
 #include <charconv>
@@ -35,7 +36,7 @@ std::optional<PrefsStore::Value> parseValue(const std::string& type, const std::
     }
     if (type == "float") {
         float v = 0;
-        auto [p, ec] = std::from_chars(text.data(), end, v);
+        auto [p, ec] = sd::floatFromChars(text.data(), end, v);
         if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
         return v;
     }
@@ -76,7 +77,7 @@ void printLine(std::ostream& out, const std::string& key, const PrefsStore::Valu
         out << "\tint\t" << *i;
     } else if (auto* f = std::get_if<float>(&value)) {
         char buf[32];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, *f); // shortest text that reads back exactly
+        auto [p, ec] = sd::floatToChars(buf, buf + sizeof buf, *f); // shortest text that reads back exactly
         out << "\tfloat\t" << std::string_view(buf, size_t(p - buf));
     } else {
         out << "\tstring\t";
@@ -87,7 +88,7 @@ void printLine(std::ostream& out, const std::string& key, const PrefsStore::Valu
 
 int run(const Command& cmd, PrefsStore& store, std::ostream& out, std::ostream& err) {
     if (cmd.verb == "dump") {
-        for (const std::string& key : store.keys()) printLine(out, key, *store.get(key));
+        dumpStore(store, out);
         return 0;
     }
     if (cmd.verb != "set" && !store.hasKey(cmd.key)) {
@@ -110,6 +111,10 @@ int run(const Command& cmd, PrefsStore& store, std::ostream& out, std::ostream& 
 }
 
 } // namespace
+
+void dumpStore(const PrefsStore& store, std::ostream& out) {
+    for (const std::string& key : store.keys()) printLine(out, key, *store.get(key));
+}
 
 int runStoreTool(const std::vector<std::string>& args, const std::string& dataDir, std::ostream& out,
                  std::ostream& err) {

@@ -11,6 +11,11 @@ namespace sd {
 
 extern const char* const kStoreToolUsage;
 
+class PrefsStore;
+
+// Every key, one line each, as `store dump` prints them.
+void dumpStore(const PrefsStore& store, std::ostream& out);
+
 // args: the words after `store` (a leading "store" is accepted too). An empty dataDir means the
 // platform's preferences folder.
 int runStoreTool(const std::vector<std::string>& args, const std::string& dataDir, std::ostream& out,

@@ -10,7 +10,11 @@
 namespace sd {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+constexpr const char* kDebianFontDir = "/fonts"; // packed with the page, cut to the game's characters
+#else
 constexpr const char* kDebianFontDir = "/usr/share/fonts/truetype/dejavu";
+#endif
 }
 
 std::shared_ptr<FontLibrary> FontLibrary::shared() {

@@ -6,7 +6,9 @@
 #include "engine/render/text_cache.hpp"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <SDL_image.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -524,11 +526,17 @@ void SdlBackend::present() {
 }
 
 namespace {
+using PngWriter = int (*)(SDL_Surface*, const char*);
 // The PNG writer comes with the image codecs, which only a screenshot needs.
-decltype(&::IMG_SavePNG) pngWriter() {
+PngWriter pngWriter() {
+#ifdef __EMSCRIPTEN__
+    Log::warn("no screenshot can be written in the browser (the browser takes its own)");
+    return nullptr;
+#else
     static SharedLibrary library("no screenshot can be written", {"libSDL2_image-2.0.so.0", "libSDL2_image.so"});
     static decltype(&::IMG_SavePNG) savePng = nullptr;
     return library.load([](SharedLibrary& l) { return l.bind(savePng, "IMG_SavePNG"); }) ? savePng : nullptr;
+#endif
 }
 } // namespace
 

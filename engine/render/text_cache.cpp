@@ -19,8 +19,8 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     mix(size_t(k.pixelSize));
     mix(size_t(k.rgb));
-    mix(size_t(k.outlineRgb) << 32 | k.shadowRgb);
-    mix(size_t(uint32_t(k.shadowX)) << 32 | uint32_t(k.shadowY));
+    mix(size_t(uint64_t(k.outlineRgb) << 32 | k.shadowRgb)); // size_t is 32 bits in the browser build
+    mix(size_t(uint64_t(uint32_t(k.shadowX)) << 32 | uint32_t(k.shadowY)));
     mix(size_t(k.outline));
     mix(size_t(k.wrapWidth));
     mix(size_t(k.bold) | (size_t(k.align) << 1));

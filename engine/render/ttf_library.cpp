@@ -4,6 +4,15 @@
 
 namespace sd {
 
+#ifdef __EMSCRIPTEN__
+// The browser build links SDL_ttf into the program; there is nothing to open.
+const TtfLibrary* ttfLibrary() {
+    static const TtfLibrary api{&::TTF_Init, &::TTF_Quit, &::TTF_OpenFont, &::TTF_CloseFont,
+                                &::TTF_SetFontHinting, &::TTF_SetFontSize, &::TTF_SetFontWrappedAlign,
+                                &::TTF_SizeUTF8, &::TTF_RenderUTF8_Blended, &::TTF_RenderUTF8_Blended_Wrapped};
+    return &api;
+}
+#else
 const TtfLibrary* ttfLibrary() {
     static SharedLibrary library("texts draw nothing", {"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"});
     static TtfLibrary api;
@@ -17,5 +26,6 @@ const TtfLibrary* ttfLibrary() {
     });
     return ok ? &api : nullptr;
 }
+#endif
 
 } // namespace sd

@@ -39,6 +39,10 @@ std::unique_ptr<Window> Window::open(const Config& config) {
     auto display = std::make_shared<SdlDisplay>();
     display->ownsVideo = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas in device pixels (setSize); SDL would resize it to CSS pixels.
+    flags &= ~Uint32(SDL_WINDOW_RESIZABLE);
+#endif
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = config.width, height = config.height;
     if (config.place && onSomeDisplay(*config.place)) {
         x = config.place->x;
@@ -111,6 +115,11 @@ void Window::controllerEvent(const SDL_Event& e) {
         std::erase(m_pads, gone);
         if (gone) SDL_GameControllerClose(gone);
     }
+}
+
+void Window::setSize(int width, int height) {
+    SDL_SetWindowSize(m_display->window, width, height);
+    m_events.setWindowSize(width, height);
 }
 
 Vec2 Window::size() const {

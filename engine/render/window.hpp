@@ -61,6 +61,8 @@ public:
     bool isFullscreen() const { return m_fullscreen; }
     // The picture window managers show for the window: `size` x `size` straight-alpha ARGB pixels.
     void setIcon(const uint32_t* argb, int size);
+    // The drawing surface's size in pixels (the page sets it to the canvas's device pixels).
+    void setSize(int width, int height);
 
 private:
     explicit Window(std::shared_ptr<SdlDisplay> display);

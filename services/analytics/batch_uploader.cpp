@@ -1,51 +1,30 @@
 #include "services/analytics/batch_uploader.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/http_client.hpp"
 #include "services/analytics/event_store.hpp"
-#include "services/curl_library.hpp"
 
 #include <random>
 
 namespace {
-
-size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
-
-int abortWhenStopping(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0;
-}
 
 struct HttpAnswer {
     long status = 0;   // 0: no answer
     std::string error; // why there was no answer
 };
 
-HttpAnswer post(const CurlLibrary& c, CURL* curl, const AnalyticsConfig& config, const std::string& body,
-                std::atomic<bool>& stop) {
-    char errorText[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = c.slistAppend(nullptr, "Content-Type: application/json");
-    headers = c.slistAppend(headers, "Expect:"); // no 100-continue round trip
-    c.easyReset(curl);
-    c.easySetopt(curl, CURLOPT_URL, config.endpoint.c_str());
-    c.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    c.easySetopt(curl, CURLOPT_POST, 1L);
-    c.easySetopt(curl, CURLOPT_POSTFIELDS, body.data());
-    c.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    c.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
-    c.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    c.easySetopt(curl, CURLOPT_TIMEOUT_MS, long(config.requestTimeout.count()));
-    c.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min<int64_t>(config.requestTimeout.count(), 5000)));
-    c.easySetopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
-    c.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-    c.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
-    c.easySetopt(curl, CURLOPT_XFERINFODATA, &stop);
-    c.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    HttpAnswer answer;
-    CURLcode rc = c.easyPerform(curl);
-    if (rc == CURLE_OK) c.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
-    else answer.error = errorText[0] ? errorText : c.easyStrerror(rc);
-    c.easySetopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    c.slistFreeAll(headers);
-    return answer;
+HttpAnswer post(const AnalyticsConfig& config, const std::string& body, std::atomic<bool>& stop) {
+    sd::HttpRequest request;
+    request.method = "POST";
+    request.url = config.endpoint;
+    request.headers = {"Content-Type: application/json", "Expect:"}; // no 100-continue round trip
+    request.body = body;
+    request.timeoutMs = int(config.requestTimeout.count());
+    request.connectTimeoutMs = 5000;
+    request.keepBody = false;
+    request.cancel = &stop;
+    sd::HttpResponse r = sd::httpRequest(request);
+    return {r.transferred ? r.status : 0, r.error};
 }
 
 bool retryable(long status) { return status >= 500 || status == 408 || status == 429 || status < 400; }
@@ -103,12 +82,6 @@ BatchUploader::Clock::time_point BatchUploader::wakeTime() const {
 }
 
 void BatchUploader::run() {
-    const CurlLibrary* http = curlLibrary();
-    CURL* curl = http ? http->easyInit() : nullptr;
-    if (!curl) {
-        sd::Log::error("analytics upload: no HTTP client; events stay queued");
-        return;
-    }
     m_lastSend = Clock::now();
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
@@ -121,7 +94,7 @@ void BatchUploader::run() {
             continue;
         }
         lock.unlock();
-        Outcome outcome = sendBatch(curl);
+        Outcome outcome = sendBatch();
         lock.lock();
         m_lastSend = Clock::now();
         if (outcome == Outcome::Retry) {
@@ -137,11 +110,9 @@ void BatchUploader::run() {
             m_draining = m_draining && outcome != Outcome::Empty && m_store.count() > 0;
         }
     }
-    lock.unlock();
-    http->easyCleanup(curl);
 }
 
-BatchUploader::Outcome BatchUploader::sendBatch(void* curl) {
+BatchUploader::Outcome BatchUploader::sendBatch() {
     auto batch = m_store.oldest(m_config.batchSize);
     if (batch.empty()) return Outcome::Empty;
     std::string joined;
@@ -152,7 +123,7 @@ BatchUploader::Outcome BatchUploader::sendBatch(void* curl) {
         joined += e.body;
         rows.push_back(e.row);
     }
-    HttpAnswer answer = post(*curlLibrary(), static_cast<CURL*>(curl), m_config, requestBody(joined, wallClockMs()), m_stop);
+    HttpAnswer answer = post(m_config, requestBody(joined, wallClockMs()), m_stop);
     if (answer.status >= 200 && answer.status < 300) {
         m_store.remove(rows);
         return Outcome::Acknowledged;

@@ -38,7 +38,7 @@ private:
     void run();
     bool due(Clock::time_point now) const;
     Clock::time_point wakeTime() const;
-    Outcome sendBatch(void* curl);
+    Outcome sendBatch();
 
     EventStore& m_store;
     AnalyticsConfig m_config;

@@ -1,6 +1,9 @@
 #include "services/crash/crash_handlers.hpp"
 
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define SPLASHDOWN_HAS_BACKTRACE 1
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <time.h>
@@ -82,9 +85,11 @@ void writeReport(int signal) {
     put(fd, "\nsession: ");
     put(fd, g_session);
     put(fd, "\nbacktrace:\n");
+#ifdef SPLASHDOWN_HAS_BACKTRACE
     void* frames[64];
     int depth = backtrace(frames, 64);
     backtrace_symbols_fd(frames, depth, fd);
+#endif
     fsync(fd);
     close(fd);
 }
@@ -129,10 +134,16 @@ bool CrashHandlers::install(const std::string& folder, const std::string& sessio
     std::memcpy(g_session, sessionId.data(), sessionLength);
     g_session[sessionLength] = '\0';
     if (g_installed) return true;
+#ifdef __EMSCRIPTEN__
+    // A page gets no fatal signals: a trap ends the module, and the page itself reports it.
+    return false;
+#endif
 
+#ifdef SPLASHDOWN_HAS_BACKTRACE
     // The first backtrace loads its unwinder, which may allocate: never let that happen in the handler.
     void* warmUp[4];
     backtrace(warmUp, 4);
+#endif
 
     stack_t stack{};
     stack.ss_sp = g_stack;
@@ -157,3 +168,11 @@ void CrashHandlers::uninstall() {
 }
 
 bool CrashHandlers::installed() { return g_installed; }
+
+bool CrashHandlers::supported() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}

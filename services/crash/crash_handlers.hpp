@@ -13,6 +13,8 @@ public:
     static bool install(const std::string& folder, const std::string& sessionId);
     static void uninstall();
     static bool installed();
+    // False in the browser: a page gets no fatal signals (a trap ends the module instead).
+    static bool supported();
     static const char* signalName(int signal);
     // The report's file name prefix; reports are "crash-<unix time>-<pid>.txt".
     static constexpr const char* kPrefix = "crash-";

@@ -29,6 +29,10 @@ void CrashReporter::takeIn(CrashFolderCheck check) {
                        (check.detail.empty() ? "" : " (" + check.detail + ")"));
         return;
     }
+    if (!CrashHandlers::supported()) {
+        sd::Log::info("crash reporting: not on this platform (no fatal signals reach the program)");
+        return;
+    }
     auto* pipeline = AnalyticsPipeline::active();
     if (!CrashHandlers::install(m_folder, pipeline ? pipeline->sessionId() : std::string())) {
         sd::Log::error("crash reporting not started: crash folder path too long (" + m_folder + ")");

@@ -1,4 +1,5 @@
-#include "services/curl_library.hpp"
+#ifndef __EMSCRIPTEN__ // the browser build speaks HTTP through fetch (http_client_fetch.cpp)
+#include "engine/platform/curl_library.hpp"
 
 #include "engine/core/shared_library.hpp"
 
@@ -17,3 +18,4 @@ const CurlLibrary* curlLibrary() {
     });
     return ok ? &api : nullptr;
 }
+#endif

@@ -1,0 +1,17 @@
+# Stamps the service worker with a hash of the built files, so a new build replaces the cached
+# one on the next visit and an unchanged one keeps its cache.
+file(GLOB built "${PAGE}/*.js" "${PAGE}/*.wasm" "${PAGE}/*.data" "${PAGE}/*.html" "${PAGE}/*.webmanifest" "${PAGE}/*.png")
+list(SORT built)
+set(all "")
+foreach(f IN LISTS built)
+  get_filename_component(name "${f}" NAME)
+  if(NOT name STREQUAL "sw.js")
+    file(SHA256 "${f}" h)
+    string(APPEND all "${name}:${h};")
+  endif()
+endforeach()
+string(SHA256 version "${all}")
+string(SUBSTRING "${version}" 0 16 version)
+file(READ "${PAGE}/sw.js" sw)
+string(REGEX REPLACE "const kVersion = \"[^\"]*\";" "const kVersion = \"${version}\";" sw "${sw}")
+file(WRITE "${PAGE}/sw.js" "${sw}")

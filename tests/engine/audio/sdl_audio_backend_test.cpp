@@ -1,0 +1,49 @@
+// The browser's back end mixes voices itself: checked on its mixing step, without a device.
+#include "engine/audio/sdl_audio_backend.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace sd;
+
+namespace {
+std::vector<int16_t> mixed(SdlAudioBackend& b, int frames) {
+    std::vector<int16_t> out(size_t(frames), 0);
+    b.mix(out.data(), frames);
+    return out;
+}
+} // namespace
+
+TEST(SdlAudioBackend, VoicesAddAtTheirVolumeAndClipAtTheSampleRange) {
+    SdlAudioBackend b;
+    b.play(0, AudioClip::make("a", {1000, 2000, 3000, 4000}), 1.0f, 0.5f, false);
+    b.play(3, AudioClip::make("b", {30000, 30000}), 1.0f, 1.0f, false);
+    auto out = mixed(b, 6);
+    EXPECT_EQ(out, (std::vector<int16_t>{30500, 31000, 1500, 2000, 0, 0}));
+    EXPECT_FALSE(b.voicePlaying(0)); // both ran out
+    EXPECT_FALSE(b.voicePlaying(3));
+}
+
+TEST(SdlAudioBackend, LoopsWrapStopEndsAndPitchStepsThroughTheClip) {
+    SdlAudioBackend b;
+    auto clip = AudioClip::make("loop", {100, 200, 300});
+    b.play(1, clip, 1.0f, 1.0f, true);
+    EXPECT_EQ(mixed(b, 7), (std::vector<int16_t>{100, 200, 300, 100, 200, 300, 100}));
+    b.stop(1);
+    EXPECT_EQ(mixed(b, 2), (std::vector<int16_t>{0, 0}));
+
+    b.play(1, AudioClip::make("ramp", {0, 100, 200, 300, 400}), 0.5f, 1.0f, false);
+    EXPECT_EQ(mixed(b, 4), (std::vector<int16_t>{0, 50, 100, 150}));
+    b.play(2, AudioClip::make("fast", {0, 100, 200, 300, 400}), 2.0f, 1.0f, false);
+    b.stop(1);
+    EXPECT_EQ(mixed(b, 4), (std::vector<int16_t>{0, 200, 400, 0}));
+}
+
+TEST(SdlAudioBackend, VolumeChangesApplyToAPlayingVoice) {
+    SdlAudioBackend b;
+    b.play(0, AudioClip::make("v", {1000, 1000, 1000}), 1.0f, 1.0f, false);
+    EXPECT_EQ(mixed(b, 1)[0], 1000);
+    b.setVolume(0, 0.25f);
+    EXPECT_EQ(mixed(b, 1)[0], 250);
+    b.setVolume(0, 7.0f); // clamped
+    EXPECT_EQ(mixed(b, 1)[0], 1000);
+}
