@@ -253,7 +253,7 @@ void Program::reportFirstFrame() {
 
 // One pass of the window loop, the body the browser's per-frame callback also runs: the
 // window's events, then a paced frame unless the app is paused. False when no frame ran.
-bool Program::step(FrameCosts* costs) {
+bool Program::windowStep(FrameCosts* costs) {
     sd::Engine& e = engine();
     sd::Window& window = *m_parts->window;
     window.pumpEvents(e);
@@ -275,7 +275,7 @@ int Program::runWindowed() {
     long long frames = 0;
     FrameCosts costs;
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
-        if (!step(&costs)) {
+        if (!windowStep(&costs)) {
             if (!e.quitRequested()) window.waitForEvent(e); // paused: asleep until the window changes
             continue;
         }

@@ -30,7 +30,7 @@ public:
     int runWindowed();
     // One pass of the window loop (events, then a paced frame unless paused); false when no
     // frame ran. Needs the window, so only after a windowed boot.
-    bool step(FrameCosts* costs = nullptr);
+    bool windowStep(FrameCosts* costs = nullptr);
     int runBrowser();           // the page drives frames; returns at once (browser build only)
     sd::Engine& engine();
     sd::Window* window(); // null headless
