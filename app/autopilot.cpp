@@ -1,6 +1,9 @@
 #include "app/autopilot.hpp"
 
 #include "gameplay/player.hpp"
+#include "progression/gold_system.hpp"
+#include "progression/saved_keys.hpp"
+#include "progression/upgrade_system.hpp"
 
 #include "engine/physics/rigidbody_2d.hpp"
 #include "engine/ui/button.hpp"
@@ -150,6 +153,9 @@ void Autopilot::sceneLoaded(sd::Engine&, sd::Scene&) {
     m_airplanes.clear();
     m_lookedForAirplanes = false;
     m_launchAge = 1000;
+    m_shopDone = false;
+    m_shopPresses = 0;
+    std::fill(std::begin(m_freeTried), std::end(m_freeTried), false);
 }
 
 void Autopilot::endFrame(sd::Engine& engine) {
@@ -189,12 +195,49 @@ void Autopilot::endFrame(sd::Engine& engine) {
 // Before its first touch of a play the pilot spends its gold as a player would: one press on each
 // upgrade card the panel shows (a card it cannot afford does nothing, or offers a free video).
 bool Autopilot::shop(sd::Engine& engine) {
+    if (m_policy != Policy::EachOnce) return shopByPolicy(engine);
     static constexpr const char* kCards[] = {"UpgradeSPEED", "UpgradeEARNINGS", "UpgradeTIME"};
     while (m_shopped < std::size(kCards)) {
         if (m_sceneFrames < kShopStart || m_sceneFrames - m_lastTap <= kTapGap) return true;
         sd::SceneObject* card = engine.find(kCards[m_shopped++]);
         if (card && tapShown(engine, card)) return true;
     }
+    return false;
+}
+
+// A buying policy presses card after card while it picks one; a free offer (the video badge) is
+// always taken, once a play.
+bool Autopilot::shopByPolicy(sd::Engine& engine) {
+    static constexpr const char* kCards[] = {"UpgradeSPEED", "UpgradeTIME", "UpgradeEARNINGS"}; // by upgrade
+    constexpr int kMaxPresses = 30;
+    if (m_shopDone) return false;
+    if (m_sceneFrames < kShopStart || m_sceneFrames - m_lastTap <= kTapGap) return true;
+    UpgradeSystem* upgrades = UpgradeSystem::instance.get();
+    GoldSystem* wallet = GoldSystem::instance.get();
+    if (!upgrades || !wallet || m_shopPresses >= kMaxPresses) {
+        m_shopDone = true;
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        sd::SceneObject* card = engine.find(kCards[i]);
+        sd::SceneObject* badge = card ? card->findDescendant("VideoBadge") : nullptr;
+        if (!m_freeTried[i] && badge && badge->activeInHierarchy()) {
+            m_freeTried[i] = true;
+            ++m_shopPresses;
+            if (tapShown(engine, card)) return true;
+        }
+    }
+    int32_t levels[3], costs[3];
+    const int32_t caps[3] = {upgrades->speedButtonCap, upgrades->timeButtonCap, upgrades->earningsButtonCap};
+    for (int i = 0; i < 3; ++i) {
+        levels[i] = SavedKeys::UPGRADE_LEVEL[size_t(i)].get();
+        costs[i] = levels[i] >= caps[i] ? 0 : upgrades->getUpgradeCost(i, levels[i]);
+    }
+    int pick = nextPurchase(m_policy, levels, costs, wallet->getGold());
+    sd::SceneObject* card = pick >= 0 ? engine.find(kCards[pick]) : nullptr;
+    ++m_shopPresses;
+    if (card && tapShown(engine, card)) return true;
+    m_shopDone = true;
     return false;
 }
 
@@ -228,6 +271,7 @@ void Autopilot::fly(sd::Engine& engine, const Seen& now) {
         m_exitAngle = m_leftWaterBefore ? m_last.angle : m_rules.firstExitAngle;
         m_leftWaterBefore = true;
         m_turned = m_haveLast ? std::fabs(sd::deltaAngle(m_last.angle, now.angle)) : 0.0f;
+        beginFlight();
     } else if (inAir && m_haveLast) {
         m_turned += std::fabs(sd::deltaAngle(m_last.angle, now.angle));
     }
@@ -257,8 +301,48 @@ bool Autopilot::airFrame(const Seen& now) {
     float apex = now.velocity.y > 0 ? now.position.y + now.velocity.y * now.velocity.y / (2.0f * m_gravity)
                                     : now.position.y;
     float judgedAt = std::max(m_maxHeight, apex);
-    FlightPlan plan = planFlight(now.angle, m_exitAngle, m_turned, left - 1, m_step, judgedAt, m_rules);
-    return plan.holdFrames > 0;
+    FlightPlan plan = planFlight(now.angle + m_flightError, m_exitAngle, m_turned, left - 1, m_step, judgedAt, m_rules);
+    if (m_skill.plain()) return plan.holdFrames > 0;
+    return withFaults(plan);
+}
+
+// ---- the simulated player ----
+
+void Autopilot::setPlayer(const Skill& skill, Policy policy, uint64_t seed) {
+    m_skill = skill;
+    m_policy = policy;
+    m_random = PilotRandom(seed);
+}
+
+void Autopilot::beginFlight() {
+    if (m_skill.plain()) return;
+    double sign = m_random.uniform() < 0.5 ? -1 : 1;
+    m_flightError = float(sign * (0.5 + m_random.uniform())) * m_skill.angleErrorDeg;
+    m_hesitateLeft = m_random.uniform() < double(m_skill.hesitation) ? m_skill.hesitationFrames : 0;
+    m_drawnLag = m_random.upTo(2 * m_skill.reactionFrames);
+    m_lag = -1;
+    m_letGo = false;
+}
+
+// The plan as a person carries it out: late to start now and then, letting go early by its usual
+// delay and then late or early by the delay it really has; once it has let go it stays off.
+bool Autopilot::withFaults(const FlightPlan& plan) {
+    if (m_hesitateLeft > 0) {
+        --m_hesitateLeft;
+        return false;
+    }
+    if (m_letGo) return false;
+    if (m_lag < 0) {
+        if (plan.holdFrames > m_skill.reactionFrames) return true;
+        if (!m_heldLast) {
+            m_letGo = true;
+            return false;
+        }
+        m_lag = m_drawnLag;
+    }
+    if (m_lag-- > 0) return true;
+    m_letGo = true;
+    return false;
 }
 
 bool Autopilot::waterFrame(const Seen& now) {

@@ -7,6 +7,7 @@
 // perfect; between plays it presses what a player would press.
 // As an engine system it decides at the end of each frame what the pointer does in the next.
 // `--autoplay` installs it; tests and benchmarks use it as a steady, repeatable load.
+#include "app/pilot_skill.hpp"
 #include "engine/core/engine.hpp"
 
 #include <cstdint>
@@ -87,6 +88,8 @@ public:
     // True while the current play has not ended.
     bool playing() const { return m_inPlay && !m_recorded; }
     const Rules& rules() const { return m_rules; }
+    // Makes the pilot a simulated player: its faults, its buying habit and the seed of its faults.
+    void setPlayer(const Skill& skill, Policy policy, uint64_t seed);
 
 private:
     struct Seen {
@@ -116,6 +119,9 @@ private:
     bool tapShown(sd::Engine& engine, sd::SceneObject* target);
     void continueTap(sd::Engine& engine);
     void recordPlay(sd::Engine& engine);
+    void beginFlight();
+    bool withFaults(const FlightPlan& plan);
+    bool shopByPolicy(sd::Engine& engine);
 
     Rules m_rules;
     std::vector<PlayRecord> m_plays;
@@ -151,6 +157,18 @@ private:
     bool m_lookedForAirplanes = false;
     float m_launchTarget = 0;
     int m_launchAge = 1000;
+
+    // The simulated player.
+    Skill m_skill;
+    Policy m_policy = Policy::EachOnce;
+    PilotRandom m_random;
+    float m_flightError = 0;   // this flight's misreading of the angle
+    int m_hesitateLeft = 0;
+    int m_drawnLag = 0, m_lag = -1;
+    bool m_letGo = false;
+    bool m_shopDone = false;
+    int m_shopPresses = 0;
+    bool m_freeTried[3] = {};
 };
 
 // Adds the pilot to the engine's systems (once) and returns it.

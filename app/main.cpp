@@ -2,13 +2,18 @@
 #include "app/icon.hpp"
 #include "app/options.hpp"
 #include "app/program.hpp"
+#include "app/replay.hpp"
+#include "app/simulator.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/store_tool.hpp"
 
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "simulate")
+        return sim::runSimulate({argv + 2, argv + argc}, std::cout, std::cerr);
     Options options;
     if (auto error = parseOptions({argv + 1, argv + argc}, options)) {
         std::cerr << "splashdown: " << *error << "\n\n" << kUsage;
@@ -24,6 +29,7 @@ int main(int argc, char** argv) {
     }
     if (options.iconSize > 0) return writeIcon(options.iconSize, options.iconFile) ? 0 : 1;
     try {
+        if (!options.replay.empty()) return runReplay(options, std::cout, std::cerr);
         if (options.storeCommand)
             return sd::runStoreTool(options.storeArgs, resolveDataDir(options.dataDir), std::cout, std::cerr);
 #ifdef __EMSCRIPTEN__

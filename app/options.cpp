@@ -3,6 +3,7 @@
 #include <charconv>
 
 const char* const kUsage = R"(Usage: splashdown [options]
+       splashdown simulate ... (docs/simulator.md)
        splashdown store dump | get KEY | set KEY int|float|string VALUE | delete KEY  [--data-dir DIR]
        splashdown icon SIZE FILE.png   (the program's icon, SIZE pixels square)
 
@@ -25,6 +26,8 @@ Options:
   --autoplay             let the autopilot play
   --plays N              plays of the headless account (default 3)
   --control-scheme S     free | air | auto-spin
+  --record FILE          save the run's seed, settings, store and every outside input by frame
+  --replay FILE          play a recorded run again headless and check it ends the same
   --version              the version
   --fixed-step           a window (or the page) steps fixed 1/60 s frames, as headless runs do
   --help                 this text
@@ -96,6 +99,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         else if (a == "--settings-url") err = need(o.settingsUrl);
         else if (a == "--lang") err = need(o.lang);
         else if (a == "--analytics-out") err = need(o.analyticsOut);
+        else if (a == "--record") err = need(o.record);
+        else if (a == "--replay") err = need(o.replay);
         else if (a == "--ads") {
             err = need(o.ads);
             if (!err && o.ads != "fill" && o.ads != "none" && o.ads != "skip" && o.ads != "fail" && o.ads != "mediate")

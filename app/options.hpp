@@ -25,6 +25,8 @@ struct Options {
     bool autoplay = false;      // --autoplay
     int plays = 3;              // --plays N (headless account)
     std::string controlScheme = "free"; // --control-scheme free|air|auto-spin
+    std::string record;                 // --record FILE (docs/replay-format.md)
+    std::string replay;                 // --replay FILE
     bool fixedStep = false;             // --fixed-step: 1/60 s frames in a window too
     bool storeCommand = false;          // `store ...` sub-command
     std::vector<std::string> storeArgs; // its words after `store`

@@ -11,6 +11,7 @@
 #include "presentation/sounds.hpp"
 #include "engine/core/core.hpp"
 #include "app/pointer_script.hpp"
+#include "app/replay.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/platform.hpp"
@@ -42,6 +43,7 @@ struct Program::Parts {
     std::unique_ptr<sd::Engine> engine;
     std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
     std::shared_ptr<ServicesRuntime> services;
+    ReplayRecorder* recorder = nullptr; // --record: an engine system
 };
 
 namespace {
@@ -130,6 +132,11 @@ void Program::boot() {
     }
     startupMark("platform");
     e.addSystem<sd::PrefsStore>(m_dataDir);
+    if (!m_options.record.empty())
+        m_parts->recorder = startRecording(e, m_options, m_options.settingsFile.empty()
+                                                             ? assetsDir() + "/settings/game_settings.json"
+                                                             : m_options.settingsFile,
+                                           m_dataDir);
     e.addSystem<sd::PhysicsWorld>();
     e.addSystem<sd::TweenManager>();
     e.addSystem<sd::AudioSystem>(m_options.headless ? sd::AudioSystem::Device::Null : sd::AudioSystem::Device::SdlMixer);
@@ -209,6 +216,7 @@ void Program::startPublisherServices() {
 
 void Program::frame(double seconds) {
     sd::Engine& e = *m_parts->engine;
+    if (m_parts->recorder) recordFrame(*m_parts->recorder, e, seconds);
     e.frame(seconds);
     // The clips are the longest part of start-up: they are made in the background once the
     // first frame is up (the device is tried by then), and only where they can be heard.

@@ -52,7 +52,7 @@ constexpr std::array<sd::Vec2, 9> kDrones{{{6.0f, 15.0f}, {-12.0f, 20.0f}, {15.0
                                            {9.0f, 45.0f}, {-17.0f, 60.0f}, {2.0f, 85.0f},  {13.0f, 125.0f},
                                            {-8.0f, 205.0f}}};
 // One airplane to a band, the bands far apart: each crossing of a band is a risk, not a wall.
-constexpr std::array<sd::Vec2, 4> kAirplanes{{{14.0f, 80.0f}, {-10.0f, 150.0f}, {4.0f, 225.0f}, {-18.0f, 300.0f}}};
+constexpr std::array<sd::Vec2, 4> kAirplanes{{{14.0f, 140.0f}, {-10.0f, 210.0f}, {4.0f, 280.0f}, {-18.0f, 350.0f}}};
 
 // Moves a layer with a share of the camera's sideways motion: far clouds seem to crawl.
 class ParallaxX : public sd::Behaviour<ParallaxX> {

@@ -22,6 +22,19 @@ public:
 
     void latch();
 
+    // What the sources reported since the last latch: what a replay records and sets back.
+    struct Raw {
+        bool held = false, sawDown = false, sawUp = false;
+        Vec2 position{};
+    };
+    Raw raw() const { return {m_rawHeld, m_sawDown, m_sawUp, m_rawPosition}; }
+    void setRaw(const Raw& r) {
+        m_rawHeld = r.held;
+        m_sawDown = r.sawDown;
+        m_sawUp = r.sawUp;
+        m_rawPosition = r.position;
+    }
+
     static bool pointerHeld();
     static bool pointerPressed();
     static bool pointerReleased();

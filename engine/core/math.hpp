@@ -59,6 +59,9 @@ inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 // Wraps any angle into [0, 360).
 inline float wrapAngle(float deg) {
+    // The first two turns need no division: both answers are exact, as fmod's are.
+    if (deg >= 0.0f && deg < 360.0f) return deg;
+    if (deg >= 360.0f && deg < 720.0f) return deg - 360.0f;
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;

@@ -130,7 +130,7 @@ TEST(AutopilotPlays, GoesOnFromTheEndScreenThroughTheTitleToTheNextPlay) {
 TEST(AutopilotPlays, SpendsItsGoldOnTheUpgradePanelBeforeItsFirstTouch) {
     HarnessOptions o;
     o.seedStore = [](sd::PrefsStore& s) {
-        s.setInt("GoldAmount", 1000);
+        s.setInt("GoldAmount", 1100);
         s.setInt("CAN_SHOW_UPGRADE", 1);
         s.setInt("PLAY_COUNT", 1);
     };
@@ -142,5 +142,5 @@ TEST(AutopilotPlays, SpendsItsGoldOnTheUpgradePanelBeforeItsFirstTouch) {
     ASSERT_TRUE(player->canCount) << "the play never started";
     // One level of each upgrade was bought before the clock started, and paid for.
     for (const char* key : {"UPGRADE_LEVEL_0", "UPGRADE_LEVEL_1", "UPGRADE_LEVEL_2"}) EXPECT_EQ(h.store().getInt(key, 0), 1) << key;
-    EXPECT_LT(h.store().getInt("GoldAmount", 0), 1000);
+    EXPECT_EQ(h.store().getInt("GoldAmount", 0), 1100 - 350 - 300 - 400);
 }

@@ -123,9 +123,9 @@ TEST(PlayFlowStartup, RunningTotalsAndUpgradeFactorsComeFromTheStore) {
     EXPECT_EQ(p.dronesHit, 2);
     EXPECT_FLOAT_EQ(p.lateralMovement, 300);
     EXPECT_FLOAT_EQ(p.lateralMovementUnderwater, 90);
-    // Earnings level 3 with the shipped multipliers of 100 %.
-    EXPECT_FLOAT_EQ(p.coinsUpgrade, 3.0f);
-    EXPECT_FLOAT_EQ(p.backflipUpgrade, 3.0f);
+    // Earnings level 3 with the shipped multipliers of 15 %.
+    EXPECT_FLOAT_EQ(p.coinsUpgrade, 0.45f);
+    EXPECT_FLOAT_EQ(p.backflipUpgrade, 0.45f);
 }
 
 TEST(PlayFlowStartup, HugeStoredUpgradeLevelsGiveTheWholeProduct) {

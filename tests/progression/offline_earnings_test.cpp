@@ -115,7 +115,7 @@ TEST_F(OfflineEarnings, AmountsForTheTimeAwayAndTheEarningsLevel) {
         int32_t single;
         const char* why;
     };
-    for (Case c : {Case{45, 0, 90, "45 minutes at 2 gold"}, Case{45, 3, 144, "bonus 54: 3 x 100 / 100 / 5 of 90"},
+    for (Case c : {Case{45, 0, 90, "45 minutes at 2 gold"}, Case{45, 3, 98, "bonus 8: 3 x 15 / 100 / 5 of 90, truncated"},
                    Case{600, 0, 240, "10 hours are capped at 120 minutes"}}) {
         SavedKeys::UPGRADE_LEVEL[2].set(c.level);
         start();

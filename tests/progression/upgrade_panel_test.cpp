@@ -307,14 +307,14 @@ protected:
 };
 
 TEST_F(UpgradePanelInTheGame, PlayerStartUpFindsTheShippedPrices) {
-    SavedKeys::GoldAmount.set(55);
+    SavedKeys::GoldAmount.set(360);
     load([](sd::Scene& s) { buildGameLevel(s, LevelOptions{}); }, 2);
     sd::SceneObject* panel = scene().findIncludingInactive("Upgrades");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->activeInHierarchy());
     std::vector<std::string> costs;
     for (size_t i = 0; i < 3; ++i) costs.push_back(panel->child(i)->findDescendant("Cost")->getComponent<sd::UIText>()->text());
-    EXPECT_EQ(costs, (std::vector<std::string>{"50", "40", "60"}));
+    EXPECT_EQ(costs, (std::vector<std::string>{"350", "300", "400"}));
     EXPECT_EQ(SavedKeys::STARTS_WITHOUT_ENOUGH_GOLD[2].get(), 1) << "this start counted once";
     EXPECT_EQ(SavedKeys::STARTS_WITH_ENOUGH_GOLD[0].get(), 1);
 }

@@ -44,9 +44,9 @@ TEST(SettingsAsset, TheShippedPricesClimbFromWithinReachOfTheFirstPlays) {
         const auto& cost = *e.cost;
         // A price for every level below the cap, so "MAX" comes from the cap, not a short list.
         EXPECT_EQ(cost.size(), size_t(e.cap)) << e.name;
-        // An early play pays some 20 to 80 gold: the first step takes one or two plays.
-        EXPECT_GE(cost.front(), 20) << e.name;
-        EXPECT_LE(cost.front(), 160) << e.name;
+        // A first play pays some 150 to 250 gold: the first step takes one to three plays.
+        EXPECT_GE(cost.front(), 100) << e.name;
+        EXPECT_LE(cost.front(), 450) << e.name;
         for (size_t i = 1; i < cost.size(); ++i) EXPECT_GT(cost[i], cost[i - 1]) << e.name << " level " << i;
     }
 }

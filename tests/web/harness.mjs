@@ -31,6 +31,14 @@ export async function launch() {
   });
 }
 
+export async function launchProfile(dir) {
+  return chromium.launchPersistentContext(dir, {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-dev-shm-usage'],
+    viewport: { width: 540, height: 960 },
+  });
+}
+
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 // Collects what a normal visit must not show: console errors and uncaught exceptions.

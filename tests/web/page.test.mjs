@@ -3,11 +3,11 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { serve, launch, phone, watchErrors, firstFrame, eventsNamed, events, store, storageSettled, centreOf,
-  outputDir, repo } from './harness.mjs';
+import { serve, launch, launchProfile, phone, watchErrors, firstFrame, eventsNamed, events, store, storageSettled, centreOf,
+  outputDir, pageDir, repo } from './harness.mjs';
 
 let server, browser;
 before(async () => { server = await serve(); browser = await launch(); });
@@ -67,6 +67,21 @@ test('the page loads, presents its first frame and shows no console errors', asy
   assert.ok(Math.abs(size[2] / size[3] - 540 / 960) < 0.01, `canvas keeps the game's shape: ${size}`);
   assert.ok(size[0] >= size[2] * 2, `drawn at the screen's density, not stretched: ${size}`);
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('chromium finds the page installable: manifest, icons and the offline copy pass its checks', async () => {
+  // A browser profile of its own: Chromium never offers installs in a throwaway one.
+  const context = await launchProfile(mkdtempSync(path.join(tmpdir(), 'splashdown-profile-')));
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await firstFrame(page);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, []);
   await context.close();
 });
 
@@ -145,6 +160,36 @@ test('a second visit with the network cut starts from the offline copy', async (
   await firstFrame(page);
   assert.equal(await page.evaluate(() => navigator.onLine), false);
   await context.close();
+});
+
+test('a new build replaces the offline copy on the next visit', async () => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'splashdown-build-'));
+  cpSync(pageDir, dir, { recursive: true });
+  const copy = await serve(dir);
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  const page = await context.newPage();
+  await page.goto(copy.url);
+  await firstFrame(page);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // The next build: another page script, and the service worker stamped with its new version.
+  appendFileSync(path.join(dir, 'boot.js'), "\nwindow.splashdownBuild = 'next';\n");
+  const sw = path.join(dir, 'sw.js');
+  writeFileSync(sw, readFileSync(sw, 'utf8').replace(/const kVersion = "[^"]*";/, 'const kVersion = "next-build";'));
+  // The visit that finds the new build installs it in the background; the one after runs it.
+  await page.reload();
+  await firstFrame(page);
+  assert.equal(await page.evaluate(() => window.splashdownBuild), undefined, 'this visit still runs the copy it started with');
+  // Installed and active once the old copy has been dropped.
+  let copies = '';
+  for (let i = 0; i < 100 && copies !== 'splashdown-next-build'; ++i) {
+    await page.waitForTimeout(200);
+    copies = await page.evaluate(async () => (await caches.keys()).join());
+  }
+  await page.reload();
+  await page.waitForFunction(() => window.splashdownBuild === 'next', null, { timeout: 20000 });
+  await firstFrame(page);
+  await context.close();
+  await copy.stop();
 });
 
 test('one seed and one pointer script give the same end of play in the page as headless on the desktop', async () => {
