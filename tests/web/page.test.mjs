@@ -221,4 +221,25 @@ test('one seed and one pointer script give the same end of play in the page as h
   assert.deepEqual(pageEnd.params, desktopEnd.params);
   await context.close();
 });
+
+test('two autopilot plays at fixed steps send the same events, every parameter, in the page as on the desktop', async () => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'splashdown-web-'));
+  const desktop = process.env.SPLASHDOWN_DESKTOP || path.join(repo, 'build/test/splashdown');
+  execFileSync(desktop, ['--headless', '--autoplay', '--seed', '5', '--frames', '3600', '--data-dir', path.join(dir, 'data'),
+    '--analytics-out', path.join(dir, 'events.jsonl'), '--log-level', 'error']);
+  // The game's own events; the SDKs' start-up events carry this run's session and clock.
+  const own = e => e.kind === 'analytics' || e.kind === 'app_event';
+  const desktopEvents = readFileSync(path.join(dir, 'events.jsonl'), 'utf8').split('\n').filter(Boolean).map(l => JSON.parse(l)).filter(own);
+  const lastEnd = desktopEvents.map(e => e.event).lastIndexOf(kEnd);
+  assert.ok(desktopEvents.filter(e => e.event === kEnd).length >= 2, 'the desktop run ends two plays');
+
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 }, serviceWorkers: 'block' });
+  const page = await context.newPage();
+  await page.goto(server.url + '?events=1&fixed=1&seed=5&autoplay=1');
+  await eventsNamed(page, kEnd, 2, 150000);
+  const pageEvents = (await events(page)).filter(own);
+  const sent = list => list.slice(0, lastEnd + 1).map(e => [e.event, e.params]);
+  assert.deepEqual(sent(pageEvents), sent(desktopEvents));
+  await context.close();
+});
 });
