@@ -88,7 +88,7 @@ EMSCRIPTEN_KEEPALIVE void splashdown_resize(int width, int height) {
 
 EMSCRIPTEN_KEEPALIVE void splashdown_visibility(int hidden) {
     if (!g_program) return;
-    g_program->engine().setAppPaused(hidden != 0);
+    if (sd::Window* w = g_program->window()) w->events().setHidden(hidden != 0, g_program->engine());
     g_lastTick = 0; // the time away is not game time
 }
 }

@@ -242,11 +242,13 @@ void Program::startPublisherServices() {
 }
 
 void Program::frame(double seconds) {
-    if (m_parts->recorder) recordFrame(*m_parts->recorder, *m_parts->engine, seconds);
-    m_parts->engine->frame(seconds);
+    sd::Engine& e = *m_parts->engine;
+    if (m_parts->recorder) recordFrame(*m_parts->recorder, e, seconds);
+    e.frame(seconds);
     // The clips are the longest part of start-up: they are made in the background once the
-    // first frame is up, and a sound waits for its clip only if it plays before that is done.
-    if (m_parts->engine->frameCount() == 1) prepareGameSounds();
+    // first frame is up (the device is tried by then), and only where they can be heard.
+    if (e.frameCount() == 1)
+        if (auto* audio = e.system<sd::AudioSystem>(); audio && audio->audible()) prepareGameSounds();
 }
 
 void Program::writeScreenshot() {
@@ -284,6 +286,23 @@ void Program::reportFirstFrame() {
     if (std::string_view(std::getenv("SPLASHDOWN_STARTUP_PROBE")) == "exit") std::_Exit(0);
 }
 
+// One pass of the window loop, the body the browser's per-frame callback also runs: the
+// window's events, then a paced frame unless the app is paused. False when no frame ran.
+bool Program::windowStep(FrameCosts* costs) {
+    sd::Engine& e = engine();
+    sd::Window& window = *m_parts->window;
+    window.pumpEvents(e);
+    if (e.appPaused() || e.quitRequested()) {
+        window.restartPacing(); // the first frame back steps one frame, not the whole pause
+        return false;
+    }
+    double seconds = window.pace(e.targetFrameRate());
+    if (costs) costs->begin();
+    frame(m_options.fixedStep ? sd::Engine::kHeadlessFrame : seconds);
+    if (costs) costs->end();
+    return true;
+}
+
 int Program::runWindowed() {
     if (!m_parts->window) return runHeadless();
     sd::Engine& e = engine();
@@ -291,11 +310,10 @@ int Program::runWindowed() {
     long long frames = 0;
     FrameCosts costs;
     while (!e.quitRequested() && (m_options.frames < 0 || frames < m_options.frames)) {
-        window.pumpEvents(e);
-        double seconds = window.pace(e.targetFrameRate());
-        costs.begin();
-        frame(m_options.fixedStep ? sd::Engine::kHeadlessFrame : seconds);
-        costs.end();
+        if (!windowStep(&costs)) {
+            if (!e.quitRequested()) window.waitForEvent(e); // paused: asleep until the window changes
+            continue;
+        }
         // Drawn after the first frame is up, so the icon costs start-up nothing.
         if (++frames == 1) {
             std::vector<uint32_t> icon = iconPixels(kWindowIconSize);

@@ -12,6 +12,7 @@ namespace sd {
 class Engine;
 class Window;
 } // namespace sd
+class FrameCosts;
 
 // A fault that stops the program at start (a missing asset, an unusable data folder).
 struct StartupError : std::runtime_error {
@@ -27,6 +28,9 @@ public:
     void boot();                // throws StartupError
     int runHeadless();          // runs --frames frames (or the account's plays); returns the exit code
     int runWindowed();
+    // One pass of the window loop (events, then a paced frame unless paused); false when no
+    // frame ran. Needs the window, so only after a windowed boot.
+    bool windowStep(FrameCosts* costs = nullptr);
     int runBrowser();           // the page drives frames; returns at once (browser build only)
     sd::Engine& engine();
     sd::Window* window(); // null headless

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -101,17 +102,33 @@ void fly(Session& s) {
     s.engine().runFrames(2);
 }
 
+// Allocations of the main thread per frame, the steady frames apart from those that flushed the
+// store or rebuilt the scene (a new play); every thread's (the analytics writer's too) beside.
 void measure(benchmark::State& state, Session& s) {
     sd::Engine& e = s.engine();
     Player* player = s.player();
+    auto* store = e.system<sd::PrefsStore>();
     size_t objectsBefore = e.scene()->objectCount();
-    long long before = bench::allocations();
-    long long frames = 0;
+    long long allBefore = bench::allThreadsAllocations();
+    long long frames = 0, steadyFrames = 0, steady = 0, flushes = 0, flushFrames = 0, rebuilds = 0,
+              rebuildFrames = 0;
     for (auto _ : state) {
+        uint64_t writes = store ? store->writes() : 0;
+        int loads = e.sceneLoadCount();
+        long long before = bench::allocations();
         e.frame();
+        long long n = bench::allocations() - before;
         ++frames;
+        if (e.sceneLoadCount() != loads) rebuilds += n, ++rebuildFrames;
+        else if (store && store->writes() != writes) flushes += n, ++flushFrames;
+        else steady += n, ++steadyFrames;
     }
-    state.counters["allocs_per_frame"] = double(bench::allocations() - before) / double(frames);
+    auto per = [](long long n, long long d) { return d ? double(n) / double(d) : 0.0; };
+    state.counters["allocs_per_frame"] = per(steady, steadyFrames);
+    state.counters["flush_allocs"] = double(flushes);
+    state.counters["flush_frames"] = double(flushFrames);
+    state.counters["rebuild_allocs"] = double(rebuilds);
+    state.counters["all_threads_per_frame"] = per(bench::allThreadsAllocations() - allBefore, frames);
     state.counters["objects_grown"] = double(e.scene()->objectCount()) - double(objectsBefore);
     state.counters["running"] = player && player->canCount && !player->gameEnded ? 1 : 0;
     state.counters["altitude"] = player ? player->altitude() : 0;
@@ -141,6 +158,32 @@ void BM_AutopilotWithWorld(benchmark::State& state) {
     Session s(1, "world-pilot");
     fly(s);
     measure(state, s);
+}
+
+// The first three seconds of the game level, frame by frame through the program (as a run does,
+// clips and all): the slowest frame against the median one of the same run.
+void BM_FirstFramesOfTheLevel(benchmark::State& state) {
+    double slowest = 0, median = 0;
+    int slowestAt = 0;
+    for (auto _ : state) {
+        Session s(1, "first-frames");
+        installAutopilot(s.engine());
+        std::vector<double> ms;
+        for (int f = 0; f < 180; ++f) {
+            auto t0 = std::chrono::steady_clock::now();
+            s.program->frame(sd::Engine::kHeadlessFrame);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        auto top = std::max_element(ms.begin(), ms.end());
+        slowest = *top;
+        slowestAt = int(top - ms.begin()) + 1;
+        std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+        median = ms[ms.size() / 2];
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["slowest_frame"] = slowestAt;
+    state.counters["median_ms"] = median;
+    state.counters["slowest_to_median"] = median > 0 ? slowest / median : 0;
 }
 
 // ---- the account ----
@@ -201,6 +244,7 @@ PLAY_BENCH(BM_UnderWaterWithoutWorld, kFramesPerRun);
 PLAY_BENCH(BM_UnderWaterWithWorld, kFramesPerRun);
 PLAY_BENCH(BM_AutopilotWithoutWorld, kPilotFrames);
 PLAY_BENCH(BM_AutopilotWithWorld, kPilotFrames);
+BENCHMARK(BM_FirstFramesOfTheLevel)->Unit(benchmark::kMillisecond)->Iterations(1)->ComputeStatistics("min", fastest);
 
 int main(int argc, char** argv) {
     int plays = 0, upgrades = 0;

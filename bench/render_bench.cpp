@@ -1,10 +1,16 @@
-// Cost of a frame of the demo scene through the render system, against the floor of a bare SDL
-// software frame that copies one cached full-screen texture and draws 20 cached text lines. Both
-// run in one process on a 540 x 960 window of SDL's dummy video driver with the software
-// renderer (the canvas is 1080 x 1920 scaled to it). Prints the medians and their ratio.
+// Cost of a frame of the demo scene, and of the game level ready for its first touch and in
+// flight, through the render system, against the floor of a bare SDL software frame that copies
+// one cached full-screen texture and draws 20 cached text lines. All run in one process on a
+// 540 x 960 window of SDL's dummy video driver with the software renderer (the canvas is
+// 1080 x 1920 scaled to it). Prints the medians and their ratios.
 #include "bench/alloc_counter.hpp"
 
+#include "app/autopilot.hpp"
 #include "app/demo_presentation.hpp"
+#include "app/program.hpp"
+#include "gameplay/player.hpp"
+#include "engine/physics/rigidbody_2d.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/core/core.hpp"
 #include "engine/render/font_library.hpp"
 #include "engine/render/render.hpp"
@@ -18,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,19 +96,78 @@ void BM_DemoFrame(benchmark::State& state) {
     state.counters["drawn"] = rs->lastDrawnRenderers();
 }
 
+// The game level in a window on a fresh data folder, quiet platform doubles.
+struct GameWindow {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "splashdown-render-bench";
+    sd::TestPlatform platform;
+    std::unique_ptr<Program> program;
+    GameWindow() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Options options;
+        options.systemPlatform = false;
+        options.dataDir = dir.string();
+        options.scene = 1;
+        options.logLevel = "error";
+        program = std::make_unique<Program>(options);
+        program->boot();
+    }
+    ~GameWindow() {
+        program.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    sd::Engine& engine() { return program->engine(); }
+    Player* player() { return engine().findComponent<Player>(true); }
+};
+
+void measureGameFrames(benchmark::State& state, GameWindow& g) {
+    auto* rs = g.engine().system<sd::RenderSystem>();
+    long long before = bench::allocations();
+    for (auto _ : state) g.engine().frame(sd::Engine::kHeadlessFrame);
+    state.counters["news/frame"] = double(bench::allocations() - before) / double(state.iterations());
+    state.counters["drawn"] = rs->lastDrawnRenderers();
+    Player* p = g.player();
+    state.counters["altitude"] = p ? p->altitude() : 0;
+}
+
+// Ready: the level up, the craft under water, the menu waiting for the first touch.
+void BM_GameReadyFrame(benchmark::State& state) {
+    GameWindow g;
+    g.engine().runFrames(120);
+    measureGameFrames(state, g);
+}
+
+// Flight: the autopilot's craft on its way up out of the water, sky texts, clouds and popups.
+void BM_GameFlightFrame(benchmark::State& state) {
+    GameWindow g;
+    installAutopilot(g.engine());
+    for (int i = 0; i < 60 * 30; ++i) {
+        Player* p = g.player();
+        if (p && p->altitude() > 8 && p->rb && p->rb->velocity().y > 0) break;
+        g.engine().frame(sd::Engine::kHeadlessFrame);
+    }
+    measureGameFrames(state, g);
+}
+
 BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_GameReadyFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+// About a second of the climb: the flight is over in a few seconds.
+BENCHMARK(BM_GameFlightFrame)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     sd::Log::setLevel(sd::LogLevel::Warning);
     bench::runWithMedians(argc, argv, 9, [](bench::Medians& m) {
-        double bare = m["BM_BareSdlFrame"], demo = m["BM_DemoFrame"];
-        if (bare <= 0 || demo <= 0) return;
-        std::printf("\nmedians: bare SDL frame %.1f us, demo frame %.1f us\n", bare, demo);
-        std::printf("ratio: demo / bare = %.2f (target <= 2)\n", demo / bare);
+        double bare = m["BM_BareSdlFrame"];
+        if (bare <= 0) return;
+        std::printf("\nmedians: bare SDL frame %.1f us\n", bare);
+        for (const char* name : {"BM_DemoFrame", "BM_GameReadyFrame", "BM_GameFlightFrame"})
+            if (m[name] > 0) std::printf("  %-20s %8.1f us, ratio to bare %.2f (target <= 2)\n", name + 3, m[name], m[name] / bare);
     });
     return 0;
 }

@@ -9,7 +9,8 @@ build=${1:-build/release}
 driver=${2:-dummy}
 runs=${3:-21}
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+account=$(mktemp -d)
+trap 'rm -rf "$data" "$account"' EXIT
 export SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0
 timer=$build/bench/bench_startup_timer
 game=("$build/splashdown" --log-level error)
@@ -19,10 +20,13 @@ read -r _ bare_ms _ bare_kb < <("$timer" "$runs" exit -- "$build/bench/bench_bar
 read -r _ game_ms _ _ marks < <("$timer" "$runs" 1 -- "${game[@]}" --frames 1 --data-dir "$data")
 read -r _ _ _ first_kb _ < <("$timer" "$runs" exit -- "${game[@]}" --frames 1 --data-dir "{fresh}")
 read -r _ _ _ run_kb _ < <("$timer" "$(( (runs + 1) / 2 ))" 1 -- "${game[@]}" --frames 120 --data-dir "$data")
+# The headless account: three plays by the autopilot, no window and no audio device.
+read -r _ _ _ _ _ _ _ _ _ account_kb < <("$build/bench/bench_cpu_timer" 0 -- "${game[@]}" --headless --plays 3 --data-dir "$account")
 
 echo "driver $driver, medians of $runs runs"
 echo "bare SDL program: first frame after ${bare_ms} ms, peak ${bare_kb} KB"
 echo "game:             first frame after ${game_ms} ms, peak ${first_kb} KB by then, ${run_kb} KB over 2 s of play"
 echo "game stages (ms): $marks"
-awk -v a="$game_ms" -v b="$bare_ms" -v c="$first_kb" -v e="$run_kb" -v d="$bare_kb" \
-    'BEGIN {printf "ratios: time %.2f, memory %.2f at the first frame, %.2f over 2 s\n", a/b, c/d, e/d}'
+echo "headless account, 3 plays: peak ${account_kb} KB (target 15360)"
+awk -v a="$game_ms" -v b="$bare_ms" -v c="$first_kb" -v e="$run_kb" -v d="$bare_kb" -v f="$account_kb" \
+    'BEGIN {printf "ratios: time %.2f, memory %.2f at the first frame, %.2f over 2 s, headless account %.2f\n", a/b, c/d, e/d, f/d}'

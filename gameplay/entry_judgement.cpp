@@ -220,21 +220,37 @@ void Player::showTrickFeedback(const std::string& text, sd::UIText* textfield, s
     });
 }
 
+// The flying coins are pooled: one that has landed waits, inactive, for the next one.
+sd::SceneObject* Player::idleCoinIcon() {
+    for (auto& ref : m_coinIcons)
+        if (sd::SceneObject* o = ref.get(); o && !o->activeSelf()) return o;
+    sd::SceneObject* copy = scene().instantiate(*backflipCoin, gameUI.get());
+    m_coinIcons.emplace_back(copy);
+    return copy;
+}
+
 void Player::AnimateCoin() {
     if (!backflipCoin || !gameUI) return;
-    sd::SceneObject* copy = scene().instantiate(*backflipCoin, gameUI.get());
+    sd::SceneObject* copy = idleCoinIcon();
+    copy->transform().setLocalScale(backflipCoin->transform().localScale());
     copy->transform().setLocalEulerZ(0);
     copy->transform().setPosition({kScreenCentre.x, kScreenCentre.y, 0});
     copy->setActive(true);
     sd::tween::scale(copy, 1.2f, 0.2f).ease(sd::Ease::InOutElastic);
-    sd::Ref<sd::SceneObject> icon(copy);
-    sd::Ref<Player> self(this);
-    sd::tween::localMoveY(copy, kCoinRiseLength, 0.2f).relative().onComplete([icon, self] {
+    // Plain ids, not references: the callbacks stay small enough to need no heap.
+    struct Ids {
+        sd::ObjectId icon, self;
+        sd::SceneObject* iconObject() const { return static_cast<sd::SceneObject*>(sd::ObjectRegistry::resolve(icon)); }
+        Player* player() const { return static_cast<Player*>(sd::ObjectRegistry::resolve(self)); }
+    } ids{copy->objectId(), objectId()};
+    sd::tween::localMoveY(copy, kCoinRiseLength, 0.2f).relative().onComplete([ids] {
+        sd::SceneObject* icon = ids.iconObject();
+        Player* self = ids.player();
         if (!icon || !self) return;
         sd::Vec3 target = self->collectedGoldUI ? self->collectedGoldUI->transform().position() : icon->transform().position();
-        sd::tween::move(icon.get(), target, 0.3f).delay(0.3f).onComplete([icon, self] {
-            if (self) setInt(textIn(self->collectedGoldUI.get()), self->goldCollected);
-            if (icon) icon->destroy();
+        sd::tween::move(icon, target, 0.3f).delay(0.3f).onComplete([ids] {
+            if (Player* self = ids.player()) setInt(textIn(self->collectedGoldUI.get()), self->goldCollected);
+            if (sd::SceneObject* icon = ids.iconObject()) icon->setActive(false);
         });
     });
 }

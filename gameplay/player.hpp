@@ -225,6 +225,7 @@ public:
     void checkTutorialAngle();
     void showTrickFeedback(const std::string& text, sd::UIText* textfield, sd::Color color);
     void AnimateCoin();
+    sd::SceneObject* idleCoinIcon();
     void startBackflipMeasurement(); // at the exit
     void stepBackflipMeasurement();  // every air frame after the exit steps
     void onTriggerEnter(const sd::ContactReport& report) override;
@@ -355,6 +356,7 @@ private:
     sd::Ref<sd::WorldText> m_recordLineLabel;
     sd::Ref<sd::UIText> m_collectedGoldText;
     std::string m_scratch;                     // reused text buffer
+    std::vector<sd::Ref<sd::SceneObject>> m_coinIcons; // pooled copies of backflipCoin
     std::string m_altitudeWord, m_highestWord; // localised once per scene
     int m_shownAltitude = INT32_MIN, m_shownMax = INT32_MIN, m_shownRecord = INT32_MIN;
     int m_shownCurrentLabel = INT32_MIN, m_shownRecordLabel = INT32_MIN;

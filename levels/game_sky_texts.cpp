@@ -37,6 +37,7 @@ constexpr std::array<float, 20> kStageAltitudes{12,  21,  30,  40,  50,  60,  71
 constexpr float kTopMessageAltitude = 300;
 
 // Shows "+N" rising from the craft each time the play's gold grows before the play has ended.
+// The popups are pooled: one that has faded waits, inactive, for the next gold.
 class GoldPopups : public sd::Behaviour<GoldPopups> {
 public:
     sd::Ref<Player> player;
@@ -54,13 +55,24 @@ private:
     void spawn(Player& p, int32_t amount) {
         sd::SceneObject* source = popupTemplate.get();
         if (!source) return;
-        sd::SceneObject* popup = scene().instantiate(*source, source->parent());
+        sd::SceneObject* popup = idlePopup();
+        if (!popup) {
+            popup = scene().instantiate(*source, source->parent());
+            if (auto* fade = popup->getComponent<FadeText>()) fade->recycle = true;
+            m_pool.emplace_back(popup);
+        }
         sd::Vec3 at = p.transform().position();
         popup->transform().setPosition({at.x + kPopupOffset.x, at.y + kPopupOffset.y, 0});
         if (auto* text = popup->getComponent<sd::WorldText>()) text->setText("+" + std::to_string(amount));
         popup->setActive(true);
     }
+    sd::SceneObject* idlePopup() {
+        for (auto& ref : m_pool)
+            if (sd::SceneObject* o = ref.get(); o && !o->activeSelf()) return o;
+        return nullptr;
+    }
     int32_t m_shown = 0;
+    std::vector<sd::Ref<sd::SceneObject>> m_pool;
 };
 
 // Keeps a sky text on one line (smaller for a long text) and shows it only once the craft has

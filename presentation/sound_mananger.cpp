@@ -31,15 +31,34 @@ Sound* SoundMananger::start(const std::string& name, float pitch, bool loop) {
         }
         return nullptr;
     }
-    if (!sound->clip && sound->load) {
-        sound->clip = sound->load();
-        sound->source->setClip(sound->clip);
-    }
     sound->pitch = pitch;
     sound->source->setPitch(pitch);
     if (loop) sound->source->setLoop(true);
+    if (!takeClip(*sound)) {
+        // No frame waits for a clip: a loop starts once its clip is made, a one-shot is skipped.
+        if (loop) sound->waiting = true;
+        else sd::Log::debug("sound: \"" + name + "\" is not made yet; this play is skipped");
+        return sound;
+    }
+    sound->waiting = false;
     sound->source->play();
     return sound;
+}
+
+bool SoundMananger::takeClip(Sound& sound) {
+    if (!sound.clip && sound.load) {
+        sound.clip = sound.load();
+        if (sound.clip) sound.source->setClip(sound.clip);
+    }
+    return sound.clip != nullptr;
+}
+
+void SoundMananger::update() {
+    for (auto& sound : sounds)
+        if (sound.waiting && sound.source && takeClip(sound)) {
+            sound.waiting = false;
+            sound.source->play();
+        }
 }
 
 void SoundMananger::Play(const std::string& name, float pitch) { start(name, pitch, false); }

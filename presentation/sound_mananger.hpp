@@ -18,8 +18,10 @@ struct Sound {
     float volume = 1;
     float pitch = 1; // the pitch of its last play
     sd::Ref<sd::AudioSource> source; // created when the manager wakes
-    // Makes the clip at the first play when `clip` is empty (clips made in the background).
+    // Takes the clip at the first play when `clip` is empty (clips made in the background); null
+    // while it is not made yet.
     std::function<sd::ClipPtr()> load;
+    bool waiting = false; // a loop asked for before its clip was made: it starts when the clip is
 };
 
 class SoundMananger : public sd::Behaviour<SoundMananger> {
@@ -29,6 +31,7 @@ public:
     std::vector<Sound> sounds;
 
     void awake() override;
+    void update() override;
 
     // Plays the named sound once from its start at `pitch`.
     void Play(const std::string& name, float pitch);
@@ -40,6 +43,7 @@ public:
 
 private:
     Sound* start(const std::string& name, float pitch, bool loop);
+    bool takeClip(Sound& sound);
 
     std::vector<std::string> m_reportedMissing;
 };

@@ -1,9 +1,16 @@
 #include "presentation/sounds.hpp"
 
-#include <future>
-#include <memory>
-
+#include "engine/audio/audio_system.hpp"
 #include "engine/audio/synth.hpp"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <algorithm>
 #include <cmath>
@@ -18,17 +25,27 @@ using sd::synth::Wave;
 
 constexpr float kRate = float(sd::AudioClip::kSampleRate);
 
+// Set while a clip's stand-in is made: the recipes run as usual but only measure their length.
+thread_local bool t_measureOnly = false;
+
 // A float buffer that tones are mixed into at given times; scaled to a peak when it becomes a clip.
 struct Mix {
     std::vector<float> samples;
+    size_t length = 0;
 
     void add(const Tone& tone, float atSeconds, float gain = 1.0f) {
-        auto part = sd::synth::render(tone);
         size_t at = size_t(std::lround(std::max(0.0f, atSeconds) * kRate));
+        if (t_measureOnly) {
+            length = std::max(length, at + sd::synth::sampleCount(tone));
+            return;
+        }
+        auto part = sd::synth::render(tone);
         if (samples.size() < at + part.size()) samples.resize(at + part.size(), 0.0f);
+        length = samples.size();
         for (size_t i = 0; i < part.size(); ++i) samples[at + i] += part[i] * gain;
     }
     sd::ClipPtr clip(std::string name, float peak) {
+        if (t_measureOnly) return sd::AudioClip::standIn(std::move(name), length);
         float top = 0;
         for (float s : samples) top = std::max(top, std::fabs(s));
         if (top > 0)
@@ -161,7 +178,7 @@ sd::ClipPtr claps(std::string name, int people, int claps, bool cheer, uint32_t 
         }
     }
     if (cheer) {
-        float length = float(m.samples.size()) / kRate;
+        float length = float(m.length) / kRate;
         m.add(noise(length, 0.06f, {0.3f, 0.3f, 0.6f, length * 0.4f}, 0.5f, seed + 5), 0);
         m.add(tone(hz("A4"), hz("E5"), 0.6f, Wave::Triangle, {0.08f, 0.1f, 0.6f, 0.3f}, 0.12f), 0.05f);
     }
@@ -172,6 +189,7 @@ sd::ClipPtr claps(std::string name, int people, int claps, bool cheer, uint32_t 
 
 // The mix plays the tracks quietly (0.1 at the surface), so each loop is brought to full scale.
 sd::ClipPtr loudest(const sd::ClipPtr& clip, float peak = 0.95f) {
+    if (t_measureOnly) return clip;
     Mix m;
     m.samples.reserve(clip->sampleCount());
     for (int16_t s : clip->samples()) m.samples.push_back(float(s) / 32767.0f);
@@ -188,9 +206,14 @@ Voice voice(const char* text, Wave wave, Envelope env, float volume) {
 }
 
 // Deep water: slow, dark and wide; low pad chords and a few distant notes.
+sd::ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
+    if (t_measureOnly) return sd::AudioClip::standIn(std::move(name), sd::synth::phraseSampleCount(bpm, voices));
+    return sd::synth::phrase(std::move(name), bpm, voices);
+}
+
 sd::ClipPtr musicDeep() {
     Envelope pad{0.8f, 0.5f, 0.7f, 0.9f};
-    return loudest(sd::synth::phrase("Music1", 60, {
+    return loudest(phrase("Music1", 60, {
         voice("A2:4 F2:4 G2:4 E2:4", Wave::Sine, pad, 0.5f),
         voice("E3:4 C3:4 D3:4 B2:4", Wave::Sine, pad, 0.3f),
         voice("C4:4 A3:4 B3:4 G#3:4", Wave::Triangle, pad, 0.18f),
@@ -201,7 +224,7 @@ sd::ClipPtr musicDeep() {
 // The surface and the lower sky: bright and bouncy, a bass, a light arpeggio and a tune.
 sd::ClipPtr musicSurface() {
     Envelope pluck{0.005f, 0.12f, 0.35f, 0.08f};
-    return loudest(sd::synth::phrase("Music2", 104, {
+    return loudest(phrase("Music2", 104, {
         voice("C3:2 C3:2 A2:2 A2:2 F2:2 F2:2 G2:2 G2:2 C3:2 C3:2 A2:2 A2:2 F2:2 G2:2 C3:4", Wave::Triangle,
               {0.01f, 0.1f, 0.6f, 0.1f}, 0.45f),
         voice("C4:0.5 E4:0.5 G4:0.5 E4:0.5 C4:0.5 E4:0.5 G4:0.5 E4:0.5 "
@@ -222,7 +245,7 @@ sd::ClipPtr musicSurface() {
 // The high sky: airy and spacious, a slow pad under high glassy arpeggios.
 sd::ClipPtr musicSky() {
     Envelope glass{0.01f, 0.4f, 0.25f, 0.35f};
-    return loudest(sd::synth::phrase("Music3", 84, {
+    return loudest(phrase("Music3", 84, {
         voice("D3:8 B2:8 G2:8 A2:8", Wave::Sine, {1.2f, 1.0f, 0.7f, 1.5f}, 0.35f),
         voice("F#4:8 D4:8 D4:8 E4:8", Wave::Triangle, {1.5f, 1.0f, 0.6f, 1.5f}, 0.12f),
         voice("D5:1 A5:1 E6:1 F#6:1 A5:1 E6:1 D6:1 A5:1 "
@@ -235,82 +258,136 @@ sd::ClipPtr musicSky() {
     }));
 }
 
-struct Bank {
-    std::vector<std::pair<std::string_view, sd::ClipPtr>> clips;
-    static float volumeOf(std::string_view name) {
-        if (name == "Music1" || name == "Music2" || name == "Music3") return 0; // the mix sets them
-        if (name == "ButtonPress") return 0.45f;
-        return 0.6f;
-    }
+float volumeOf(std::string_view name) {
+    if (name == "Music1" || name == "Music2" || name == "Music3") return 0; // the mix sets them
+    if (name == "ButtonPress") return 0.45f;
+    return 0.6f;
+}
+
+using Maker = sd::ClipPtr (*)();
+
+// In the order they are made: the button's click first, then the music, as the game needs them.
+const std::pair<std::string_view, Maker> kMakers[] = {
+    {"ButtonPress", [] { return buttonPress(); }},
+    {"Music1", [] { return musicDeep(); }},
+    {"Music2", [] { return musicSurface(); }},
+    {"Music3", [] { return musicSky(); }},
+    {"OutOfWater", [] { return splash("OutOfWater", false); }},
+    {"Highscore", [] { return highscore(); }},
+    {"Fireworks", [] { return fireworks(); }},
+    {"Backflip", [] { return backflip(); }},
+    {"EnterWater", [] { return splash("EnterWater", true); }},
+    {"SmallClaps", [] { return claps("SmallClaps", 3, 6, false, 61); }},
+    {"MediumClaps", [] { return claps("MediumClaps", 6, 9, false, 67); }},
+    {"BigClaps", [] { return claps("BigClaps", 12, 14, true, 71); }},
+    {"Death", [] { return death(); }},
+    {"Coin", [] { return coin(); }},
+    {"HitDrone", [] { return hitDrone(); }},
 };
+constexpr size_t kClipCount = std::size(kMakers);
 
 constexpr std::string_view kSoundNames[] = {"Music1", "Music2", "Music3", "ButtonPress", "OutOfWater",
                                             "Highscore", "Fireworks", "Backflip", "EnterWater", "SmallClaps",
                                             "MediumClaps", "BigClaps", "Death", "Coin", "HitDrone"};
 
-// The clips are made one after another on one worker thread, after the first frame: only one
-// clip's working buffers are alive at a time, and the game is running meanwhile.
-Bank makeBank() {
-    using Maker = sd::ClipPtr (*)();
-    static const std::pair<std::string_view, Maker> makers[] = {
-        {"ButtonPress", [] { return buttonPress(); }},
-        {"Music1", [] { return musicDeep(); }},
-        {"Music2", [] { return musicSurface(); }},
-        {"Music3", [] { return musicSky(); }},
-        {"OutOfWater", [] { return splash("OutOfWater", false); }},
-        {"Highscore", [] { return highscore(); }},
-        {"Fireworks", [] { return fireworks(); }},
-        {"Backflip", [] { return backflip(); }},
-        {"EnterWater", [] { return splash("EnterWater", true); }},
-        {"SmallClaps", [] { return claps("SmallClaps", 3, 6, false, 61); }},
-        {"MediumClaps", [] { return claps("MediumClaps", 6, 9, false, 67); }},
-        {"BigClaps", [] { return claps("BigClaps", 12, 14, true, 71); }},
-        {"Death", [] { return death(); }},
-        {"Coin", [] { return coin(); }},
-        {"HitDrone", [] { return hitDrone(); }},
-    };
-    Bank out;
-    for (const auto& [name, make] : makers) out.clips.emplace_back(name, make());
-    return out;
+size_t makerIndex(std::string_view name) {
+    for (size_t i = 0; i < kClipCount; ++i)
+        if (kMakers[i].first == name) return i;
+    return kClipCount;
 }
 
-std::shared_future<std::shared_ptr<const Bank>>& bankFuture() {
-    static std::shared_future<std::shared_ptr<const Bank>> future =
-        std::async(std::launch::async, [] { return std::make_shared<const Bank>(makeBank()); }).share();
-    return future;
+// Clips made by the worker, each published as soon as it is done; stand-ins made on first use.
+struct Clips {
+    std::mutex mutex;
+    std::array<sd::ClipPtr, kClipCount> made;
+    std::array<sd::ClipPtr, kClipCount> standIns;
+    std::thread worker;
+    bool started = false;
+    ~Clips() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+Clips& clips() {
+    static Clips c;
+    return c;
 }
 
-const Bank& bank() { return *bankFuture().get(); }
+// One clip after another on one worker thread, after the first frame: only one clip's working
+// buffers are alive at a time, and the game is running meanwhile. The worker's heap goes back to
+// the system at the end, so the working memory does not stay resident.
+void makeInBackground() {
+    for (size_t i = 0; i < kClipCount; ++i) {
+        sd::ClipPtr clip = kMakers[i].second();
+        std::lock_guard lock(clips().mutex);
+        clips().made[i] = std::move(clip);
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+sd::ClipPtr standIn(size_t index) {
+    Clips& c = clips();
+    if (!c.standIns[index]) {
+        t_measureOnly = true;
+        c.standIns[index] = kMakers[index].second();
+        t_measureOnly = false;
+    }
+    return c.standIns[index];
+}
+
+// The clip for a sound about to play: a stand-in where nothing can be heard, else the made clip,
+// or null while it is still being made.
+sd::ClipPtr clipFor(size_t index) {
+    sd::Engine* engine = sd::Engine::current();
+    auto* audio = engine ? engine->system<sd::AudioSystem>() : nullptr;
+    if (!audio || !audio->audible()) return standIn(index);
+    Clips& c = clips();
+    std::lock_guard lock(c.mutex);
+    return c.made[index];
+}
 
 } // namespace
 
-void prepareGameSounds() { (void)bankFuture(); }
+void prepareGameSounds() {
+    Clips& c = clips();
+    std::lock_guard lock(c.mutex);
+    if (c.started) return;
+    c.started = true;
+    c.worker = std::thread(makeInBackground);
+}
 
 std::vector<Sound> gameSoundTable() {
     std::vector<Sound> out;
     for (std::string_view name : kSoundNames) {
         Sound s;
         s.name = std::string(name);
-        s.volume = Bank::volumeOf(name);
-        s.load = [key = s.name]() -> sd::ClipPtr {
-            for (const auto& [n, clip] : bank().clips)
-                if (n == key) return clip;
-            return nullptr;
-        };
+        s.volume = volumeOf(name);
+        s.load = [index = makerIndex(name)] { return clipFor(index); };
         out.push_back(std::move(s));
     }
     return out;
 }
 
 std::vector<Sound> gameSounds() {
-    const Bank& b = bank();
+    Clips& c = clips();
+    {
+        std::unique_lock lock(c.mutex);
+        if (c.worker.joinable()) {
+            lock.unlock();
+            c.worker.join(); // the clips it is making are the ones handed out here
+        }
+    }
     std::vector<Sound> out;
-    out.reserve(b.clips.size());
-    for (const auto& [name, clip] : b.clips) {
+    out.reserve(kClipCount);
+    for (size_t i = 0; i < kClipCount; ++i) {
+        std::lock_guard lock(c.mutex);
+        if (!c.made[i]) c.made[i] = kMakers[i].second();
         Sound s;
-        s.name = std::string(name);
-        s.clip = clip;
-        s.volume = b.volumeOf(name);
+        s.name = std::string(kMakers[i].first);
+        s.clip = c.made[i];
+        s.volume = volumeOf(s.name);
         out.push_back(std::move(s));
     }
     return out;

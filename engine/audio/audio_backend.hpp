@@ -18,6 +18,8 @@ public:
     virtual void stop(int voice) = 0;
     virtual void setVolume(int voice, float volume) = 0;
     virtual void pause(bool paused) = 0;
+    // False for a device nobody can hear: clips need not be made for it.
+    virtual bool audible() const { return true; }
 };
 
 class NullAudioBackend final : public AudioBackend {
@@ -26,6 +28,7 @@ public:
     void stop(int) override {}
     void setVolume(int, float) override {}
     void pause(bool) override {}
+    bool audible() const override { return false; }
 };
 
 } // namespace sd

@@ -10,7 +10,13 @@ std::atomic<uint64_t> s_nextClipId{1};
 }
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples)
-    : m_name(std::move(name)), m_samples(std::move(samples)), m_id(s_nextClipId++) {}
+    : m_name(std::move(name)), m_samples(std::move(samples)), m_length(m_samples.size()), m_id(s_nextClipId++) {}
+
+ClipPtr AudioClip::standIn(std::string name, size_t sampleCount) {
+    auto clip = std::make_shared<AudioClip>(std::move(name), std::vector<int16_t>{});
+    clip->m_length = sampleCount;
+    return clip;
+}
 
 ClipPtr AudioClip::make(std::string name, std::vector<int16_t> samples) {
     return std::make_shared<const AudioClip>(std::move(name), std::move(samples));

@@ -20,16 +20,21 @@ public:
     static ClipPtr make(std::string name, std::vector<int16_t> samples);
     // Samples in [-1, 1]; anything beyond is clipped.
     static ClipPtr fromFloat(std::string name, const std::vector<float>& samples);
+    // A clip of that length with no samples, for where nothing can be heard (headless, no
+    // device): voices start and end as with the real clip, and nothing was synthesised.
+    static ClipPtr standIn(std::string name, size_t sampleCount);
 
     const std::string& name() const { return m_name; }
     const std::vector<int16_t>& samples() const { return m_samples; }
     size_t sampleCount() const { return m_samples.size(); }
-    double duration() const { return double(m_samples.size()) / kSampleRate; }
+    double duration() const { return double(m_length) / kSampleRate; }
+    bool isStandIn() const { return m_length != m_samples.size(); }
     uint64_t id() const { return m_id; }
 
 private:
     std::string m_name;
     std::vector<int16_t> m_samples;
+    size_t m_length;
     uint64_t m_id;
 };
 

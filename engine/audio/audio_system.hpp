@@ -44,6 +44,9 @@ public:
     int activeVoices() const;
     int activeVoices(std::string_view clip) const;
     bool deviceOpen() const { return m_deviceOpen; }
+    // Whether sound can be heard: a real device, open or still to be opened. Clips are made only
+    // then; elsewhere stand-ins of the same lengths do.
+    bool audible() const { return m_backend->audible(); }
     double audioTime() const { return m_clock; }
 
     using Recorder = std::function<void(const AudioEvent&)>;

@@ -221,19 +221,26 @@ std::vector<Note> notes(std::string_view text, float defaultBeats) {
     return out;
 }
 
-ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
-    if (!(bpm > 0)) {
-        Log::warn("synth: phrase \"" + name + "\" needs a positive tempo; 120 bpm instead");
-        bpm = 120;
-    }
-    double secondsPerBeat = 60.0 / bpm;
+size_t sampleCount(const Tone& tone) { return samplesFor(tone.seconds); }
+
+size_t phraseSampleCount(float bpm, const std::vector<Voice>& voices) {
+    if (!(bpm > 0)) bpm = 120;
     double longest = 0;
     for (const auto& v : voices) {
         double beats = 0;
         for (const auto& n : v.notes) beats += std::max(0.0f, n.beats);
         longest = std::max(longest, beats);
     }
-    std::vector<float> out(samplesFor(float(longest * secondsPerBeat)), 0.0f);
+    return samplesFor(float(longest * 60.0 / bpm));
+}
+
+ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
+    if (!(bpm > 0)) {
+        Log::warn("synth: phrase \"" + name + "\" needs a positive tempo; 120 bpm instead");
+        bpm = 120;
+    }
+    double secondsPerBeat = 60.0 / bpm;
+    std::vector<float> out(phraseSampleCount(bpm, voices), 0.0f);
     for (const auto& v : voices) {
         double beat = 0;
         Tone t;

@@ -36,6 +36,8 @@ struct Tone {
 
 // Float samples at AudioClip::kSampleRate.
 std::vector<float> render(const Tone& tone);
+// How many samples render(tone) gives, without rendering.
+size_t sampleCount(const Tone& tone);
 ClipPtr clip(std::string name, const Tone& tone);
 
 ClipPtr tone(std::string name, float hz, float seconds, Wave wave = Wave::Sine, Envelope envelope = {},
@@ -74,5 +76,7 @@ struct Voice {
 };
 // Lasts exactly the longest voice's beats at `bpm`; shorter voices are silent at the end.
 ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices);
+// How many samples phrase() gives, without rendering.
+size_t phraseSampleCount(float bpm, const std::vector<Voice>& voices);
 
 } // namespace sd::synth

@@ -1,6 +1,7 @@
 #include "engine/core/log.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -12,6 +13,8 @@ struct LogState {
     LogLevel fileLevel = LogLevel::Info;
     bool toStderr = true;
     std::ofstream file;
+    std::string path;
+    uintmax_t fileBytes = 0, maxBytes = 0;
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextId = 1;
 };
@@ -28,6 +31,15 @@ const char* tag(LogLevel level) {
     default: return "";
     }
 }
+// The full file becomes the one old file (replacing the previous one) and a new file starts, so
+// the log never holds more than twice its bound on disk.
+void rotate(LogState& s) {
+    s.file.close();
+    std::error_code ec;
+    std::filesystem::rename(s.path, s.path + ".1", ec);
+    s.file.open(s.path, ec ? std::ios::app : std::ios::trunc);
+    s.fileBytes = ec ? s.fileBytes : 0;
+}
 } // namespace
 
 void Log::write(LogLevel level, std::string_view line) {
@@ -38,6 +50,8 @@ void Log::write(LogLevel level, std::string_view line) {
     if (s.file.is_open() && level >= s.fileLevel) {
         s.file << '[' << tag(level) << "] " << line << '\n';
         s.file.flush();
+        s.fileBytes += std::char_traits<char>::length(tag(level)) + line.size() + 4;
+        if (s.fileBytes >= s.maxBytes) rotate(s);
     }
     if (level < s.level) return;
     for (auto& [id, sink] : s.sinks) sink(level, line);
@@ -56,11 +70,18 @@ bool Log::parseLevel(std::string_view name, LogLevel& out) {
     return false;
 }
 
-void Log::attachFile(const std::string& path) {
+void Log::attachFile(const std::string& path, uintmax_t maxBytes) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    s.path = path;
+    s.maxBytes = maxBytes > 0 ? maxBytes : 1;
+    if (path.empty()) return;
+    std::error_code ec;
+    s.fileBytes = std::filesystem::file_size(path, ec);
+    if (ec) s.fileBytes = 0;
+    s.file.open(path, std::ios::app);
+    if (s.fileBytes >= s.maxBytes) rotate(s);
 }
 
 void Log::setStderr(bool on) { std::lock_guard lock(state().mutex); state().toStderr = on; }

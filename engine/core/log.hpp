@@ -1,7 +1,9 @@
 #pragma once
 // The diagnostic log: plain lines to stderr and, once a file is attached, to the log file. Each
 // has its own level, so the file can keep more than the console shows; sinks get what the
-// console would. Tests capture lines to check that a fault was reported exactly once.
+// console would. The file stays under kLogFileBytes: past that it becomes PATH.1 (one old file
+// kept). Tests capture lines to check that a fault was reported exactly once.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,7 +27,10 @@ public:
     static void setFileLevel(LogLevel level);
     static bool parseLevel(std::string_view name, LogLevel& out);
     // Appends every line to this file as well (the data folder's log). Empty path detaches.
-    static void attachFile(const std::string& path);
+    // Once the file reaches maxBytes it is kept as PATH.1 (replacing the older one) and a fresh
+    // file starts, so the log stays bounded across runs.
+    static constexpr uintmax_t kLogFileBytes = 512 * 1024;
+    static void attachFile(const std::string& path, uintmax_t maxBytes = kLogFileBytes);
     static void setStderr(bool on);
 
     using Sink = std::function<void(LogLevel, std::string_view)>;

@@ -461,6 +461,7 @@ bool PrefsStore::flush() {
         return false;
     }
     if (!hasPendingChanges()) return true;
+    ++m_writes;
     bool ok = sqlite3_step(m_begin) == SQLITE_DONE && writeChanges() && sqlite3_step(m_commit) == SQLITE_DONE;
     std::string error = ok ? std::string() : sqlite3_errmsg(m_db);
     int code = ok ? SQLITE_OK : sqlite3_errcode(m_db);

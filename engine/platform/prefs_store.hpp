@@ -66,6 +66,8 @@ public:
         PrefsStore& m_store;
     };
     bool hasPendingChanges() const { return m_clearPending || !m_dirty.empty(); }
+    // Flushes that wrote something, for measures that set their cost apart.
+    uint64_t writes() const { return m_writes; }
     // Folds the write-ahead log into the file; done at quiet moments so flushes stay cheap.
     void checkpoint();
     // False when the file could not be used: values then live in memory only.
@@ -117,6 +119,7 @@ private:
     bool m_flushHeld = false;
     bool m_replacing = false;
     int m_transactionDepth = 0;
+    uint64_t m_writes = 0;
     bool m_registered = false;
     int m_walFrames = 0;
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.hpp"
 
-#include <SDL_ttf.h>
+#include "engine/render/ttf_library.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,16 +25,13 @@ std::shared_ptr<FontLibrary> FontLibrary::shared() {
     return lib;
 }
 
-FontLibrary::FontLibrary() {
-    if (TTF_Init() == 0) m_ttfStarted = true;
-    else Log::error(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
-}
+FontLibrary::FontLibrary() = default;
 
 FontLibrary::~FontLibrary() {
     if (m_opener.joinable()) m_opener.join();
-    if (m_regular) TTF_CloseFont(m_regular);
-    if (m_bold) TTF_CloseFont(m_bold);
-    if (m_ttfStarted) TTF_Quit();
+    if (m_regular) ttfLibrary()->closeFont(m_regular);
+    if (m_bold) ttfLibrary()->closeFont(m_bold);
+    if (m_ttfStarted) ttfLibrary()->quit();
 }
 
 std::string FontLibrary::fontPath(bool bold) {
@@ -44,7 +41,7 @@ std::string FontLibrary::fontPath(bool bold) {
 }
 
 void FontLibrary::openInBackground() {
-    if (m_ttfStarted && !m_opener.joinable()) m_opener = std::thread([this] { open(); });
+    if (!m_opener.joinable()) m_opener = std::thread([this] { open(); });
 }
 
 bool FontLibrary::open() {
@@ -53,25 +50,31 @@ bool FontLibrary::open() {
 }
 
 void FontLibrary::openFaces() {
-    if (!m_ttfStarted) return;
+    const TtfLibrary* ttf = ttfLibrary();
+    if (!ttf) return;
+    if (ttf->init() != 0) {
+        Log::error(std::string("text cannot be drawn: SDL_ttf did not start: ") + TTF_GetError());
+        return;
+    }
+    m_ttfStarted = true;
     std::string regular = fontPath(false), bold = fontPath(true);
     if (!std::filesystem::exists(regular) || !std::filesystem::exists(bold)) {
         Log::error("text cannot be drawn: the font DejaVu Sans is missing (looked for " + regular + " and " + bold +
                    "); install Debian's fonts-dejavu-core");
         return;
     }
-    m_regular = TTF_OpenFont(regular.c_str(), 32);
-    m_bold = TTF_OpenFont(bold.c_str(), 32);
+    m_regular = ttf->openFont(regular.c_str(), 32);
+    m_bold = ttf->openFont(bold.c_str(), 32);
     if (!m_regular || !m_bold) {
         Log::error(std::string("text cannot be drawn: DejaVu Sans does not open: ") + TTF_GetError() +
                    " (Debian's fonts-dejavu-core has the files)");
-        if (m_regular) TTF_CloseFont(m_regular);
-        if (m_bold) TTF_CloseFont(m_bold);
+        if (m_regular) ttf->closeFont(m_regular);
+        if (m_bold) ttf->closeFont(m_bold);
         m_regular = m_bold = nullptr;
         return;
     }
-    TTF_SetFontHinting(m_regular, TTF_HINTING_LIGHT);
-    TTF_SetFontHinting(m_bold, TTF_HINTING_LIGHT);
+    ttf->setFontHinting(m_regular, TTF_HINTING_LIGHT);
+    ttf->setFontHinting(m_bold, TTF_HINTING_LIGHT);
 }
 
 bool FontLibrary::available() { return open(); }
@@ -84,7 +87,7 @@ TTF_Font* FontLibrary::font(bool bold, int pixelSize) {
     int& current = bold ? m_boldSize : m_regularSize;
     int size = pixelSize < 1 ? 1 : pixelSize;
     if (current != size) {
-        if (TTF_SetFontSize(f, size) != 0) {
+        if (ttfLibrary()->setFontSize(f, size) != 0) {
             current = 0;
             return nullptr;
         }

@@ -2,9 +2,9 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/font_library.hpp"
+#include "engine/render/ttf_library.hpp"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +86,7 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
                 SDL_FreeSurface(s);
             }
         } else if (TTF_Font* font = m_fonts ? m_fonts->font(r.bold, r.pixelSize) : nullptr) {
-            size.drawn = TTF_SizeUTF8(font, m_probe.text.c_str(), &size.width, &size.height) == 0 && size.width > 0;
+            size.drawn = ttfLibrary()->sizeUtf8(font, m_probe.text.c_str(), &size.width, &size.height) == 0 && size.width > 0;
         }
         it = m_sizes.emplace(m_probe, size).first;
     }
@@ -101,12 +101,13 @@ SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb) {
     if (!font) return nullptr;
     const SDL_Color colour{Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)};
     bool multiline = key.wrapWidth > 0 || key.text.find('\n') != std::string::npos;
-    if (!multiline) return TTF_RenderUTF8_Blended(font, key.text.c_str(), colour);
+    const TtfLibrary* ttf = ttfLibrary(); // bound: the font came from it
+    if (!multiline) return ttf->renderBlended(font, key.text.c_str(), colour);
     int align = key.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                 : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                 : TTF_WRAPPED_ALIGN_CENTER;
-    TTF_SetFontWrappedAlign(font, align);
-    return TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), colour, Uint32(key.wrapWidth));
+    ttf->setFontWrappedAlign(font, align);
+    return ttf->renderBlendedWrapped(font, key.text.c_str(), colour, Uint32(key.wrapWidth));
 }
 
 namespace {

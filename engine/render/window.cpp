@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace sd {
 
@@ -150,15 +152,21 @@ double Window::pace(int targetFrameRate) {
         double period = 1.0 / targetFrameRate;
         m_nextDue += period;
         if (m_nextDue < t - period) m_nextDue = t; // fell behind: do not rush to catch up
-        while ((t = now()) < m_nextDue) {
-            double wait = m_nextDue - t;
-            if (wait > 0.002) SDL_Delay(Uint32((wait - 0.001) * 1000.0));
-        }
+        // One sleep to the due time: the kernel wakes us within a fraction of a millisecond, and
+        // the frame's own delta absorbs that, so there is nothing to gain by spinning the rest.
+        if (m_nextDue > t) std::this_thread::sleep_for(std::chrono::duration<double>(m_nextDue - t));
     }
     uint64_t tick = SDL_GetPerformanceCounter();
     double dt = double(tick - m_lastTick) / freq;
     m_lastTick = tick;
     return std::clamp(dt, 0.0, 0.1);
+}
+
+void Window::restartPacing() { m_lastTick = 0; }
+
+void Window::waitForEvent(Engine& engine) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 250)) m_events.handle(e, engine);
 }
 
 } // namespace sd

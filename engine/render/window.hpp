@@ -49,6 +49,10 @@ public:
     // Waits until the next frame is due at `targetFrameRate` (none when 0 or less) and returns the
     // seconds since the previous call, at most 0.1 so a stall does not leap the game ahead.
     double pace(int targetFrameRate);
+    // The next pace() starts afresh (after a pause) instead of measuring the time since the last.
+    void restartPacing();
+    // Sleeps until an event arrives (or a quarter second passes) and handles it.
+    void waitForEvent(Engine& engine);
 
     WindowEvents& events() { return m_events; }
     Vec2 size() const;

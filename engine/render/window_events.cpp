@@ -43,6 +43,11 @@ void WindowEvents::releaseAll(Engine& engine) {
     if (wasHeld) engine.input().pointerUp(m_position);
 }
 
+void WindowEvents::setHidden(bool hidden, Engine& engine) {
+    if (hidden) releaseAll(engine);
+    m_pause.set(AppPauseRule::Reason::Hidden, hidden, engine);
+}
+
 void WindowEvents::handle(const SDL_Event& e, Engine& engine) {
     bool wasHeld = held();
     switch (e.type) {
@@ -105,22 +110,34 @@ void WindowEvents::handle(const SDL_Event& e, Engine& engine) {
     }
     case SDL_APP_WILLENTERBACKGROUND:
         releaseAll(engine);
-        engine.setAppPaused(true);
+        m_pause.set(AppPauseRule::Reason::Background, true, engine);
         return;
     case SDL_APP_DIDENTERFOREGROUND:
-        engine.setAppPaused(false);
+        m_pause.set(AppPauseRule::Reason::Background, false, engine);
         return;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
             releaseAll(engine);
-            engine.setAppPaused(true);
+            m_pause.set(AppPauseRule::Reason::Minimised, true, engine);
             return;
         case SDL_WINDOWEVENT_RESTORED:
-            engine.setAppPaused(false);
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            m_pause.set(AppPauseRule::Reason::Minimised, false, engine);
+            return;
+        case SDL_WINDOWEVENT_HIDDEN:
+            releaseAll(engine);
+            m_pause.set(AppPauseRule::Reason::Hidden, true, engine);
+            return;
+        case SDL_WINDOWEVENT_SHOWN:
+            m_pause.set(AppPauseRule::Reason::Hidden, false, engine);
             return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             releaseAll(engine); // a button released outside the window never reports
+            m_pause.set(AppPauseRule::Reason::Unfocused, true, engine);
+            return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m_pause.set(AppPauseRule::Reason::Unfocused, false, engine);
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:

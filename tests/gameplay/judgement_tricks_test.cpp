@@ -210,7 +210,7 @@ TEST(JudgementTricks, TwoQuickCoinsPayAtOnceAndEachIconShowsTheRunningTotal) {
     t.h().step(60);
     int icons = 0;
     for (sd::SceneObject* o : p.gameUI->children())
-        if (o->alive() && o->name() == p.backflipCoin->name() && o != p.backflipCoin.get()) ++icons;
+        if (o->alive() && o->activeSelf() && o->name() == p.backflipCoin->name() && o != p.backflipCoin.get()) ++icons;
     EXPECT_EQ(icons, 0);
 }
 

@@ -86,4 +86,33 @@ TEST_F(FadeTextTest, WithoutATextItSaysSoAndStillGoesOnTime) {
     EXPECT_EQ(log.count("has no world text"), 1);
 }
 
+// A pooled text goes inactive on the frame a plain one is removed, and a reuse is the same fade
+// again: its first colour, a fresh rise from where it is placed, gone after as many frames.
+TEST_F(FadeTextTest, APooledTextFadesTheSameEachTimeItIsReused) {
+    sd::Color gold{1, 0.8f, 0.2f, 1};
+    sd::SceneObject* o = makeText(gold);
+    o->getComponent<FadeText>()->recycle = true;
+    auto fadeFrames = [&] {
+        for (int frame = 1; frame <= 400; ++frame) {
+            engine.frame();
+            if (!o->activeSelf()) return frame;
+        }
+        return 0;
+    };
+    int first = fadeFrames();
+    EXPECT_EQ(first, framesToRemoval(makeText(gold)));
+    ASSERT_TRUE(o->alive());
+
+    o->transform().setPosition({3, 40, 0});
+    o->setActive(true);
+    sd::SceneObject* fresh = makeText(gold);
+    fresh->transform().setPosition({3, 40, 0});
+    auto* text = o->getComponent<sd::WorldText>();
+    EXPECT_FLOAT_EQ(text->color().a, 1.0f);
+    engine.runFrames(60);
+    EXPECT_FLOAT_EQ(o->transform().position().y, fresh->transform().position().y) << "rises from its new place only";
+    EXPECT_FLOAT_EQ(text->color().a, fresh->getComponent<sd::WorldText>()->color().a);
+    EXPECT_EQ(60 + fadeFrames(), first);
+}
+
 } // namespace

@@ -55,6 +55,70 @@ TEST(SoundTable, ClipsAreMadeOncePerRun) {
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].clip, b[i].clip) << a[i].name;
 }
 
+// Where nothing can be heard the level's table hands out stand-ins: no samples were made, and
+// each lasts exactly as long as its real clip, so a headless play keeps every voice's timing.
+TEST(SoundTable, WithoutADeviceTheLevelsTableGivesStandInsOfTheRealLengths) {
+    sd::Engine engine;
+    engine.addSystem<sd::AudioSystem>(); // the null device
+    auto real = gameSounds();
+    auto table = gameSoundTable();
+    ASSERT_EQ(table.size(), real.size());
+    for (const Sound& s : table) {
+        auto it = std::find_if(real.begin(), real.end(), [&](const Sound& r) { return r.name == s.name; });
+        ASSERT_NE(it, real.end()) << s.name;
+        ASSERT_FALSE(s.clip) << s.name << " is taken at its first play";
+        sd::ClipPtr clip = s.load();
+        ASSERT_TRUE(clip) << s.name;
+        EXPECT_TRUE(clip->isStandIn()) << s.name;
+        EXPECT_EQ(clip->sampleCount(), 0u) << s.name;
+        EXPECT_DOUBLE_EQ(clip->duration(), it->clip->duration()) << s.name;
+    }
+}
+
+// An audible device whose clips are not made yet: no frame waits. A one-shot is skipped with one
+// debug line and no voice; a loop starts at the first frame its clip is there.
+TEST(SoundManagerWaiting, AOneShotNotMadeIsSkippedAndALoopStartsWhenItsClipIsMade) {
+    struct Audible : sd::AudioBackend {
+        void play(int, const sd::ClipPtr&, float, float, bool) override {}
+        void stop(int) override {}
+        void setVolume(int, float) override {}
+        void pause(bool) override {}
+    };
+    sd::Engine engine;
+    auto* audio = engine.addSystem<sd::AudioSystem>(std::make_unique<Audible>());
+    sd::ClipPtr ready;
+    engine.registerScene(0, "sounds", [&](sd::Scene& scene) {
+        auto* m = scene.createObject("Sounds")->addComponent<SoundMananger>();
+        for (const char* name : {"Coin", "Music1"}) {
+            Sound s;
+            s.name = name;
+            s.load = [&ready] { return ready; };
+            m->sounds.push_back(std::move(s));
+        }
+    });
+    engine.loadSceneImmediately(0);
+    engine.frame();
+    sd::AudioRecorder ear(*audio);
+    sd::LogLevel saved = sd::Log::level();
+    sd::Log::setLevel(sd::LogLevel::Debug);
+    sd::LogCapture log;
+    SoundMananger::instance->Play("Coin", 1);
+    SoundMananger::instance->PlayLoop("Music1", 1);
+    engine.runFrames(3);
+    sd::Log::setLevel(saved);
+    EXPECT_EQ(log.count("\"Coin\" is not made yet"), 1);
+    EXPECT_TRUE(ear.events().empty());
+
+    ready = sd::AudioClip::make("Music1", std::vector<int16_t>(4410, 100));
+    engine.frame();
+    EXPECT_EQ(ear.plays("Music1"), 1);
+    ASSERT_NE(ear.lastPlay("Music1"), nullptr);
+    EXPECT_TRUE(ear.lastPlay("Music1")->loop);
+    EXPECT_EQ(ear.plays("Coin"), 0) << "a skipped one-shot does not play late";
+    engine.runFrames(3);
+    EXPECT_EQ(ear.plays("Music1"), 1) << "the loop starts once";
+}
+
 struct SoundScene : ::testing::Test {
     sd::Engine engine;
     sd::AudioSystem* audio = nullptr;

@@ -195,6 +195,44 @@ TEST_F(WindowEventsTest, BackgroundMinimiseAndRestorePauseAndResumeTheAppAndQuit
     EXPECT_TRUE(engine.quitRequested());
 }
 
+// The pause holds while any reason does (a hidden tab that also lost focus stays paused until
+// both are over), and the engine hears one pause and one resume however many reasons overlap.
+TEST_F(WindowEventsTest, TheAppStaysPausedWhileAnyReasonHolds) {
+    Paused* probe = nullptr;
+    engine.registerScene(0, "t", [&](Scene& s) { probe = s.createObject("p")->addComponent<Paused>(); });
+    engine.loadSceneImmediately(0);
+    frame();
+    struct Step {
+        Uint8 event;
+        bool paused;
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, true},  {SDL_WINDOWEVENT_HIDDEN, true},   {SDL_WINDOWEVENT_MINIMIZED, true},
+        {SDL_WINDOWEVENT_SHOWN, true},       {SDL_WINDOWEVENT_RESTORED, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_HIDDEN, true},      {SDL_WINDOWEVENT_SHOWN, false},   {SDL_WINDOWEVENT_MINIMIZED, true},
+        {SDL_WINDOWEVENT_MAXIMIZED, false},
+    };
+    for (const Step& s : steps) {
+        feed({windowEvent(s.event)});
+        EXPECT_EQ(engine.appPaused(), s.paused) << "after window event " << int(s.event);
+        EXPECT_EQ(events.pauseRule().paused(), s.paused);
+    }
+    EXPECT_EQ(probe->calls, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+// A browser tab reports its hiding outside SDL's events; a focus event meanwhile must not resume.
+TEST_F(WindowEventsTest, AHiddenTabReportedByThePageStaysPausedUntilItShowsAgain) {
+    engine.registerScene(0, "t", [](Scene&) {});
+    engine.loadSceneImmediately(0);
+    frame();
+    events.setHidden(true, engine);
+    EXPECT_TRUE(engine.appPaused());
+    feed({windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    EXPECT_TRUE(engine.appPaused());
+    events.setHidden(false, engine);
+    EXPECT_FALSE(engine.appPaused());
+}
+
 TEST_F(WindowEventsTest, AGamepadsButtonAndTriggersSteerLikeTheSpaceBar) {
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;

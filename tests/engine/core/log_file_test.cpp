@@ -1,0 +1,66 @@
+// The log file stays bounded: a full file becomes the one old file and a fresh one starts, at
+// attach (an earlier run's full log) and while writing; nothing but the oldest lines is lost.
+#include "engine/core/log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace sd;
+
+namespace {
+
+struct LogFileTest : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("splashdown-log-" + std::to_string(::getpid()));
+    fs::path path = dir / "game.log";
+    LogLevel saved = Log::level();
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Log::setLevel(LogLevel::Info);
+        Log::setStderr(false);
+    }
+    void TearDown() override {
+        Log::attachFile("");
+        Log::setStderr(true);
+        Log::setLevel(saved);
+        fs::remove_all(dir);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(LogFileTest, AFullFileBecomesTheOneOldFileAndTheNewestLinesAreKept) {
+    Log::attachFile(path.string(), 200);
+    for (int i = 0; i < 100; ++i) Log::info("line " + std::to_string(i) + " of the run");
+    EXPECT_LE(fs::file_size(path), 200u);
+    EXPECT_LE(fs::file_size(path.string() + ".1"), 200u + 40);
+    EXPECT_FALSE(fs::exists(path.string() + ".2"));
+    std::string newest = read(path) + read(path.string() + ".1");
+    EXPECT_NE(newest.find("line 99 of"), std::string::npos);
+    EXPECT_NE(read(path.string() + ".1").find("[info] line"), std::string::npos);
+    EXPECT_EQ(newest.find("line 0 of"), std::string::npos) << "the oldest lines go";
+}
+
+TEST_F(LogFileTest, AnEarlierRunsFullLogIsSetAsideAtAttachAndASmallOneIsAppendedTo) {
+    std::ofstream(path) << std::string(300, 'x') << "\n";
+    Log::attachFile(path.string(), 200);
+    Log::info("fresh");
+    EXPECT_EQ(read(path), "[info] fresh\n");
+    EXPECT_EQ(read(path.string() + ".1").size(), 301u);
+
+    Log::attachFile(path.string(), 200);
+    Log::info("again");
+    EXPECT_EQ(read(path), "[info] fresh\n[info] again\n");
+}
+
+} // namespace
