@@ -1,5 +1,6 @@
 #include "app/replay.hpp"
 
+#include "engine/core/file_text.hpp"
 #include "app/program.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -67,13 +68,6 @@ json endState(sd::Engine& engine) {
     return end;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 class ReplayRecorder : public sd::EngineSystem {
@@ -110,7 +104,7 @@ ReplayRecorder* startRecording(sd::Engine& engine, const Options& o, const std::
                                const std::string& dataDir) {
     std::ofstream out(o.record, std::ios::binary | std::ios::trunc);
     if (!out) throw StartupError("cannot write the record " + o.record);
-    json settings = json::parse(readAll(settingsPath), nullptr, false);
+    json settings = json::parse(sd::readFileText(settingsPath).value_or(""), nullptr, false);
     if (settings.is_discarded()) throw StartupError("cannot read the settings in force, " + settingsPath);
     auto clock = std::make_unique<FrameClock>(sd::Platform::setClock(std::make_unique<sd::SystemClock>()));
     FrameClock* frameClock = clock.get();
@@ -135,7 +129,7 @@ ReplayRecorder* startRecording(sd::Engine& engine, const Options& o, const std::
     json files = json::object();
     for (const char* name : kSettingsFiles) {
         std::string path = dataDir + "/" + name;
-        if (fs::is_regular_file(path)) files[name] = readAll(path);
+        if (fs::is_regular_file(path)) files[name] = sd::readFileText(path).value_or("");
     }
     header["files"] = files;
     if (!o.settingsUrl.empty())

@@ -1,5 +1,6 @@
 // The simulator's report: per-play figures reduced to small tables, drawn by gnuplot as SVG and
 // laid inline into one HTML file with the summary.
+#include "engine/core/file_text.hpp"
 #include "app/simulator.hpp"
 
 #include <algorithm>
@@ -182,13 +183,6 @@ std::string htmlEscape(const std::string& s) {
     return o;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 bool writeReport(const std::string& dir, const Run& run, const std::vector<PlayRow>& rows, std::ostream& err) {
@@ -230,7 +224,7 @@ bool writeReport(const std::string& dir, const Run& run, const std::vector<PlayR
     }
     h << "</table>\n";
     for (const Plot& p : plots()) {
-        std::string svg = readAll(data + "/" + p.file + ".svg");
+        std::string svg = sd::readFileText(data + "/" + p.file + ".svg").value_or("");
         auto start = svg.find("<svg");
         h << "<h2>" << p.title << "</h2>\n" << (start == std::string::npos ? "" : svg.substr(start)) << "\n";
     }

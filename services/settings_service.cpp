@@ -1,6 +1,7 @@
 #include "services/settings_service.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/file_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/http_client.hpp"
 #include "engine/platform/platform.hpp"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -58,15 +60,6 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
         ::close(dfd);
     }
     return true;
-}
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return !in.bad();
 }
 
 using HttpResult = sd::HttpResponse;
@@ -180,11 +173,12 @@ void RemoteSettingsService::runRequest(int64_t startedMs) {
 }
 
 void RemoteSettingsService::restoreServerCopy() {
-    std::string path = filePath(kServerCopyFile), body;
-    if (path.empty() || !readFile(path, body)) return;
+    std::string path = filePath(kServerCopyFile);
+    std::optional<std::string> body = path.empty() ? std::nullopt : sd::readFileText(path);
+    if (!body) return;
     std::string fault;
     FillReport report;
-    if (auto kept = parseAnswer(body, m_local.get(), fault, report)) {
+    if (auto kept = parseAnswer(*body, m_local.get(), fault, report)) {
         m_current = std::move(kept);
         if (!report.clean()) sd::Log::debug(std::string(kLog) + "the kept server copy was repaired: " + report.summary());
         return;
@@ -194,9 +188,10 @@ void RemoteSettingsService::restoreServerCopy() {
 }
 
 void RemoteSettingsService::restoreLastRequest() {
-    std::string path = filePath(kLastRequestFile), text;
-    if (path.empty() || !readFile(path, text)) return;
-    auto state = nlohmann::json::parse(text, nullptr, false);
+    std::string path = filePath(kLastRequestFile);
+    std::optional<std::string> text = path.empty() ? std::nullopt : sd::readFileText(path);
+    if (!text) return;
+    auto state = nlohmann::json::parse(*text, nullptr, false);
     if (state.is_object() && state.contains("lastRequestMs") && state["lastRequestMs"].is_number_integer()) {
         m_lastRequestMs = state["lastRequestMs"].get<int64_t>();
         return;

@@ -1,5 +1,6 @@
 // The economy simulator: what its players buy, the CSV it writes and reads back, the figures of
 // its summary, and whole seeded runs that must come out the same byte for byte.
+#include "engine/core/file_text.hpp"
 #include "app/pilot_skill.hpp"
 #include "app/simulator.hpp"
 #include "engine/platform/prefs_store.hpp"
@@ -99,13 +100,6 @@ std::map<std::string, std::string> summaryOf(const std::vector<sim::PlayRow>& ro
     return out;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 TEST(SimulatorCsv, RowsRoundTripAndForeignLinesAreRefused) {
@@ -178,17 +172,17 @@ TEST_F(SimulatorRun, SameSeedSameBytesAnotherSeedAnotherRun) {
     ASSERT_EQ(simulate(args, "two"), 0) << errors;
     args[5] = "6";
     ASSERT_EQ(simulate(args, "three"), 0) << errors;
-    std::string one = readAll((dir / "one/plays.csv").string());
+    std::string one = sd::readFileText((dir / "one/plays.csv").string()).value_or("");
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 1 + 2 * 3);
-    EXPECT_EQ(one, readAll((dir / "two/plays.csv").string()));
-    EXPECT_EQ(readAll((dir / "one/summary.csv").string()), readAll((dir / "two/summary.csv").string()));
-    EXPECT_NE(one, readAll((dir / "three/plays.csv").string()));
+    EXPECT_EQ(one, sd::readFileText((dir / "two/plays.csv").string()).value_or(""));
+    EXPECT_EQ(sd::readFileText((dir / "one/summary.csv").string()).value_or(""), sd::readFileText((dir / "two/summary.csv").string()).value_or(""));
+    EXPECT_NE(one, sd::readFileText((dir / "three/plays.csv").string()).value_or(""));
 }
 
 TEST_F(SimulatorRun, TwoSettingsFilesPlayTheSameSeedsSideBySide) {
     std::string shipped = std::string(SPLASHDOWN_SOURCE_DIR) + "/assets/settings/game_settings.json";
     ASSERT_EQ(simulate({"--players", "1", "--plays", "2", "--settings", shipped, "--settings", shipped}, "ab"), 0) << errors;
-    std::string csv = readAll((dir / "ab/plays.csv").string());
+    std::string csv = sd::readFileText((dir / "ab/plays.csv").string()).value_or("");
     std::istringstream in(csv);
     std::string line;
     std::getline(in, line);
@@ -196,7 +190,7 @@ TEST_F(SimulatorRun, TwoSettingsFilesPlayTheSameSeedsSideBySide) {
     while (std::getline(in, line)) (line[0] == 'A' ? a : b).push_back(line.substr(1));
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a, b); // the same tuning twice plays the same
-    EXPECT_NE(readAll((dir / "ab/summary.csv").string()).find("metric,A,B"), std::string::npos);
+    EXPECT_NE(sd::readFileText((dir / "ab/summary.csv").string()).value_or("").find("metric,A,B"), std::string::npos);
 }
 
 TEST_F(SimulatorRun, MergeRefusesMissingDoubledAndForeignShards) {
@@ -245,7 +239,7 @@ TEST_F(SimulatorRun, ProfilesEnterPerfectlyAsTheirShareSays) {
     for (const char* profile : {"novice", "average", "expert"}) {
         ASSERT_EQ(simulate({"--players", "8", "--plays", "12", "--profile", profile, "--settings", before}, profile), 0)
             << errors;
-        std::istringstream in(readAll((dir / profile / "summary.csv").string()));
+        std::istringstream in(sd::readFileText((dir / profile / "summary.csv").string()).value_or(""));
         std::string line;
         while (std::getline(in, line))
             if (line.rfind("perfect_entry_share,", 0) == 0) share[profile] = std::stod(line.substr(20));
@@ -266,7 +260,7 @@ TEST_F(SimulatorRun, PlayersStartFromACopyOfTheGivenStore) {
         ASSERT_TRUE(store.flush());
     }
     ASSERT_EQ(simulate({"--players", "1", "--plays", "1", "--start-store", start.string()}, "kept"), 0) << errors;
-    std::istringstream in(readAll((dir / "kept/plays.csv").string()));
+    std::istringstream in(sd::readFileText((dir / "kept/plays.csv").string()).value_or(""));
     std::string line;
     std::getline(in, line);
     ASSERT_TRUE(std::getline(in, line));

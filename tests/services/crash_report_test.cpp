@@ -1,5 +1,6 @@
 // Crash reporting end to end: a child process dies of a fatal signal and leaves a report; the
 // next start queues it as an analytics event and sets it aside.
+#include "engine/core/file_text.hpp"
 #include "engine/core/core.hpp"
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/crash/crash_handlers.hpp"
@@ -27,13 +28,6 @@ std::vector<fs::path> reportsIn(const fs::path& folder) {
     for (auto& e : fs::directory_iterator(folder, ec))
         if (e.is_regular_file() && e.path().filename().string().rfind("crash-", 0) == 0) found.push_back(e.path());
     return found;
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct CrashReportTest : ::testing::Test {
@@ -113,7 +107,7 @@ TEST_F(CrashReportTest, EachFatalSignalLeavesAReportAndStillEndsTheProcess) {
         EXPECT_EQ(WTERMSIG(status), signal);
         auto reports = reportsIn(crashDir);
         ASSERT_EQ(reports.size(), 1u);
-        auto report = CrashReports::parse(reports[0].filename().string(), readAll(reports[0]));
+        auto report = CrashReports::parse(reports[0].filename().string(), sd::readFileText(reports[0]).value_or(""));
         EXPECT_EQ(report.signalName, name);
         EXPECT_EQ(report.signalNumber, signal);
         EXPECT_EQ(report.session, "session-under-test");
