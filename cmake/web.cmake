@@ -22,7 +22,7 @@ function(splashdown_web_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page}" SUFFIX ".js")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web,worker
-    -sPTHREAD_POOL_SIZE=8
+    -sPTHREAD_POOL_SIZE=4
     -sFETCH=1
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
