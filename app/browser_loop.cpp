@@ -70,6 +70,11 @@ EMSCRIPTEN_KEEPALIVE const char* splashdown_ui_centre(const char* name) {
     return text.c_str();
 }
 
+// Whether the game's pointer is down now: the page's touch and mouse reach the engine's input.
+EMSCRIPTEN_KEEPALIVE int splashdown_pointer_held() {
+    return g_program && g_program->engine().input().held() ? 1 : 0;
+}
+
 // Step costs in ms since the last call, then forgets them.
 EMSCRIPTEN_KEEPALIVE const char* splashdown_step_costs() {
     static std::string text;
