@@ -2,6 +2,7 @@
 // replaced by numbers beyond a double or an int, wrong types, deep nesting. Each is either taken
 // as complete settings or refused with one line naming the file; nothing else escapes.
 #include "settings_fixture.hpp"
+#include "tests/support/fuzz_rounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@ using nlohmann::json;
 using namespace settings_test;
 
 namespace {
-
-// The rounds and seed of a bounded run; SPLASHDOWN_FUZZ_ROUNDS and SPLASHDOWN_FUZZ_SEED run it
-// longer or elsewhere (a failure names its round, which reruns with the same two).
-inline int fuzzRounds(int bounded) {
-    const char* v = std::getenv("SPLASHDOWN_FUZZ_ROUNDS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : bounded;
-}
-inline unsigned fuzzSeed(unsigned bounded) {
-    const char* v = std::getenv("SPLASHDOWN_FUZZ_SEED");
-    return v ? unsigned(std::strtoul(v, nullptr, 10)) : bounded;
-}
 
 const char* const kTokens[] = {"1e400", "-1e400", "1e-400", "1e308", "-2147483649", "2147483648", "9223372036854775808",
                                "-0", "0.5", "null", "true", "\"7\"", "[]", "{}", "[1e400]", "\"\\ud800\"", "NaN"};
@@ -72,8 +62,8 @@ std::string mutate(const std::string& shipped, std::mt19937& rng) {
 TEST(SettingsAssetFuzz, EveryMutationIsTakenWholeOrRefusedWithOneLineNamingTheFile) {
     const std::string shipped = readText(shippedAssetPath());
     ASSERT_FALSE(scalars(shipped).empty());
-    const int rounds = fuzzRounds(300);
-    std::mt19937 rng(fuzzSeed(1224));
+    const int rounds = fuzz::rounds(300);
+    std::mt19937 rng(fuzz::seed(1224));
     int refused = 0;
     for (int round = 0; round < rounds; ++round) {
         std::string text = mutate(shipped, rng);

@@ -7,6 +7,7 @@
 #include "services/settings_service.hpp"
 #include "settings/project_server_interface.hpp"
 #include "settings/server_object_factory.hpp"
+#include "tests/support/fuzz_rounds.hpp"
 
 #include <httplib.h>
 #include <gtest/gtest.h>
@@ -21,17 +22,6 @@ using nlohmann::json;
 using namespace settings_test;
 
 namespace {
-
-// The rounds and seed of a bounded run; SPLASHDOWN_FUZZ_ROUNDS and SPLASHDOWN_FUZZ_SEED run it
-// longer or elsewhere (a failure names its round, which reruns with the same two).
-inline int fuzzRounds(int bounded) {
-    const char* v = std::getenv("SPLASHDOWN_FUZZ_ROUNDS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : bounded;
-}
-inline unsigned fuzzSeed(unsigned bounded) {
-    const char* v = std::getenv("SPLASHDOWN_FUZZ_SEED");
-    return v ? unsigned(std::strtoul(v, nullptr, 10)) : bounded;
-}
 
 // Serves GET /settings with a reply that tests set; a slow reply is cut short at teardown.
 class SettingsServer {
@@ -370,8 +360,8 @@ TEST_F(RemoteSettingsTest, FaultyServersLeaveCompleteSettingsAndAtMostOneLine) {
     std::vector<size_t> colons;
     for (size_t i = 0; i < good.size(); ++i)
         if (good[i] == ':') colons.push_back(i);
-    const int rounds = fuzzRounds(40);
-    std::mt19937 rng(fuzzSeed(36));
+    const int rounds = fuzz::rounds(40);
+    std::mt19937 rng(fuzz::seed(36));
     auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));

@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/prefs_store.hpp"
 #include "engine/platform/store_tool.hpp"
+#include "tests/support/fuzz_rounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,6 @@ using namespace sd;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The rounds and seed of a bounded run; SPLASHDOWN_FUZZ_ROUNDS and SPLASHDOWN_FUZZ_SEED run it
-// longer or elsewhere (a failure names its round, which reruns with the same two).
-inline int fuzzRounds(int bounded) {
-    const char* v = std::getenv("SPLASHDOWN_FUZZ_ROUNDS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : bounded;
-}
-inline unsigned fuzzSeed(unsigned bounded) {
-    const char* v = std::getenv("SPLASHDOWN_FUZZ_SEED");
-    return v ? unsigned(std::strtoul(v, nullptr, 10)) : bounded;
-}
 
 struct Folder {
     std::string path;
@@ -98,8 +88,8 @@ std::string damage(const std::string& sound, std::mt19937& rng, const Folder& f)
 
 TEST(PrefsFuzz, EveryDamagedFileGivesAWritableStoreWithAtMostOneLine) {
     const std::string sound = soundStoreBytes();
-    const int rounds = fuzzRounds(120);
-    std::mt19937 rng(fuzzSeed(20261224));
+    const int rounds = fuzz::rounds(120);
+    std::mt19937 rng(fuzz::seed(20261224));
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Folder f;
