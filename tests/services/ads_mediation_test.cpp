@@ -7,7 +7,7 @@
 #include "services/core/services_platform.hpp"
 #include "services/core/services_store.hpp"
 #include "services/service_context.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "services/core/services_platform.hpp"
 #include "services/core/services_store.hpp"
 #include "services/rating/rating_manager.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 
 #include <gtest/gtest.h>
 
