@@ -6,6 +6,7 @@
 #include "services/localisation/language_service.hpp"
 #include "services/varosh.hpp"
 #include "support/play_harness.hpp"
+#include "support/temp_dir.hpp"
 
 #include "gameplay/player.hpp"
 #include "engine/core/core.hpp"
@@ -104,7 +105,8 @@ TEST_F(SkyWording, AnEmptyReferenceIsReportedAndTheOthersAreStillWorded) {
 
 TEST_F(SkyWording, AKeyTheLanguageLacksShowsKeyNotFound) {
     namespace fs = std::filesystem;
-    fs::path assets = fs::temp_directory_path() / ("sky-lang-" + std::to_string(::getpid()));
+    TempDir folder;
+    const fs::path assets = folder.path;
     fs::create_directories(assets / "lang");
     std::ofstream(assets / "lang" / "en.json") << R"({"GameplayText": {"Background1a": "Hello sky", "Background1b": {}}})";
     ServiceContext ctx;
@@ -117,8 +119,6 @@ TEST_F(SkyWording, AKeyTheLanguageLacksShowsKeyNotFound) {
     EXPECT_EQ(meshes[1]->text(), "-KEY NOT FOUND-") << "a path that ends at an object is no text";
     EXPECT_EQ(meshes[2]->text(), "-KEY NOT FOUND-");
     EXPECT_EQ(meshes[27]->text(), "-KEY NOT FOUND-");
-    std::error_code ec;
-    fs::remove_all(assets, ec);
 }
 
 TEST(SkyLanguages, EveryLanguageFileWordsEverySkyText) {

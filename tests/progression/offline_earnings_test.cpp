@@ -180,7 +180,7 @@ TEST_F(OfflineEarnings, DoubleThroughAFinishedVideo) {
     EXPECT_EQ(paramText(*analytics->last("double_offline_offered"), "ammount"), "180");
 
     twice->press();
-    EXPECT_EQ(ads->shown, std::vector<std::string>{"double_while_away"});
+    EXPECT_EQ(ads->rewardShown, std::vector<std::string>{"double_while_away"});
     ads->answer(Result::Skipped);
     EXPECT_EQ(gold(), 0);
     EXPECT_TRUE(popupObject->activeSelf()) << "an unfinished video leaves the popup with both buttons";
@@ -197,7 +197,7 @@ TEST_F(OfflineEarnings, DoubleWithoutAVideoCollectsTheSingleAmount) {
     comeBack();
     EXPECT_FALSE(twice->interactable()) << "no video and a connection: nothing to double with";
     twice->press();
-    EXPECT_TRUE(ads->shown.empty());
+    EXPECT_TRUE(ads->rewardShown.empty());
     EXPECT_EQ(gold(), 90);
 }
 

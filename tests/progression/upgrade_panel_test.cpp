@@ -227,7 +227,7 @@ TEST_F(UpgradePanel, FreeOfferAtTheThirdUnaffordableStart) {
     EXPECT_EQ(paramText(*analytics->last("video_upgrade_offered"), "upgrade_id"), "bonus");
 
     entry(0).button->press();
-    EXPECT_EQ(ads->shown, (std::vector<std::string>{"reward_upgrade"}));
+    EXPECT_EQ(ads->rewardShown, (std::vector<std::string>{"reward_upgrade"}));
     EXPECT_FALSE(entry(0).badge->activeSelf());
     EXPECT_TRUE(entry(0).cost->object().activeSelf());
     ads->answer(Result::Finished);

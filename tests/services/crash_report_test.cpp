@@ -6,6 +6,7 @@
 #include "services/crash/crash_handlers.hpp"
 #include "services/crash/crash_reporter.hpp"
 #include "services/varosh.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,18 +32,13 @@ std::vector<fs::path> reportsIn(const fs::path& folder) {
 }
 
 struct CrashReportTest : ::testing::Test {
-    fs::path dir, crashDir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("sd-crash-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        crashDir = dir / "crash";
-        fs::create_directories(crashDir);
-    }
+    TempDir folder;
+    const fs::path dir = folder.path;
+    const fs::path crashDir = dir / "crash";
+    void SetUp() override { fs::create_directories(crashDir); }
     void TearDown() override {
         CrashHandlers::uninstall();
         Varosh::reset();
-        fs::remove_all(dir);
     }
 
     // Runs a child that installs the handlers and dies of `signal`; returns how it ended.

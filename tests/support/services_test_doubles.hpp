@@ -1,32 +1,17 @@
 #pragma once
 // Doubles at the services' outer edge: the popups, the ad screen and the cross-promotion card,
-// each recording what the services asked of it; and a temporary data folder. The platform
-// (connection, clock, URL opener) comes from sd::TestPlatform.
+// each recording what the services asked of it. The platform (connection, clock, URL opener)
+// comes from sd::TestPlatform, the data folder from TempDir.
 #include "services/ads/ad_presenter.hpp"
 #include "services/core/popup_presenter.hpp"
 #include "services/cross_promotion/ambient_card_presenter.hpp"
+#include "support/temp_dir.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varosh-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
 
 struct RecordingPopups : PopupPresenter {
     struct Open {
