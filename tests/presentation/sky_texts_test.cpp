@@ -6,6 +6,7 @@
 #include "services/localisation/language_service.hpp"
 #include "services/varosh.hpp"
 #include "support/play_harness.hpp"
+#include "support/scene_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include "gameplay/player.hpp"
@@ -48,17 +49,13 @@ struct ScriptedTexts : LocalisationService {
     }
 };
 
-class SkyWording : public ::testing::Test {
+class SkyWording : public SceneFixture {
 protected:
-    sd::Engine engine;
     std::shared_ptr<LocalisationService> texts;
     LocaliseBGText* wording = nullptr;
     std::vector<sd::WorldText*> meshes; // in table order
 
-    void SetUp() override {
-        engine.registerScene(0, "sky", [](sd::Scene&) {});
-        engine.loadSceneImmediately(0);
-    }
+    void SetUp() override { loadEmpty(); }
     void TearDown() override { Varosh::reset(); }
 
     void install(std::shared_ptr<LocalisationService> service) {
@@ -67,7 +64,7 @@ protected:
     }
     // The component with every reference set, except the rows named.
     void build(const std::vector<size_t>& leaveEmpty = {}) {
-        sd::Scene& scene = *engine.scene();
+        sd::Scene& scene = this->scene();
         wording = scene.createObject("Sky")->addComponent<LocaliseBGText>();
         for (size_t row = 0; row < LocaliseBGText::kTable.size(); ++row) {
             auto* mesh = scene.createObject("Text" + std::to_string(row))->addComponent<sd::WorldText>("unset");
