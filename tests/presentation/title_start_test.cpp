@@ -8,6 +8,7 @@
 #include "progression/saved_keys.hpp"
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/varosh.hpp"
+#include "support/json_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include "engine/audio/audio.hpp"
@@ -81,11 +82,8 @@ protected:
     // App events written so far, by name.
     std::vector<std::string> appEvents() {
         std::vector<std::string> names;
-        std::ifstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
+        for (auto& j : readJsonLines(out))
             if (j["kind"] == "app_event") names.push_back(j["event"]);
-        }
         return names;
     }
     int count(const std::string& name) {

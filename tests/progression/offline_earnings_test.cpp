@@ -19,13 +19,8 @@ constexpr int64_t kMinute = 60 * 1000;
 
 class OfflineEarnings : public World {
 protected:
-    void start() {
-        load([this](sd::Scene& s) { build(s); });
-    }
-
-    void build(sd::Scene& s) {
-        sd::SceneObject* canvas = s.createObject("Canvas");
-        canvas->addComponent<sd::Canvas>();
+    void build(sd::Scene& s) override {
+        sd::SceneObject* canvas = canvasIn(s);
         s.createObject("GoldSystem")->addComponent<GoldSystem>();
         s.createObject("UpgradeSystem")->addComponent<UpgradeSystem>();
         results = child(s, "GameEndedScreen", canvas);

@@ -72,9 +72,19 @@ protected:
     }
 
     ProjectGameSettings& gameSettings() { return settings->asset->gameSettings; }
+    // The fixture's own scene: what build() makes, loaded as load() does.
+    virtual void build(sd::Scene&) {}
+    void start() { load([this](sd::Scene& s) { build(s); }); }
 };
 
 // ---- small builders ----
+
+// The UI's root: a canvas at the top of the scene.
+inline sd::SceneObject* canvasIn(sd::Scene& scene) {
+    sd::SceneObject* canvas = scene.createObject("Canvas");
+    canvas->addComponent<sd::Canvas>();
+    return canvas;
+}
 
 inline sd::SceneObject* child(sd::Scene& scene, const std::string& name, sd::SceneObject* parent) {
     return scene.createObject(name, parent);

@@ -43,9 +43,8 @@ protected:
         engine.frame();
     }
 
-    void build(sd::Scene& s) {
-        s.createObject("Canvas")->addComponent<sd::Canvas>();
-        sd::SceneObject* canvas = s.find("Canvas");
+    void build(sd::Scene& s) override {
+        sd::SceneObject* canvas = canvasIn(s);
         s.createObject("GoldSystem")->addComponent<GoldSystem>();
         panel = child(s, "Upgrades", canvas);
         panel->setActive(false); // as the level has it: hidden until a refresh unlocks it

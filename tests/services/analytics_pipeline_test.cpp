@@ -4,6 +4,7 @@
 #include "engine/platform/platform.hpp"
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/varosh.hpp"
+#include "support/json_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,7 @@ struct AnalyticsPipelineTest : ::testing::Test {
     void limit(int64_t maxEvents, int64_t maxBytes) {
         ctx.config["analytics"] = {{"maxEvents", maxEvents}, {"maxBytes", maxBytes}};
     }
-    std::vector<json> outLines() const {
-        std::vector<json> lines;
-        std::ifstream in(ctx.options.analyticsOut);
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
+    std::vector<json> outLines() const { return readJsonLines(ctx.options.analyticsOut); }
 };
 
 } // namespace

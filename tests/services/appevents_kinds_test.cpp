@@ -4,6 +4,7 @@
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/app_events/app_events.hpp"
 #include "services/app_events/game_analytics_sdk.hpp"
+#include "support/json_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,7 @@ struct AppEventsTest : ::testing::Test {
         engine.loadSceneImmediately(0);
         return probe;
     }
-    std::vector<json> outLines() const {
-        std::vector<json> lines;
-        std::ifstream in(ctx.options.analyticsOut);
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
+    std::vector<json> outLines() const { return readJsonLines(ctx.options.analyticsOut); }
 };
 
 } // namespace

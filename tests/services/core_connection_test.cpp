@@ -9,11 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct ConnectionTest : ::testing::Test {
-    sd::TestPlatform platform;
-    TempDir dir;
-    std::shared_ptr<ServicesStore> store = std::make_shared<ServicesStore>(dir.path);
-    std::shared_ptr<PlayStats> stats = std::make_shared<PlayStats>(store);
+struct ConnectionTest : ServicesDataTest {
     std::shared_ptr<RecordingPopups> popups = std::make_shared<RecordingPopups>();
     nlohmann::json section = {{"connectionRequiredFromPlay", 3}};
     std::unique_ptr<CoreManager> core;

@@ -6,6 +6,7 @@
 #include "services/crash/crash_handlers.hpp"
 #include "services/crash/crash_reporter.hpp"
 #include "services/varosh.hpp"
+#include "support/json_lines.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -82,12 +83,7 @@ struct CrashReportTest : ::testing::Test {
         run->pipeline->flush();
         return run;
     }
-    std::vector<json> outLines() const {
-        std::vector<json> lines;
-        std::ifstream in(dir / "events.jsonl");
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
+    std::vector<json> outLines() const { return readJsonLines((dir / "events.jsonl").string()); }
 };
 
 } // namespace
