@@ -1,11 +1,12 @@
 // docs/architecture.md is the newcomer's map from a behaviour to its file. These checks keep the
 // map true as code moves: every path it names exists, every class its table names is declared in
 // the file given, and every component and service in the tree has a row.
+#include "support/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -13,18 +14,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The game's source folders; tests, benchmarks and build output are not part of the map.
 const std::vector<std::string> kSourceRoots = {"engine", "art", "settings", "ads", "services",
@@ -68,7 +61,7 @@ std::set<std::string> componentsAndServices(const fs::path& root) {
         for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
             const auto ext = e.path().extension();
             if (!e.is_regular_file() || (ext != ".hpp" && ext != ".cpp")) continue;
-            const std::string text = readAll(e.path());
+            const std::string text = readFile(e.path().string());
             for (const std::regex* r : {&component, &service})
                 for (auto it = std::sregex_iterator(text.begin(), text.end(), *r); it != std::sregex_iterator(); ++it)
                     out.insert((*it)[1]);
@@ -90,7 +83,7 @@ Findings check(const fs::path& root, const std::string& doc) {
     const auto rows = mapRows(doc);
     for (const auto& [cls, file] : rows) {
         const std::regex decl("(class|struct)\\s+" + cls + "\\b[^;]*\\{");
-        if (!fs::is_regular_file(root / file) || !std::regex_search(readAll(root / file), decl))
+        if (!fs::is_regular_file(root / file) || !std::regex_search(readFile((root / file).string()), decl))
             f.wrongRows.push_back(cls + " -> " + file);
     }
     for (const auto& cls : componentsAndServices(root))
@@ -104,15 +97,10 @@ std::string joined(const std::vector<std::string>& v) {
     return s;
 }
 
-struct TempTree {
-    fs::path root = fs::temp_directory_path() / ("arch-doc-" + std::to_string(::getpid()));
-    TempTree() { fs::create_directories(root); }
-    ~TempTree() { fs::remove_all(root); }
-    void write(const std::string& rel, const std::string& text) const {
-        fs::create_directories((root / rel).parent_path());
-        std::ofstream(root / rel) << text;
-    }
-};
+void writeUnder(const fs::path& root, const std::string& rel, const std::string& text) {
+    fs::create_directories((root / rel).parent_path());
+    ASSERT_TRUE(writeFile((root / rel).string(), text));
+}
 
 }  // namespace
 
@@ -120,7 +108,7 @@ TEST(ArchitectureDoc, NamesOnlyPathsThatExistAndMapsEveryComponentAndService) {
     const fs::path root = SPLASHDOWN_SOURCE_DIR;
     const fs::path docPath = root / "docs/architecture.md";
     ASSERT_TRUE(fs::exists(docPath)) << docPath;
-    const std::string doc = readAll(docPath);
+    const std::string doc = readFile(docPath.string());
     const Findings f = check(root, doc);
     EXPECT_TRUE(f.missingPaths.empty()) << "paths named in docs/architecture.md that do not exist:" << joined(f.missingPaths);
     EXPECT_TRUE(f.wrongRows.empty()) << "rows whose file does not declare the class:" << joined(f.wrongRows);
@@ -131,18 +119,19 @@ TEST(ArchitectureDoc, NamesOnlyPathsThatExistAndMapsEveryComponentAndService) {
 // The checker on a small tree with one fault of each kind, so a check that passes on the real
 // doc is known to be able to fail.
 TEST(ArchitectureDoc, CheckerFindsStalePathsWrongRowsAndUnmappedClasses) {
-    TempTree t;
-    t.write("gameplay/player.hpp", "class Player : public sd::Behaviour {\n};\n");
-    t.write("gameplay/crate.cpp", "struct Crate final : public Behaviour { int x; };\n");
-    t.write("services/varosh.hpp", "class Varosh {\n};\nclass AdService;\n");
-    t.write("services/ads/ad_service.hpp", "class AdService {\n};\n");
+    TempDir t("arch-doc");
+    const fs::path root = t.path;
+    writeUnder(root, "gameplay/player.hpp", "class Player : public sd::Behaviour {\n};\n");
+    writeUnder(root, "gameplay/crate.cpp", "struct Crate final : public Behaviour { int x; };\n");
+    writeUnder(root, "services/varosh.hpp", "class Varosh {\n};\nclass AdService;\n");
+    writeUnder(root, "services/ads/ad_service.hpp", "class AdService {\n};\n");
     const std::string doc =
         "See `gameplay/` and `gameplay/gone.cpp`, and `--flag`, `https://x/y`.\n"
         "| class | file |\n|---|---|\n"
         "| `Player` | `gameplay/player.hpp` |\n"
         "| `Varosh` | `services/ads/ad_service.hpp` |\n"
         "| `AdService` | `services/ads/ad_service.hpp` |\n";
-    const Findings f = check(t.root, doc);
+    const Findings f = check(root, doc);
     EXPECT_EQ(f.missingPaths, (std::vector<std::string>{"gameplay/gone.cpp"}));
     EXPECT_EQ(f.wrongRows, (std::vector<std::string>{"Varosh -> services/ads/ad_service.hpp"}));
     EXPECT_EQ(f.unmapped, (std::vector<std::string>{"Crate"}));
