@@ -49,12 +49,15 @@ std::map<std::string, std::string> mapRows(const std::string& doc) {
     return out;
 }
 
-// Components (whatever derives from the engine's Behaviour, Component or EngineSystem), the
-// services behind the facade (classes named ...Service) and the facade itself.
+// Components (whatever derives, at any depth, from the engine's Behaviour, Component or
+// EngineSystem), the services (the facade's back ends, named ...Service, and what implements
+// them) and the facade itself.
 std::set<std::string> componentsAndServices(const fs::path& root) {
-    static const std::regex component(
-        R"((?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*public\s+(?:sd::)?(?:Behaviour|Component|EngineSystem)\b)");
+    static const std::regex definition(
+        R"((?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*((?:(?:public|protected|private)\s+)?[\w:]+(?:\s*,\s*(?:(?:public|protected|private)\s+)?[\w:]+)*)\s*\{)");
+    static const std::regex base(R"((?:(?:public|protected|private)\s+)?(?:\w+::)*(\w+))");
     static const std::regex service(R"((?:^|\n)(?:class|struct)\s+(\w+Service|Varosh)\b[^;]*?\{)");
+    std::map<std::string, std::vector<std::string>> bases;
     std::set<std::string> out;
     for (const auto& dir : kSourceRoots) {
         if (!fs::exists(root / dir)) continue;
@@ -62,11 +65,27 @@ std::set<std::string> componentsAndServices(const fs::path& root) {
             const auto ext = e.path().extension();
             if (!e.is_regular_file() || (ext != ".hpp" && ext != ".cpp")) continue;
             const std::string text = readFile(e.path().string());
-            for (const std::regex* r : {&component, &service})
-                for (auto it = std::sregex_iterator(text.begin(), text.end(), *r); it != std::sregex_iterator(); ++it)
-                    out.insert((*it)[1]);
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), definition); it != std::sregex_iterator(); ++it) {
+                const std::string list = (*it)[2];
+                for (auto b = std::sregex_iterator(list.begin(), list.end(), base); b != std::sregex_iterator(); ++b)
+                    bases[(*it)[1]].push_back((*b)[1]);
+            }
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), service); it != std::sregex_iterator(); ++it)
+                out.insert((*it)[1]);
         }
     }
+    const std::set<std::string> roots = {"Behaviour", "Component", "EngineSystem"};
+    std::map<std::string, bool> memo;
+    auto counts = [&](auto&& self, const std::string& cls, int depth) -> bool {
+        if (roots.count(cls) || (cls.size() > 7 && cls.ends_with("Service"))) return true;
+        if (depth > 16 || !bases.count(cls)) return false;
+        if (auto m = memo.find(cls); m != memo.end()) return m->second;
+        bool yes = false;
+        for (const auto& b : bases[cls]) yes = yes || self(self, b, depth + 1);
+        return memo[cls] = yes;
+    };
+    for (const auto& [cls, _] : bases)
+        if (counts(counts, cls, 0)) out.insert(cls);
     return out;
 }
 
@@ -125,14 +144,18 @@ TEST(ArchitectureDoc, CheckerFindsStalePathsWrongRowsAndUnmappedClasses) {
     writeUnder(root, "gameplay/crate.cpp", "struct Crate final : public Behaviour { int x; };\n");
     writeUnder(root, "services/varosh.hpp", "class Varosh {\n};\nclass AdService;\n");
     writeUnder(root, "services/ads/ad_service.hpp", "class AdService {\n};\n");
+    writeUnder(root, "services/ads/house_ads.hpp", "class HouseAds final : public AdService, private Quiet {\n};\n");
+    writeUnder(root, "presentation/toggle_base.hpp",
+               "class ToggleBase : public sd::Behaviour {};\nclass SoundToggle : public ToggleBase {};\nclass Plain : public Other {};\n");
     const std::string doc =
         "See `gameplay/` and `gameplay/gone.cpp`, and `--flag`, `https://x/y`.\n"
         "| class | file |\n|---|---|\n"
         "| `Player` | `gameplay/player.hpp` |\n"
         "| `Varosh` | `services/ads/ad_service.hpp` |\n"
-        "| `AdService` | `services/ads/ad_service.hpp` |\n";
+        "| `AdService` | `services/ads/ad_service.hpp` |\n"
+        "| `ToggleBase` | `presentation/toggle_base.hpp` |\n";
     const Findings f = check(root, doc);
     EXPECT_EQ(f.missingPaths, (std::vector<std::string>{"gameplay/gone.cpp"}));
     EXPECT_EQ(f.wrongRows, (std::vector<std::string>{"Varosh -> services/ads/ad_service.hpp"}));
-    EXPECT_EQ(f.unmapped, (std::vector<std::string>{"Crate"}));
+    EXPECT_EQ(f.unmapped, (std::vector<std::string>{"Crate", "HouseAds", "SoundToggle"}));
 }
