@@ -173,12 +173,18 @@ void ClearOfHud::lateUpdate() {
 void PanelIntro::onEnable() {
     if (!m_captured) {
         m_captured = true;
+        m_leave = object().getComponent<sd::Afterimage>();
+        if (!m_leave) m_leave = object().addComponent<sd::Afterimage>();
         for (sd::SceneObject* child : object().children()) {
             auto* image = child->getComponent<sd::UIImage>();
             if (image && image->size.x >= sd::kCanvasWidth && image->size.y >= sd::kCanvasHeight) continue;
             const sd::Transform& t = child->transform();
             m_rest.push_back({child, t.localPosition(), t.localScale(), child->getComponent<sd::Selectable>() != nullptr});
         }
+    }
+    if (sd::Afterimage* leave = m_leave.get()) {
+        leave->pivot = pivot;
+        leave->endScale = 1 - (1 - fromScale) * 0.7f; // a shorter way than in: going out is quicker
     }
     m_elapsed = 0;
     place(0);

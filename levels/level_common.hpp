@@ -7,6 +7,7 @@
 
 #include "engine/render/camera.hpp"
 #include "engine/core/tintable.hpp"
+#include "engine/ui/afterimage.hpp"
 
 #include <string>
 #include <vector>
@@ -138,7 +139,9 @@ private:
 // Brings a popup's content in each time the popup opens: every child but the full-canvas veils
 // grows from `fromScale` to its own size about `pivot` (canvas pixels) in `duration` seconds of
 // unscaled time (popups also open while time stands still). A button child grows where it
-// stands, so a tap that starts while it comes in ends on the same button. Nothing pops in.
+// stands, so a tap that starts while it comes in ends on the same button. Nothing pops in, and
+// nothing pops out: hidden, the popup is gone at once for the game while its picture shrinks
+// and fades away (an Afterimage about the same pivot).
 class PanelIntro : public sd::Behaviour<PanelIntro> {
 public:
     static constexpr float kDuration = 0.25f;
@@ -159,6 +162,7 @@ private:
     };
     void place(float progress);
     std::vector<Rest> m_rest;
+    sd::Ref<sd::Afterimage> m_leave;
     bool m_captured = false;
     float m_elapsed = 0;
 };

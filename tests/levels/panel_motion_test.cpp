@@ -1,12 +1,19 @@
-// Popups come in: opened, each popup's card starts smaller than its size and stands at rest 0.2
-// to 0.3 s later (time measured in frames of the real program), also while game time is stopped.
+// Popups come in and go out: opened, each popup's card starts smaller than its size and stands at
+// rest 0.2 to 0.3 s later; hidden, it is gone at once for the game and the pointer while its
+// picture leaves over 0.2 to 0.3 s (time measured in frames of the real program), also while
+// game time is stopped.
 #include "support/screen_states.hpp"
 
 #include "levels/level_common.hpp"
 
+#include "engine/render/render_system.hpp"
+#include "engine/render/sdl_backend.hpp"
 #include "engine/ui/ui.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -18,6 +25,34 @@ sd::SceneObject* cardOf(sd::SceneObject& popup) {
     }
     return nullptr;
 }
+
+bool under(const sd::SceneObject& o, const sd::SceneObject& popup) {
+    for (const sd::SceneObject* p = &o; p; p = p->parent())
+        if (p == &popup) return true;
+    return false;
+}
+
+// Draws the program's frame at the window's size and reads it back.
+struct Picture {
+    std::unique_ptr<sd::RenderSystem> render;
+    Picture() {
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        if (auto backend = sd::SdlBackend::offscreen(540, 960)) render = std::make_unique<sd::RenderSystem>(std::move(backend));
+    }
+    // Mean brightness (0 to 255) over a canvas rectangle of the frame as it stands.
+    float brightness(PlayHarness& h, const sd::Rect& r) {
+        render->drawFrame(h.engine());
+        const sd::Viewport& v = render->viewport();
+        sd::Vec2 a = v.canvasToOutput({r.x, r.y + r.h}), b = v.canvasToOutput({r.x + r.w, r.y});
+        SDL_Rect area{int(a.x), int(a.y), int(b.x - a.x), int(b.y - a.y)};
+        std::vector<Uint32> px(size_t(area.w) * size_t(area.h));
+        auto* renderer = dynamic_cast<sd::SdlBackend&>(render->backend()).sdlRenderer();
+        if (SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), area.w * 4) != 0) return -1;
+        double sum = 0;
+        for (Uint32 p : px) sum += ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3.0;
+        return float(sum / double(px.size()));
+    }
+};
 
 } // namespace
 
@@ -55,4 +90,54 @@ TEST(PanelMotion, EveryPopupComesInOverAQuarterSecond) {
         }
     }
     EXPECT_GE(popups, 6) << "the end screen, the skins, new-skin, offline, settings and no-connection popups";
+}
+
+TEST(PanelMotion, EveryPopupGoesOutWhileTheGameSeesItGone) {
+    Picture picture;
+    ASSERT_TRUE(picture.render) << "no offscreen renderer";
+    int popups = 0;
+    for (const ScreenState& state : screenStates()) {
+        for (const std::string& name : state.popups) {
+            if (name.rfind("Varosh", 0) == 0) continue;
+            SCOPED_TRACE(state.name + " " + name);
+            std::string error;
+            auto h = openScreenState(state, "en", error);
+            ASSERT_TRUE(h) << error;
+            sd::SceneObject* popup = h->engine().find(name);
+            ASSERT_NE(popup, nullptr);
+            sd::SceneObject* card = cardOf(*popup);
+            ASSERT_NE(card, nullptr);
+            sd::Rect r = *sd::uiScreenRect(*card);
+            // The middle of the card: what shrinks last, so it reads the fade.
+            sd::Rect middle{r.x + r.w * 0.3f, r.y + r.h * 0.3f, r.w * 0.4f, r.h * 0.4f};
+            sd::Vec2 centre = r.centre();
+            float shown = picture.brightness(*h, middle);
+
+            sd::Time::setTimeScale(0); // it leaves all the same while the game stands still
+            popup->setActive(false);
+            EXPECT_FALSE(popup->activeInHierarchy());
+            sd::UIElement* hit = sd::UIRaycast::hit(h->engine(), centre);
+            EXPECT_TRUE(!hit || !under(hit->object(), *popup)) << "it still takes the pointer";
+            EXPECT_NEAR(picture.brightness(*h, middle), shown, 2.0f) << "it vanished at once";
+            auto* leave = popup->getComponent<sd::Afterimage>();
+            ASSERT_NE(leave, nullptr) << "nothing takes it out";
+            std::vector<float> way;
+            while (leave->leaving() && way.size() < 120) {
+                h->step();
+                way.push_back(picture.brightness(*h, middle));
+            }
+            int frames = int(way.size());
+            float halfway = way[way.size() / 2], gone = way.back();
+            sd::Time::setTimeScale(1);
+            float seconds = float(frames) * sd::Engine::kHeadlessFrame;
+            EXPECT_GE(seconds, 0.2f - 1e-3f);
+            EXPECT_LE(seconds, 0.3f + 1e-3f);
+            // The card is lighter than the game beneath: on the way, it is neither.
+            EXPECT_GT(std::abs(shown - gone), 10.0f);
+            EXPECT_GT(std::abs(halfway - gone), 3.0f) << "gone before its time";
+            EXPECT_GT(std::abs(halfway - shown), 3.0f) << "it stands still, then vanishes";
+            ++popups;
+        }
+    }
+    EXPECT_GE(popups, 6);
 }
