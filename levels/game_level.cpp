@@ -408,6 +408,13 @@ void buildHud(GameLevel& level) {
     shade->art = [](sd::Draw& d, sd::Vec2 size) {
         d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0));
     };
+    auto plate = [&](const char* name, sd::Vec2 at, sd::Vec2 size) {
+        sd::UIImage* back = makeImage(scene, level.hud, name, at, size, kHudPlate);
+        back->shape = sd::ImageShape::RoundedRect;
+        back->cornerRadius = std::min(size.y * 0.5f, 40.0f);
+    };
+    plate("TimerPlate", {540, 1770}, {364, 136}); // room for the last seconds' beat, clear of the gold
+    plate("AltitudePlate", {246, 1608}, {444, 246});
     sd::UIText* timer = makeText(scene, level.hud, "Timer", {540, 1770}, {520, 130}, "20.00",
                                  TextSpec{kTimerSize, true, sd::TextAlign::Center, kWhite, true});
     p.timerField = timer;
@@ -440,7 +447,7 @@ void buildHud(GameLevel& level) {
     // The wallet before the play, the play's gold during it: same place, top right.
     // Both in the pill the title shows the wallet in.
     auto pill = [&](sd::SceneObject* holder) {
-        sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kInk.withAlpha(0.35f));
+        sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kHudPlate);
         back->shape = sd::ImageShape::RoundedRect;
         back->cornerRadius = 48;
     };

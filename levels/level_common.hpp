@@ -27,6 +27,9 @@ inline constexpr sd::Color kWhite = sd::Color::hex(0xFFFFFF);
 inline constexpr sd::Color kPanel = sd::Color::hex(0xFFFFFF);
 // The veil behind every popup: nothing of the game beneath competes with the card.
 inline constexpr sd::Color kDim = sd::Color::hex(0x0B1E3F, 0.6f);
+// The plates the HUD's readouts (timer, altitudes, gold) stand on: the world passes beneath them
+// and barely shows through, so nothing that flies by writes over a number.
+inline constexpr sd::Color kHudPlate = sd::Color::hex(0x0B1E3F, 0.82f);
 // The band at the bottom of the canvas the banner advert owns on every screen.
 inline constexpr float kBannerBand = 160;
 inline constexpr sd::Color kPrimary = sd::Color::hex(0xFF8A1F);

@@ -134,7 +134,7 @@ std::string gameName() {
 
 void buildWallet(sd::Scene& scene, sd::SceneObject* canvas) {
     sd::SceneObject* gold = lvl::makeObject(scene, "GoldUI", canvas, {860, 1830});
-    auto* back = lvl::makeImage(scene, gold, "GoldBG", {0, 0}, {340, 96}, lvl::kInk.withAlpha(0.35f));
+    auto* back = lvl::makeImage(scene, gold, "GoldBG", {0, 0}, {340, 96}, lvl::kHudPlate);
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 48;
     lvl::makeCoinIcon(scene, gold, "GoldIcon", {-118, 0}, 72);

@@ -6,14 +6,11 @@
 
 #include "levels/level_common.hpp"
 
-#include "engine/render/render_system.hpp"
-#include "engine/render/sdl_backend.hpp"
+#include "support/screenshots.hpp"
+
 #include "engine/ui/ui.hpp"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -32,27 +29,9 @@ bool under(const sd::SceneObject& o, const sd::SceneObject& popup) {
     return false;
 }
 
-// Draws the program's frame at the window's size and reads it back.
-struct Picture {
-    std::unique_ptr<sd::RenderSystem> render;
-    Picture() {
-        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-        if (auto backend = sd::SdlBackend::offscreen(540, 960)) render = std::make_unique<sd::RenderSystem>(std::move(backend));
-    }
-    // Mean brightness (0 to 255) over a canvas rectangle of the frame as it stands.
-    float brightness(PlayHarness& h, const sd::Rect& r) {
-        render->drawFrame(h.engine());
-        const sd::Viewport& v = render->viewport();
-        sd::Vec2 a = v.canvasToOutput({r.x, r.y + r.h}), b = v.canvasToOutput({r.x + r.w, r.y});
-        SDL_Rect area{int(a.x), int(a.y), int(b.x - a.x), int(b.y - a.y)};
-        std::vector<Uint32> px(size_t(area.w) * size_t(area.h));
-        auto* renderer = dynamic_cast<sd::SdlBackend&>(render->backend()).sdlRenderer();
-        if (SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), area.w * 4) != 0) return -1;
-        double sum = 0;
-        for (Uint32 p : px) sum += ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3.0;
-        return float(sum / double(px.size()));
-    }
-};
+float lightness(FramePicture& picture, PlayHarness& h, const sd::Rect& r) {
+    return brightness(picture.pixels(h, r.x, r.y, r.w, r.h));
+}
 
 } // namespace
 
@@ -93,8 +72,8 @@ TEST(PanelMotion, EveryPopupComesInOverAQuarterSecond) {
 }
 
 TEST(PanelMotion, EveryPopupGoesOutWhileTheGameSeesItGone) {
-    Picture picture;
-    ASSERT_TRUE(picture.render) << "no offscreen renderer";
+    FramePicture picture;
+    ASSERT_TRUE(picture.ready()) << "no offscreen renderer";
     int popups = 0;
     for (const ScreenState& state : screenStates()) {
         for (const std::string& name : state.popups) {
@@ -111,20 +90,20 @@ TEST(PanelMotion, EveryPopupGoesOutWhileTheGameSeesItGone) {
             // The middle of the card: what shrinks last, so it reads the fade.
             sd::Rect middle{r.x + r.w * 0.3f, r.y + r.h * 0.3f, r.w * 0.4f, r.h * 0.4f};
             sd::Vec2 centre = r.centre();
-            float shown = picture.brightness(*h, middle);
+            float shown = lightness(picture, *h, middle);
 
             sd::Time::setTimeScale(0); // it leaves all the same while the game stands still
             popup->setActive(false);
             EXPECT_FALSE(popup->activeInHierarchy());
             sd::UIElement* hit = sd::UIRaycast::hit(h->engine(), centre);
             EXPECT_TRUE(!hit || !under(hit->object(), *popup)) << "it still takes the pointer";
-            EXPECT_NEAR(picture.brightness(*h, middle), shown, 2.0f) << "it vanished at once";
+            EXPECT_NEAR(lightness(picture, *h, middle), shown, 2.0f) << "it vanished at once";
             auto* leave = popup->getComponent<sd::Afterimage>();
             ASSERT_NE(leave, nullptr) << "nothing takes it out";
             std::vector<float> way;
             while (leave->leaving() && way.size() < 120) {
                 h->step();
-                way.push_back(picture.brightness(*h, middle));
+                way.push_back(lightness(picture, *h, middle));
             }
             int frames = int(way.size());
             float halfway = way[way.size() / 2], gone = way.back();
