@@ -1,6 +1,6 @@
 // The screen gallery: draws every screen state in every language at each output aspect, and
-// frame strips of the motions (panels coming in and going out, a crash, a perfect entry), as PNGs
-// for a person to review.
+// frame strips of the motions (panels coming in and going out, a crash, a perfect entry, the
+// house ad playing), as PNGs for a person to review.
 //
 //   screen_gallery OUT_DIR [--state NAME] [--lang CODE] [--aspect NAME] [--no-strips]
 //
@@ -145,6 +145,8 @@ std::vector<Motion> motions() {
              return p && p->dieText && p->dieText->activeSelf();
          },
          3},
+        // The house ad's video playing, a fifth of a second apart.
+        {"video_playing", "video_overlay", [](PlayHarness&) { return true; }, 10, 12},
         {"perfect_entry", "flight_low",
          [](PlayHarness& h) {
              Player* p = h.component<Player>();
