@@ -4,7 +4,7 @@
 // game time is stopped.
 #include "support/screen_states.hpp"
 
-#include "levels/level_common.hpp"
+#include "presentation/panel_intro.hpp"
 
 #include "support/screenshots.hpp"
 
