@@ -11,6 +11,7 @@
 #include "presentation/clear_of_hud.hpp"
 #include "presentation/game_controller.hpp"
 #include "presentation/label_at_view_edge.hpp"
+#include "presentation/letterbox_from_view.hpp"
 #include "progression/gold_system.hpp"
 #include "presentation/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
@@ -328,6 +329,8 @@ void buildWorld(GameLevel& level) {
     backdrop->waterHeigth = water;
     backdrop->below = kDeepWater;
     backdrop->above = kNight;
+    // Beyond the view on other aspects: the sky and the sea run on into the bars.
+    camObject->addComponent<LetterboxFromView>()->backdrops = {seaArt, gradient}; // the sea is drawn over the sky
 }
 
 // ---- HUD and menu ----
@@ -343,7 +346,7 @@ void buildHud(GameLevel& level) {
     sd::UIImage* shade = makeImage(scene, level.hud, "HudShade", {540, 1920 - 170}, {1080, 340}, kWhite);
     shade->shape = sd::ImageShape::Custom;
     shade->art = [](sd::Draw& d, sd::Vec2 size) {
-        d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0));
+        d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0)); // as the bar above
     };
     auto plate = [&](const char* name, sd::Vec2 at, sd::Vec2 size) {
         sd::UIImage* back = makeImage(scene, level.hud, name, at, size, kHudPlate);
@@ -475,4 +478,11 @@ void buildGameLevel(sd::Scene& scene, const LevelOptions& options) {
     buildGameProgression(level);
     buildGameSkyTexts(level);
     buildGameSettingsPanel(level);
+
+    auto* letterbox = level.camera->object().getComponent<LetterboxFromView>();
+    letterbox->topVeil = kDeepWater.withAlpha(0.38f); // the HUD's shade
+    letterbox->topVeilOn = level.hud->findChild("HudShade");
+    letterbox->bottomCover = level.player->bannerBG;
+    letterbox->bottomCoverColour = kInk;
+    letterbox->canvas = level.canvas;
 }

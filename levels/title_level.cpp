@@ -3,6 +3,7 @@
 #include "levels/title_level.hpp"
 
 #include "levels/level_common.hpp"
+#include "presentation/letterbox_from_view.hpp"
 #include "presentation/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
@@ -170,9 +171,13 @@ void buildTitleLevel(sd::Scene& scene) {
     level.world = scene.createObject("World");
     buildSky(scene, level.world);
     buildSea(scene, level.world);
+    auto* letterbox = cameraObject->addComponent<LetterboxFromView>(); // the dawn and the sea run on into the bars
+    for (const char* name : {"Sea", "Sky"})
+        if (sd::SceneObject* o = level.world->findChild(name)) letterbox->backdrops.push_back(o->getComponent<sd::SpriteRenderer>());
     buildCraft(scene, level.world);
 
     level.canvas = lvl::makeCanvas(scene);
+    letterbox->canvas = level.canvas;
     lvl::makeText(scene, level.canvas, "GameName", {540, 1520}, {860, 200}, TitleScreen::gameName(),
                   {132, true, sd::TextAlign::Center, lvl::kWhite, true});
     buildWallet(scene, level.canvas);

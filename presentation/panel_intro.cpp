@@ -11,7 +11,10 @@ void PanelIntro::onEnable() {
         if (!m_leave) m_leave = object().addComponent<sd::Afterimage>();
         for (sd::SceneObject* child : object().children()) {
             auto* image = child->getComponent<sd::UIImage>();
-            if (image && image->size.x >= sd::kCanvasWidth && image->size.y >= sd::kCanvasHeight) continue;
+            if (image && image->size.x >= sd::kCanvasWidth && image->size.y >= sd::kCanvasHeight) {
+                if (image->color().a > 0) m_veils.push_back({image, image->color().a});
+                continue;
+            }
             const sd::Transform& t = child->transform();
             m_rest.push_back({child, t.localPosition(), t.localScale(), child->getComponent<sd::Selectable>() != nullptr});
         }
@@ -33,6 +36,8 @@ void PanelIntro::update() {
 void PanelIntro::place(float progress) {
     float eased = 1 - (1 - progress) * (1 - progress) * (1 - progress); // out cubic: quick, then settling
     float s = fromScale + (1 - fromScale) * eased;
+    for (const Veil& v : m_veils)
+        if (sd::UIImage* image = v.image.get()) image->setColor(image->color().withAlpha(v.alpha * std::min(1.0f, progress * 1.5f)));
     for (const Rest& r : m_rest) {
         sd::SceneObject* o = r.object.get();
         if (!o) continue;

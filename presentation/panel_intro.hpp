@@ -2,11 +2,14 @@
 // PanelIntro: brings a popup's content in each time the popup opens. Every child but the
 // full-canvas veils grows from `fromScale` to its own size about `pivot` (canvas pixels) in
 // `duration` seconds of unscaled time (popups also open while time stands still). A button child
-// grows where it stands, so a tap that starts while it comes in ends on the same button. Nothing
+// grows where it stands, so a tap that starts while it comes in ends on the same button. The veils
+// fade in to their own opacity meanwhile (one the game fades itself, starting clear, is left to
+// it); they take the pointer from the first frame all the same. Nothing
 // pops out either: hidden, the popup is gone at once for the game while its picture shrinks and
 // fades away (an Afterimage about the same pivot).
 #include "engine/core/core.hpp"
 #include "engine/ui/afterimage.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/render/viewport.hpp"
 
 #include <vector>
@@ -30,7 +33,12 @@ private:
         bool inPlace;
     };
     void place(float progress);
+    struct Veil {
+        sd::Ref<sd::UIImage> image;
+        float alpha;
+    };
     std::vector<Rest> m_rest;
+    std::vector<Veil> m_veils;
     sd::Ref<sd::Afterimage> m_leave;
     bool m_captured = false;
     float m_elapsed = 0;

@@ -1,5 +1,5 @@
-// Popups come in and go out: opened, each popup's card starts smaller than its size and stands at
-// rest 0.2 to 0.3 s later; hidden, it is gone at once for the game and the pointer while its
+// Popups come in and go out: opened, each popup's card starts smaller than its size and its dim
+// clear, and both stand at rest 0.2 to 0.3 s later; hidden, it is gone at once for the game and the pointer while its
 // picture leaves over 0.2 to 0.3 s (time measured in frames of the real program), also while
 // game time is stopped.
 #include "support/screen_states.hpp"
@@ -19,6 +19,17 @@ sd::SceneObject* cardOf(sd::SceneObject& popup) {
     for (sd::SceneObject* child : popup.children()) {
         auto* image = child->getComponent<sd::UIImage>();
         if (image && image->size.x < sd::kCanvasWidth && child->activeSelf()) return child;
+    }
+    return nullptr;
+}
+
+// The popup's dim, when it has its own (the end screen's is faded in by the game).
+sd::UIImage* veilOf(sd::SceneObject& popup) {
+    for (sd::SceneObject* child : popup.children()) {
+        auto* image = child->getComponent<sd::UIImage>();
+        if (image && image->size.x >= sd::kCanvasWidth && image->size.y >= sd::kCanvasHeight && image->color().a > 0 &&
+            popup.name() != "GameEndedScreen")
+            return image;
     }
     return nullptr;
 }
@@ -50,18 +61,26 @@ TEST(PanelMotion, EveryPopupComesInOverAQuarterSecond) {
             sd::SceneObject* card = cardOf(*popup);
             ASSERT_NE(card, nullptr);
             float rest = card->transform().localScale().x;
+            sd::UIImage* veil = veilOf(*popup);
+            float veilRest = veil ? veil->color().a : 0;
 
             popup->setActive(false);
             h->step();
             sd::Time::setTimeScale(0); // it opens all the same while the game stands still
             popup->setActive(true);
             EXPECT_LT(card->transform().localScale().x, rest * 0.95f) << "it pops in at full size";
+            if (veil) {
+                EXPECT_LT(veil->color().a, veilRest * 0.5f) << "its dim pops in";
+            }
             int frames = 0;
             while (std::abs(card->transform().localScale().x - rest) > 1e-4f && frames < 120) {
                 h->step();
                 ++frames;
             }
             sd::Time::setTimeScale(1);
+            if (veil) {
+                EXPECT_FLOAT_EQ(veil->color().a, veilRest) << "its dim does not come back whole";
+            }
             float seconds = float(frames) * sd::Engine::kHeadlessFrame;
             EXPECT_GE(seconds, 0.2f - 1e-3f);
             EXPECT_LE(seconds, 0.3f + 1e-3f);

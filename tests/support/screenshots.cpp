@@ -46,13 +46,25 @@ std::vector<uint32_t> FramePicture::pixels(PlayHarness& harness, float x, float 
     m_render->drawFrame(harness.engine());
     const sd::Viewport& v = m_render->viewport();
     sd::Vec2 a = v.canvasToOutput({x, y + h}), b = v.canvasToOutput({x + w, y});
-    SDL_Rect area{int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(b.x - a.x)), int(std::lround(b.y - a.y))};
-    if (area.w <= 0 || area.h <= 0) return {};
-    std::vector<uint32_t> px(size_t(area.w) * size_t(area.h));
+    return outputPixels(harness, int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(b.x - a.x)),
+                        int(std::lround(b.y - a.y)));
+}
+
+std::vector<uint32_t> FramePicture::outputPixels(PlayHarness& harness, int x, int y, int w, int h) {
+    if (!m_render || w <= 0 || h <= 0) return {};
+    m_render->drawFrame(harness.engine());
+    SDL_Rect area{x, y, w, h};
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
     auto* renderer = dynamic_cast<sd::SdlBackend&>(m_render->backend()).sdlRenderer();
-    if (SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), area.w * 4) != 0) return {};
+    if (SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return {};
     for (uint32_t& p : px) p &= 0xFFFFFF;
     return px;
+}
+
+FramePicture::Area FramePicture::canvasArea() const {
+    if (!m_render) return {};
+    const sd::Viewport& v = m_render->viewport();
+    return {int(std::lround(v.x)), int(std::lround(v.y)), int(std::lround(v.w)), int(std::lround(v.h))};
 }
 
 float brightness(const std::vector<uint32_t>& px) {
@@ -74,4 +86,16 @@ PixelDifference difference(const std::vector<uint32_t>& a, const std::vector<uin
     }
     d.mean = float(sum / double(a.size()));
     return d;
+}
+
+uint32_t meanColour(const std::vector<uint32_t>& px) {
+    if (px.empty()) return 0;
+    uint64_t r = 0, g = 0, b = 0;
+    for (uint32_t p : px) {
+        r += p >> 16 & 255;
+        g += p >> 8 & 255;
+        b += p & 255;
+    }
+    uint64_t n = px.size();
+    return uint32_t((r / n) << 16 | (g / n) << 8 | (b / n));
 }

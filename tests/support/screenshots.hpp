@@ -24,11 +24,20 @@ public:
     bool ready() const { return m_render != nullptr; }
     // Draws the frame as it stands; the pixels of a canvas rectangle (rows top down), as 0xRRGGBB.
     std::vector<uint32_t> pixels(PlayHarness& harness, float x, float y, float w, float h);
+    // The same for a rectangle of output pixels (top left origin), letterbox bars included.
+    std::vector<uint32_t> outputPixels(PlayHarness& harness, int x, int y, int w, int h);
+    // Where the canvas sits in the output, in output pixels (after a draw).
+    struct Area {
+        int x, y, w, h;
+    };
+    Area canvasArea() const;
 
 private:
     std::unique_ptr<sd::RenderSystem> m_render;
 };
 
+// The mean colour of pixels, as 0xRRGGBB.
+uint32_t meanColour(const std::vector<uint32_t>& px);
 // Mean brightness (0 to 255) of pixels.
 float brightness(const std::vector<uint32_t>& px);
 // The largest channel difference and the mean of the per-pixel largest differences.
