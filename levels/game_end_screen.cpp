@@ -297,6 +297,7 @@ void buildGameEndScreen(GameLevel& level) {
     intro->pivot = {540, kPanelY};
     intro->fromScale = 0.4f;
     intro->duration = 0.3f;
+    intro->delay = 0.12f; // the impact's burst and shake first; in whole within 0.5 s
     screen->setActive(false);
 
     buildOfflineNotice(level);

@@ -30,12 +30,13 @@ void PanelIntro::onEnable() {
 void PanelIntro::update() {
     if (settled()) return;
     m_elapsed += float(sd::Time::unscaledDeltaTime());
-    place(std::min(1.0f, m_elapsed / duration));
+    place(std::clamp((m_elapsed - delay) / duration, 0.0f, 1.0f));
 }
 
 void PanelIntro::place(float progress) {
     float eased = 1 - (1 - progress) * (1 - progress) * (1 - progress); // out cubic: quick, then settling
-    float s = fromScale + (1 - fromScale) * eased;
+    bool waiting = m_elapsed < delay;
+    float s = waiting ? 0 : fromScale + (1 - fromScale) * eased;
     for (const Veil& v : m_veils)
         if (sd::UIImage* image = v.image.get()) image->setColor(image->color().withAlpha(v.alpha * std::min(1.0f, progress * 1.5f)));
     for (const Rest& r : m_rest) {

@@ -18,13 +18,16 @@ class PanelIntro : public sd::Behaviour<PanelIntro> {
 public:
     static constexpr float kDuration = 0.25f;
     float duration = kDuration, fromScale = 0.86f;
+    // Seconds the content waits, unseen, before it grows (the veils wait too): the moment
+    // behind it (a crash's impact) shows first. Open all the same from the first frame.
+    float delay = 0;
     sd::Vec2 pivot{sd::kCanvasWidth / 2, sd::kCanvasHeight / 2};
 
     void onEnable() override;
     void update() override;
     // Seconds since the popup opened; the content stands at rest from `duration` on.
     float elapsed() const { return m_elapsed; }
-    bool settled() const { return m_elapsed >= duration; }
+    bool settled() const { return m_elapsed >= delay + duration; }
 
 private:
     struct Rest {

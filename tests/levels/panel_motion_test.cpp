@@ -72,12 +72,17 @@ TEST(PanelMotion, EveryPopupComesInOverAQuarterSecond) {
             if (veil) {
                 EXPECT_LT(veil->color().a, veilRest * 0.5f) << "its dim pops in";
             }
-            int frames = 0;
-            while (std::abs(card->transform().localScale().x - rest) > 1e-4f && frames < 120) {
+            // The way in counts from the first frame it grows: one may wait a moment unseen first
+            // (the end screen lets a crash's impact show), but all stands at rest within 0.5 s.
+            const float opened = card->transform().localScale().x;
+            int frames = 0, total = 0;
+            while (std::abs(card->transform().localScale().x - rest) > 1e-4f && total < 120) {
                 h->step();
-                ++frames;
+                ++total;
+                if (frames > 0 || card->transform().localScale().x != opened) ++frames;
             }
             sd::Time::setTimeScale(1);
+            EXPECT_LE(float(total) * sd::Engine::kHeadlessFrame, 0.5f + 1e-3f);
             if (veil) {
                 EXPECT_FLOAT_EQ(veil->color().a, veilRest) << "its dim does not come back whole";
             }
