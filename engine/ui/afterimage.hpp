@@ -5,7 +5,8 @@
 // children shrink toward `endScale` about `pivot` (canvas pixels in the object's frame). Children
 // that cover the whole canvas (a popup's veil) only fade: shrunk, they would bare the screen's
 // edges. Only a picture that was on screen leaves: an object hidden before its first frame ends
-// is simply gone.
+// is simply gone. With `destroyWhenGone` (an object hidden for good), its canvas destroys it once
+// the picture has left.
 #include "engine/core/component.hpp"
 #include "engine/render/affine.hpp"
 #include "engine/render/viewport.hpp"
@@ -21,6 +22,7 @@ public:
     static constexpr float kDuration = 0.22f;
     float duration = kDuration, endScale = 0.9f;
     Vec2 pivot{kCanvasWidth / 2, kCanvasHeight / 2};
+    bool destroyWhenGone = false;
 
     // Runs after every other late update: an object still shown then is on this frame's picture.
     Afterimage() { setExecutionOrder(1 << 30); }

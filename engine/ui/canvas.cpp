@@ -91,6 +91,11 @@ void Canvas::drawScreen(Draw& draw, const Viewport& viewport) {
 }
 
 void Canvas::update() {
+    // What was hidden for good goes once its picture has left.
+    for (SceneObject* child : object().children())
+        if (child->alive() && !child->activeSelf())
+            if (auto* after = child->getComponent<Afterimage>(); after && after->destroyWhenGone && !after->leaving())
+                child->destroy();
     // One canvas per engine runs the step: the oldest live one.
     Engine& engine = scene().engine();
     for (Canvas* c : Registry<Canvas>::items())

@@ -124,9 +124,10 @@ void CanvasAdPresenter::showAd(const AdScreenSpec& spec, std::function<void()> o
     bool rewarded = spec.format == AdFormat::Rewarded;
     m_rewarded = rewarded;
 
-    ui::blocker(*root, ui::kDeepWater);
+    sd::UIImage* backdrop = ui::blocker(*root, ui::kDeepWater);
     sd::Vec2 centre = sd::Canvas::referenceResolution() * 0.5f;
     sd::SceneObject& screen = *ui::child(*root, "Screen", centre);
+    ui::comeIn(*root, backdrop, &screen, 0.94f);
     ui::text(screen, "Kind", tr(rewarded ? "UI.RewardedVideo" : "UI.Advertisement"), {-170, 860}, {600, 60}, 36, true,
              ui::kGold);
     sd::UIImage* art = ui::image(screen, "Art", {0, 250}, {960, 1080}, sd::Color::white());
@@ -186,7 +187,7 @@ void CanvasAdPresenter::updateAd(float secondsLeft, bool closable) {
 
 void CanvasAdPresenter::hideAd() {
     m_onClose = nullptr;
-    if (auto* root = m_ad.get()) root->destroy();
+    if (auto* root = m_ad.get()) ui::leave(*root);
     m_ad.reset();
 }
 

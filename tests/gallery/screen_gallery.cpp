@@ -138,6 +138,8 @@ std::vector<Motion> motions() {
         {"panel_closing", "settings", [](PlayHarness& h) { return h.tap("SettingsCloseButton"); }, 8, 2},
         {"new_skin_closing", "new_skin", [](PlayHarness& h) { return h.tap("NewSkinLater"); }, 8, 2},
         {"offline_closing", "offline_earnings", [](PlayHarness& h) { return h.tap("CollectButton"); }, 8, 2},
+        {"rating_closing", "rating_prompt", [](PlayHarness& h) { return h.tap("rating_secondary"); }, 8, 2},
+        {"video_closing", "video_overlay", [](PlayHarness& h) { return h.tap("VaroshAdClose"); }, 8, 2},
         // From a few frames before the craft meets the airplane: the flight, the impact, the panel.
         {"crash", "flight_low", [](PlayHarness& h) { return airplaneAhead(h, 0.3f); }, 12, 2,
          [](PlayHarness& h) {
