@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // Runs `work` in a child process. The child calls the `readyThenWait` it is handed once it has
 // done what it must, with its store still open, and is killed with SIGKILL there.
 void runAndKill(const std::function<void(const std::function<void()>& readyThenWait)>& work) {
@@ -77,7 +76,9 @@ void corruptMiddle(const std::string& path) {
 }
 
 const Damage kDamages[] = {
-    {"garbage bytes", [](const TempDir& d) { writeFile(storeFile(d.path), std::string(5000, '\x7f') + "not a store"); }, {}},
+    {"garbage bytes",
+     [](const TempDir& d) { writeFile(storeFile(d.path), std::string(5000, '\x7f') + "not a store"); },
+     {}},
     {"garbage with its log and shared memory",
      [](const TempDir& d) {
          writeFile(storeFile(d.path), std::string(4096, 'x'));
