@@ -2,8 +2,6 @@
 // with a message naming the file and the fault.
 #include "settings_fixture.hpp"
 
-#include "services/service_context.hpp"
-
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -94,9 +92,6 @@ TEST(SettingsAsset, ADamagedAssetIsRefusedNamingTheFileAndTheFault) {
 }
 
 TEST(SettingsAsset, TheSettingsOptionNamesAnotherAsset) {
-    ServiceContext ctx;
-    ctx.assetsDir = "/game/assets";
-    EXPECT_EQ(ProjectGameSettingsScriptable::assetPath(ctx), "/game/assets/settings/game_settings.json");
-    ctx.options.settingsFile = "/tmp/tuning.json";
-    EXPECT_EQ(ProjectGameSettingsScriptable::assetPath(ctx), "/tmp/tuning.json");
+    EXPECT_EQ(ProjectGameSettingsScriptable::assetPath("/game/assets", ""), "/game/assets/settings/game_settings.json");
+    EXPECT_EQ(ProjectGameSettingsScriptable::assetPath("/game/assets", "/tmp/tuning.json"), "/tmp/tuning.json");
 }

@@ -3,7 +3,7 @@
 #include "settings_fixture.hpp"
 
 #include "engine/core/core.hpp"
-#include "settings/game_settings_subscription.hpp"
+#include "services/game_settings_subscription.hpp"
 #include "settings/project_game_settings_interface.hpp"
 #include "settings/project_server_interface.hpp"
 #include "settings/project_ui_interface.hpp"

@@ -1,4 +1,4 @@
-#include "levels/level_common.hpp"
+#include "presentation/clear_of_hud.hpp"
 #include "support/scene_fixture.hpp"
 
 #include "engine/render/render.hpp"
