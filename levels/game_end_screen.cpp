@@ -6,7 +6,7 @@
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 #include "presentation/ok_button.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "progression/saved_keys.hpp"
 #include "services/varosh.hpp"
 

@@ -6,7 +6,7 @@
 #include "levels/level_common.hpp"
 #include "presentation/game_controller.hpp"
 #include "progression/gold_system.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
 

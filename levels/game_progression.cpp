@@ -5,7 +5,7 @@
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 #include "levels/progression_common.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "progression/challenge_records.hpp"
 #include "progression/challenge_system.hpp"
 #include "progression/offline_earnings_screen.hpp"

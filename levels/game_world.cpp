@@ -8,7 +8,7 @@
 #include "gameplay/world/spawnable_object.hpp"
 #include "gameplay/world/warp_left.hpp"
 #include "gameplay/world/warpable.hpp"
-#include "gameplay/world/world_art.hpp"
+#include "art/world_art.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 

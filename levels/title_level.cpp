@@ -3,7 +3,7 @@
 #include "levels/title_level.hpp"
 
 #include "levels/level_common.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
 #include "presentation/start_button.hpp"

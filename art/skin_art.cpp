@@ -1,4 +1,4 @@
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "gameplay/world/world_art.hpp"
+#include "art/world_art.hpp"
 
 #include "engine/core/engine.hpp"
 
