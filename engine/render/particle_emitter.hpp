@@ -12,18 +12,9 @@ namespace sd {
 
 enum class ParticleShape { Circle, Square };
 
-class ParticleEmitter : public Renderer {
-public:
-    struct Particle {
-        Vec2 position, velocity; // world units (local to the emitter unless worldSpace)
-        float age = 0, lifetime = 1, size = 0.2f;
-    };
-
-    ParticleEmitter() = default;
-    ParticleEmitter(const ParticleEmitter&) = default;
-    ~ParticleEmitter() override;
-    std::unique_ptr<Component> clone() const override { return std::make_unique<ParticleEmitter>(*this); }
-
+// What an emitter emits, apart from its running state: one value a caller can keep as a preset
+// and give to emitter.settings() whole.
+struct ParticleSettings {
     float duration = 5;
     bool looping = true;
     bool playOnAwake = true;
@@ -44,6 +35,22 @@ public:
     bool unscaledTime = false;
     int maxParticles = 500;
     ParticleShape particleShape = ParticleShape::Circle;
+};
+
+class ParticleEmitter : public Renderer, public ParticleSettings {
+public:
+    struct Particle {
+        Vec2 position, velocity; // world units (local to the emitter unless worldSpace)
+        float age = 0, lifetime = 1, size = 0.2f;
+    };
+
+    ParticleEmitter() = default;
+    ParticleEmitter(const ParticleEmitter&) = default;
+    ~ParticleEmitter() override;
+    std::unique_ptr<Component> clone() const override { return std::make_unique<ParticleEmitter>(*this); }
+
+    ParticleSettings& settings() { return *this; }
+    const ParticleSettings& settings() const { return *this; }
 
     void play();
     void stop(bool clearParticles = false);
