@@ -1,6 +1,7 @@
 #include "services/ads/canvas_ad_presenter.hpp"
 
 #include "art/palette.hpp"
+#include "art/type_sizes.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui.hpp"
 #include "services/core/services_canvas.hpp"
@@ -81,11 +82,11 @@ void CanvasAdPresenter::showAd(const AdScreenSpec& spec, std::function<void()> o
     art->art = drawHouseArt;
     art->shadow = true;
     ui::text(art->object(), "GameName", tr("Generic.GameName"), {0, 410}, {860, 150}, 120, true, sd::Color::white());
-    ui::text(art->object(), "Pitch", tr("UI.AdPitch"), {0, 250}, {860, 170}, 64, true, sd::Color::white());
+    ui::text(art->object(), "Pitch", tr("UI.AdPitch"), {0, 250}, {860, 170}, art::kHeadingSize, true, sd::Color::white());
     sd::UIImage* play = ui::image(art->object(), "PlayFree", {0, -400}, {640, 130}, art::kPrimary);
     play->cornerRadius = 65;
     play->edgeDepth = 10;
-    ui::text(play->object(), "Label", tr("UI.AdPlayNow"), {0, 4}, {600, 100}, 56, true, sd::Color::white());
+    ui::text(play->object(), "Label", tr("UI.AdPlayNow"), {0, 4}, {600, 100}, art::kButtonSize, true, sd::Color::white());
 
     sd::UIImage* badge = ui::image(screen, "CountdownBadge", {0, -470}, {190, 190}, sd::Color::white());
     badge->shape = sd::ImageShape::Circle;

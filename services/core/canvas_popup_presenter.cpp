@@ -1,6 +1,7 @@
 #include "services/core/canvas_popup_presenter.hpp"
 
 #include "art/palette.hpp"
+#include "art/type_sizes.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
@@ -29,8 +30,8 @@ void CanvasPopupPresenter::show(const PopupSpec& spec, std::function<void(PopupC
     p.transform().setLocalScale({0.86f, 0.86f, 1});
     sd::tween::scale(p, 1.0f, 0.25f).ease(sd::Ease::OutSine).unscaled();
     float top = height * 0.5f;
-    ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, 64, true, art::kInk)->wrap = false; // one line
-    ui::text(p, "Body", spec.body, {0, top - 280}, {760, 200}, 40, false, art::kInk);
+    ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, art::kHeadingSize, true, art::kInk)->wrap = false; // one line
+    ui::text(p, "Body", spec.body, {0, top - 280}, {760, 200}, art::kBodySize, false, art::kInk);
     std::string id = spec.id;
     float primaryY = two ? -top + 260 : -top + 130;
     ui::button(p, spec.id + "_primary", spec.primary, {0, primaryY}, {600, 140}, art::kPrimary, sd::Color::white(),

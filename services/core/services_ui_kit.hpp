@@ -1,8 +1,8 @@
 #pragma once
 // Small builders for the services' own screens, in the look of the game: white panels with
 // rounded corners and a soft shadow, dark text, orange main buttons with a darker bottom edge.
-// Their colours are the game's palette (art/palette.hpp). Positions are canvas pixels relative
-// to the parent object.
+// Their colours and sizes are the game's own (art/palette.hpp, art/type_sizes.hpp). Positions
+// are canvas pixels relative to the parent object.
 #include "engine/core/math.hpp"
 
 #include <functional>
