@@ -3,7 +3,7 @@
 namespace art {
 
 void EmitterLook::applyTo(sd::ParticleEmitter& emitter) const {
-    emitter.settings() = particles;
+    emitter.settings = particles;
     emitter.setSortingOrder(sortingOrder);
 }
 
