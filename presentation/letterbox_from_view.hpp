@@ -17,7 +17,7 @@
 class LetterboxFromView : public sd::Behaviour<LetterboxFromView> {
 public:
     std::vector<sd::Ref<sd::SpriteRenderer>> backdrops;
-    sd::Color topVeil = sd::Color::hex(0x000000, 0);
+    sd::Color topVeil = sd::Color::clear();
     sd::Ref<sd::SceneObject> topVeilOn;
     sd::Ref<sd::SceneObject> bottomCover;
     sd::Color bottomCoverColour;

@@ -6,6 +6,7 @@
 //
 // Files: OUT_DIR/<aspect>/<lang>/<state>.png and OUT_DIR/strips/<lang>/<motion>.png.
 #include "support/screen_states.hpp"
+#include "support/temp_dir.hpp"
 
 #include "gameplay/player.hpp"
 
@@ -48,11 +49,9 @@ bool shot(PlayHarness& h, const ScreenAspect& aspect, const fs::path& file) {
 
 // One frame at the window's size, as a surface.
 SDL_Surface* frameShot(PlayHarness& h) {
-    fs::path tmp = fs::temp_directory_path() / ("gallery-frame-" + std::to_string(::getpid()) + ".png");
-    SDL_Surface* frame = shot(h, screenAspects().front(), tmp) ? IMG_Load(tmp.string().c_str()) : nullptr;
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    return frame;
+    const TempDir scratch("sd-gallery");
+    const fs::path tmp = scratch.file("frame.png");
+    return shot(h, screenAspects().front(), tmp) ? IMG_Load(tmp.string().c_str()) : nullptr;
 }
 
 // A motion: where it starts from and how it gets going. With a `moment` (the impact of a crash),
