@@ -70,11 +70,11 @@ bool playedToTheEnd(PlayHarness& h, const std::function<bool(PlayHarness&)>& the
     return !then || then(h);
 }
 
-// A crash in the air, a few frames on: the impact, the panel on its way in.
+// A crash in the air, a few frames on: the impact has burst, the panel is on its way in.
 bool crashed(PlayHarness& h) {
     if (!airborne(h)) return false;
     player(h)->die();
-    h.step(6);
+    h.step(14);
     return true;
 }
 
