@@ -170,7 +170,7 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     Player& p = *level.player;
 
     // The gold of the play.
-    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 638});
+    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 644});
     makeCoinIcon(scene, earned, "EarnedCoin", {-120, 0}, 96);
     p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {90, 0}, {300, 120}, "0",
                                    {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
@@ -200,12 +200,18 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
             d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
         });
         // Why the button does nothing when no video can play.
-        sd::UIText* why = makeText(scene, screen, std::string(name) + "Unavailable", {540, 570}, {700, 40},
-                                   tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWhite, true});
-        why->object().setActive(false);
+        // A tag on the button's top edge, clear of the gold above it.
+        sd::UIImage* tag = makeImage(scene, screen, std::string(name) + "Unavailable", {540, 572}, {740, 46},
+                                     kInk.withAlpha(0.85f));
+        tag->shape = sd::ImageShape::RoundedRect;
+        tag->cornerRadius = 23;
+        tag->raycastTarget = false;
+        makeText(scene, &tag->object(), std::string(name) + "UnavailableText", {0, 1}, {712, 40},
+                 tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWarning, false});
+        tag->object().setActive(false);
         auto* note = screen->addComponent<VideoUnavailableNote>();
         note->button = b;
-        note->note = &why->object();
+        note->note = &tag->object();
         o->setActive(false);
         return std::make_pair(b, amount);
     };
@@ -293,6 +299,7 @@ void buildGameEndScreen(GameLevel& level) {
     intro->pivot = {540, kPanelY};
     intro->fromScale = 0.4f;
     intro->duration = 0.3f;
+    intro->delay = 0.12f; // the impact's burst and shake first; in whole within 0.5 s
     screen->setActive(false);
 
     buildOfflineNotice(level);

@@ -12,6 +12,7 @@
 #include "art/emitters.hpp"
 #include "presentation/game_controller.hpp"
 #include "presentation/label_at_view_edge.hpp"
+#include "presentation/letterbox_from_view.hpp"
 #include "progression/gold_system.hpp"
 #include "art/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
@@ -253,6 +254,8 @@ void buildWorld(GameLevel& level) {
     backdrop->waterHeigth = water;
     backdrop->below = kDeepWater;
     backdrop->above = kNight;
+    // Beyond the view on other aspects: the sky and the sea run on into the bars.
+    camObject->addComponent<LetterboxFromView>()->backdrops = {seaArt, gradient}; // the sea is drawn over the sky
 }
 
 // ---- HUD and menu ----
@@ -268,8 +271,15 @@ void buildHud(GameLevel& level) {
     sd::UIImage* shade = makeImage(scene, level.hud, "HudShade", {540, 1920 - 170}, {1080, 340}, kWhite);
     shade->shape = sd::ImageShape::Custom;
     shade->art = [](sd::Draw& d, sd::Vec2 size) {
-        d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0));
+        d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0)); // as the bar above
     };
+    auto plate = [&](const char* name, sd::Vec2 at, sd::Vec2 size) {
+        sd::UIImage* back = makeImage(scene, level.hud, name, at, size, kHudPlate);
+        back->shape = sd::ImageShape::RoundedRect;
+        back->cornerRadius = std::min(size.y * 0.5f, 40.0f);
+    };
+    plate("TimerPlate", {540, 1770}, {364, 136}); // room for the last seconds' beat, clear of the gold
+    plate("AltitudePlate", {246, 1608}, {444, 246});
     sd::UIText* timer = makeText(scene, level.hud, "Timer", {540, 1770}, {520, 130}, "20.00",
                                  TextSpec{kTimerSize, true, sd::TextAlign::Center, kWhite, true});
     p.timerField = timer;
@@ -304,7 +314,7 @@ void buildHud(GameLevel& level) {
     // The wallet before the play, the play's gold during it: same place, top right.
     // Both in the pill the title shows the wallet in.
     auto pill = [&](sd::SceneObject* holder) {
-        sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kInk.withAlpha(0.35f));
+        sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kHudPlate);
         back->shape = sd::ImageShape::RoundedRect;
         back->cornerRadius = 48;
     };
@@ -393,4 +403,11 @@ void buildGameLevel(sd::Scene& scene, const LevelOptions& options) {
     buildGameProgression(level);
     buildGameSkyTexts(level);
     buildGameSettingsPanel(level);
+
+    auto* letterbox = level.camera->object().getComponent<LetterboxFromView>();
+    letterbox->topVeil = kDeepWater.withAlpha(0.38f); // the HUD's shade
+    letterbox->topVeilOn = level.hud->findChild("HudShade");
+    letterbox->bottomCover = level.player->bannerBG;
+    letterbox->bottomCoverColour = kInk;
+    letterbox->canvas = level.canvas;
 }
