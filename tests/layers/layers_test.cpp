@@ -1,11 +1,13 @@
 // The tree keeps its layers: no #include runs up a layer or across to a sibling, every library
-// links only down, and threads start only in engine/platform. The table is the build's own
-// (SPLASHDOWN_LAYERS in CMakeLists.txt, written out with the link graph at configure time).
+// links only down, threads start only in engine/platform, and the engine names no product. The
+// table is the build's own (SPLASHDOWN_LAYERS in CMakeLists.txt, written out with the link graph
+// at configure time).
 #include "layer_check.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,6 +62,17 @@ TEST(Layers, TheTreeKeepsTheBuildsTable) {
     std::string all;
     for (const auto& f : faults) all += f + "\n";
     EXPECT_TRUE(faults.empty()) << all;
+}
+
+// The program hands the engine its names (app/app_identity.hpp), so the engine reads as any game's.
+TEST(Layers, TheEngineNamesNoProduct) {
+    LayerTable table = layers::parseTable(readFile(LAYERS_TABLE));
+    for (const auto& [path, text] : readTree(LAYERS_SOURCE_DIR, table)) {
+        if (path.rfind("engine/", 0) != 0) continue;
+        std::string lower = text;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lower.find("splashdown"), std::string::npos) << path;
+    }
 }
 
 // A small tree: base under two siblings, left and right, under top.
