@@ -5,6 +5,7 @@
 #include "app/program.hpp"
 #include "engine/render/font_library.hpp"
 #include "support/play_harness.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,16 @@ void makeAssets(const fs::path& dir) {
 }
 
 struct InstallPathsTest : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("install_paths_" + std::to_string(::getpid()));
+    TempDir folder;
+    const fs::path root = folder.path;
     ScopedEnv noOverride{"SPLASHDOWN_ASSETS", nullptr};
     void SetUp() override {
-        fs::remove_all(root);
         makeAssets(root / "prefix" / "share" / "splashdown" / "assets");
         fs::create_directories(root / "prefix" / "bin");
         makeAssets(root / "source" / "assets");
         fs::create_directories(root / "build" / "tests");
         fs::create_directories(root / "elsewhere" / "bin");
     }
-    void TearDown() override { fs::remove_all(root); }
 };
 
 } // namespace

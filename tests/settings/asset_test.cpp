@@ -24,12 +24,12 @@ TEST(SettingsAsset, TheShippedAssetHoldsEveryKeyOfEveryRecord) {
     walk(walk, asset["gameSettings"], ServerObjectBase::mappingsOf<ProjectGameSettings>(), "");
     EXPECT_EQ(missing, std::vector<std::string>{});
 
-    auto loaded = ProjectGameSettingsScriptable::load(shippedAssetPath());
+    auto loaded = ProjectGameSettingsScriptable::load(shippedSettingsPath());
     EXPECT_TRUE(loaded->gameSettings.complete());
 }
 
 TEST(SettingsAsset, TheShippedPricesClimbFromWithinReachOfTheFirstPlays) {
-    auto asset = ProjectGameSettingsScriptable::load(shippedAssetPath());
+    auto asset = ProjectGameSettingsScriptable::load(shippedSettingsPath());
     const auto& u = *asset->gameSettings.upgradeSettings;
     struct Entry {
         const char* name;
@@ -79,7 +79,7 @@ TEST(SettingsAsset, ADamagedAssetIsRefusedNamingTheFileAndTheFault) {
     };
     for (const auto& c : cases) {
         std::string path = dir.file(std::string(c.name) + ".json");
-        if (c.text) writeText(path, *c.text);
+        if (c.text) writeFile(path, *c.text);
         try {
             ProjectGameSettingsScriptable::load(path);
             ADD_FAILURE() << c.name << " was accepted";
