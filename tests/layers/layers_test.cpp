@@ -3,14 +3,13 @@
 // table is the build's own (SPLASHDOWN_LAYERS in CMakeLists.txt, written out with the link graph
 // at configure time).
 #include "layer_check.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using layers::LayerTable;
@@ -21,27 +20,17 @@ using testing::HasSubstr;
 
 namespace {
 
-// The upward reads the game's design needs: the screens and the music mix act on the one player
-// of the play, which sits above them.
+// The upward reads the game's design needs: the progression screens act on the one player of the
+// play, which sits above them, and the player plays its own sounds.
 const std::vector<UpwardRead> kUpwardReads = {
     {"progression/upgrade_system.cpp", "gameplay/player.hpp", "a bought time upgrade resets the player's timer"},
     {"progression/skins_system.cpp", "gameplay/player.hpp", "the chosen skin is put on the player, who closes the skins"},
-    {"presentation/game_controller.cpp", "gameplay/player.hpp", "the music mix follows the player's height over the water"},
-    {"presentation/toggles.cpp", "gameplay/player.hpp", "the vibrations toggle switches the player's haptics"},
-    {"presentation/gold_popups.cpp", "gameplay/player.hpp", "a popup rises from the player's craft as it collects"},
-    {"presentation/impact_effects.cpp", "gameplay/player.hpp", "the burst and shake watch the player's crash and perfect dives"},
-    {"presentation/perfect_flash.cpp", "gameplay/player.hpp", "the flash watches the player's count of perfect dives"},
-    {"presentation/sky_text_line.cpp", "gameplay/player.hpp", "a sky text keeps clear of the player's craft"},
     {"progression/new_skin_caption.cpp", "gameplay/player.hpp", "the new-skin screen names the skin the player just unlocked"},
     {"progression/skin_in_use_mark.cpp", "gameplay/player.hpp", "the skins screen marks the skin the player wears"},
+    {"gameplay/player_view.cpp", "presentation/sound_mananger.hpp", "the player's dives, flips, coins and hits play their sounds"},
+    {"gameplay/end_of_play.cpp", "presentation/sound_mananger.hpp", "the end of a play sounds the claps or the crash"},
+    {"gameplay/stamp_card.cpp", "presentation/skin_art.hpp", "the card's rule must cover exactly the skins that have art"},
 };
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Sources readTree(const fs::path& root, const LayerTable& table) {
     Sources sources;
@@ -50,7 +39,7 @@ Sources readTree(const fs::path& root, const LayerTable& table) {
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             std::string ext = entry.path().extension().string();
             if (entry.is_regular_file() && (ext == ".cpp" || ext == ".hpp" || ext == ".h"))
-                sources[fs::relative(entry.path(), root).generic_string()] = readFile(entry.path());
+                sources[fs::relative(entry.path(), root).generic_string()] = readFile(entry.path().string());
         }
     }
     return sources;
