@@ -29,7 +29,6 @@ const std::vector<UpwardRead> kUpwardReads = {
     {"progression/skin_in_use_mark.cpp", "gameplay/player.hpp", "the skins screen marks the skin the player wears"},
     {"gameplay/player_view.cpp", "presentation/sound_mananger.hpp", "the player's dives, flips, coins and hits play their sounds"},
     {"gameplay/end_of_play.cpp", "presentation/sound_mananger.hpp", "the end of a play sounds the claps or the crash"},
-    {"gameplay/stamp_card.cpp", "presentation/skin_art.hpp", "the card's rule must cover exactly the skins that have art"},
 };
 
 Sources readTree(const fs::path& root, const LayerTable& table) {
