@@ -54,8 +54,8 @@ std::map<std::string, std::string> mapRows(const std::string& doc) {
 // them) and the facade itself.
 std::set<std::string> componentsAndServices(const fs::path& root) {
     static const std::regex definition(
-        R"((?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*((?:(?:public|protected|private)\s+)?[\w:]+(?:\s*,\s*(?:(?:public|protected|private)\s+)?[\w:]+)*)\s*\{)");
-    static const std::regex base(R"((?:(?:public|protected|private)\s+)?(?:\w+::)*(\w+))");
+        R"((?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*((?:(?:public|protected|private)\s+)?[\w:]+(?:<[^<>{};]*>)?(?:\s*,\s*(?:(?:public|protected|private)\s+)?[\w:]+(?:<[^<>{};]*>)?)*)\s*\{)");
+    static const std::regex base(R"((?:(?:public|protected|private)\s+)?(?:\w+::)*(\w+)(?:<[^<>{};]*>)?)");
     static const std::regex service(R"((?:^|\n)(?:class|struct)\s+(\w+Service|Varosh)\b[^;]*?\{)");
     std::map<std::string, std::vector<std::string>> bases;
     std::set<std::string> out;
@@ -146,7 +146,7 @@ TEST(ArchitectureDoc, CheckerFindsStalePathsWrongRowsAndUnmappedClasses) {
     writeUnder(root, "services/ads/ad_service.hpp", "class AdService {\n};\n");
     writeUnder(root, "services/ads/house_ads.hpp", "class HouseAds final : public AdService, private Quiet {\n};\n");
     writeUnder(root, "presentation/toggle_base.hpp",
-               "class ToggleBase : public sd::Behaviour {};\nclass SoundToggle : public ToggleBase {};\nclass Plain : public Other {};\n");
+               "class ToggleBase : public sd::Behaviour<ToggleBase> {};\nclass SoundToggle : public ToggleBase {};\nclass Plain : public Other {};\n");
     const std::string doc =
         "See `gameplay/` and `gameplay/gone.cpp`, and `--flag`, `https://x/y`.\n"
         "| class | file |\n|---|---|\n"
