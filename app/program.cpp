@@ -214,6 +214,7 @@ void Program::startPublisherServices() {
     ctx.options.settingsFile = m_options.settingsFile;
     ctx.options.lang = m_options.lang;
     ctx.options.analyticsOut = m_options.analyticsOut;
+    ctx.options.analyticsQueue = m_options.analyticsQueue;
     ctx.options.headless = m_options.headless;
     m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx));
 

@@ -78,7 +78,7 @@ private:
 // Keeps a sky text on one line (smaller for a long text) and shows it only once the craft has
 // climbed past it: the band above the craft belongs to the feedback texts, the ring and its
 // grade sit just below it, and higher up ClearOfHud keeps the readouts clear.
-class SkyTextLine : public sd::Behaviour<SkyTextLine> {
+class SkyTextLine : public sd::Behaviour<SkyTextLine>, public PresentationOnly {
 public:
     sd::Ref<Player> player;
     SkyTextLine() { setExecutionOrder(9500); } // before ClearOfHud fades it further

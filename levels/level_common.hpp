@@ -101,6 +101,12 @@ sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::
 
 } // namespace lvl
 
+// A component that only changes how things look (a colour, a text's size), never where anything
+// is or what the game decides: a run that draws nothing (the simulator's players) turns it off.
+struct PresentationOnly {
+    virtual ~PresentationOnly() = default;
+};
+
 // Keeps a world object under the camera horizontally (the water surface, far backdrops, the sky
 // texts), at its own height.
 class FollowCameraX : public sd::Behaviour<FollowCameraX> {
@@ -119,7 +125,7 @@ public:
 // labels never write over them. Fully
 // shown below `fadeFrom`, gone above `hiddenFrom` (heights in the view, 0 bottom to 1 top). A
 // colour that someone else sets (a fading "+10") is the one it fades.
-class ClearOfHud : public sd::Behaviour<ClearOfHud> {
+class ClearOfHud : public sd::Behaviour<ClearOfHud>, public PresentationOnly {
 public:
     static constexpr float kFadeFrom = 0.60f, kHiddenFrom = 0.68f;
     float fadeFrom = kFadeFrom, hiddenFrom = kHiddenFrom;
