@@ -252,6 +252,12 @@ void Program::frame(double seconds) {
         if (auto* audio = e.system<sd::AudioSystem>(); audio && audio->audible()) prepareGameSounds();
 }
 
+bool Program::finishRecording() {
+    if (!m_parts->recorder) return false;
+    ::finishRecording(*m_parts->recorder, *m_parts->engine);
+    return true;
+}
+
 void Program::writeScreenshot() {
     if (m_options.screenshot.empty()) return;
     auto* render = engine().system<sd::RenderSystem>();
