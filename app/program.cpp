@@ -216,7 +216,7 @@ void Program::startPublisherServices() {
     ctx.options.analyticsOut = m_options.analyticsOut;
     ctx.options.analyticsQueue = m_options.analyticsQueue;
     ctx.options.headless = m_options.headless;
-    m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx));
+    m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx.assetsDir, ctx.options.settingsFile));
 
     // The start-up object and the three components it calls back into, built as a first scene
     // builds them, on an object that lasts the whole run whichever scene comes first. The

@@ -5,7 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/platform/platform.hpp"
 #include "gameplay/player.hpp"
-#include "levels/level_common.hpp"
+#include "presentation/presentation_only.hpp"
 #include "progression/saved_keys.hpp"
 #include "progression/skins_system.hpp"
 #include "progression/upgrade_system.hpp"
