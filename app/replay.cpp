@@ -315,6 +315,7 @@ int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
     o.lang = header.value("lang", std::string());
     o.controlScheme = header.value("controlScheme", std::string("free"));
     o.logLevel = options.logLevel;
+    o.analyticsOut = options.analyticsOut; // the replayed run's events, to set beside the recorded ones
     o.systemPlatform = false;
     o.settingsFile = dataDir + "/replay-settings.json";
     try {

@@ -39,20 +39,8 @@ grep -qv '^{"a[td]"' scripted.rec
 sed '1s/"version":2/"version":1/' scripted.rec > v1.rec
 "$game" --replay v1.rec --log-level off | grep -q "ended as recorded"
 
-# Ad outcomes: every video of this play is skipped. The replay gives the game the recorded
-# outcomes even where its own ads mode would fill them, and without them the run goes otherwise.
-{ echo 'pointer-script 1'; echo 'at 40 tap StartButton'
-  for f in 90 260 420 600 800; do echo "hold 540 900 from $f to $((f + 50))"; done
-  for f in $(seq 900 20 1700); do echo "at $f tap DoubleRestartButton"; done; } > ads.txt
-"$game" --headless --frames 1800 --input ads.txt --ads skip --data-dir ads --record ads.rec --log-level off >/dev/null
-grep -q '^{"ad":"skipped","at":[0-9]*,"format":"rewarded"}$' ads.rec
-sed '1s/"ads":"skip"/"ads":"fill"/' ads.rec > ads-fill.rec
-"$game" --replay ads-fill.rec --log-level off | grep -q "ended as recorded"
-grep -v '^{"ad":' ads-fill.rec > ads-dropped.rec
-if "$game" --replay ads-dropped.rec --log-level off 2>/dev/null; then echo "the recorded ad outcomes made no difference"; exit 1; fi
-
-# A remote settings answer that comes in during the first play (the server takes its time) and
-# pays far more per coin and backflip from the next play on.
+# A settings server that takes its time, so its answer comes in while the game runs; it pays far
+# more per coin and backflip.
 cat > answer.json <<'JSON'
 {"objects": [{"objectType": "game", "values": {"upgradeSettings": {"earnings": {"goldForBackflip": 900, "goldForCoin": 700}}}}]}
 JSON
@@ -77,11 +65,37 @@ s.serve_forever()
 PY
 server=$!
 for _ in $(seq 50); do [ -s port.txt ] && break; sleep 0.1; done
+# Ad outcomes: every video of this play is skipped. The replay ends with the same end-of-play
+# event and store, giving the game the recorded outcomes even where its own ads mode would fill
+# them; without them the run goes otherwise.
+{ echo 'pointer-script 1'; echo 'at 40 tap StartButton'
+  for f in 90 260 420 600 800; do echo "hold 540 900 from $f to $((f + 50))"; done
+  for f in $(seq 900 20 1700); do echo "at $f tap DoubleRestartButton"; done; } > ads.txt
+"$game" --headless --frames 1800 --input ads.txt --ads skip --data-dir ads --record ads.rec --log-level off \
+  --analytics-out ads-events.jsonl >/dev/null
+grep -q '^{"ad":"skipped","at":[0-9]*,"format":"rewarded"}$' ads.rec
+sed '1s/"ads":"skip"/"ads":"fill"/' ads.rec > ads-fill.rec
+"$game" --replay ads-fill.rec --data-dir ads-replayed --analytics-out ads-replayed.jsonl --log-level off |
+  grep -q "ended as recorded"
+end_of_play() { python3 -c 'import json, sys
+print([json.loads(l)["params"] for l in open(sys.argv[1]) if json.loads(l)["event"] == "submarine_game_over_stats"])' "$1"; }
+[ "$(end_of_play ads-events.jsonl)" != "[]" ]
+[ "$(end_of_play ads-events.jsonl)" = "$(end_of_play ads-replayed.jsonl)" ]
+cmp <("$game" store dump --data-dir ads) <("$game" store dump --data-dir ads-replayed)
+grep -v '^{"ad":' ads-fill.rec > ads-dropped.rec
+if "$game" --replay ads-dropped.rec --log-level off 2>/dev/null; then echo "the recorded ad outcomes made no difference"; exit 1; fi
+
+# Five autopilot plays with a settings answer arriving mid-play (it changes the plays after it)
+# and the interstitials' outcomes: the replay sends the same end-of-play events and ends with the
+# same store; without the answer the run goes otherwise.
 "$game" --headless --plays 5 --seed 3 --data-dir remote --settings-url "http://127.0.0.1:$(cat port.txt)/settings" \
-  --record remote.rec --log-level off >/dev/null
+  --record remote.rec --analytics-out remote-events.jsonl --log-level off >/dev/null
 at=$(grep -o '^{"at":[0-9]*,"settings":' remote.rec | grep -o '[0-9]*')
-[ "$at" -gt 1 ] # it came after the start, while the game ran
-"$game" --replay remote.rec --data-dir remote-replayed --log-level off | grep -q "ended as recorded"
+[ "$at" -gt 40 ] # it came after the start, while the game ran
+grep -q '^{"ad":"finished","at":[0-9]*,"format":"interstitial"}$' remote.rec
+"$game" --replay remote.rec --data-dir remote-replayed --analytics-out remote-replayed.jsonl --log-level off |
+  grep -q "ended as recorded"
+[ "$(end_of_play remote-events.jsonl)" = "$(end_of_play remote-replayed.jsonl)" ]
 cmp <("$game" store dump --data-dir remote) <("$game" store dump --data-dir remote-replayed)
 grep -v '"settings":"' remote.rec > remote-dropped.rec
 if "$game" --replay remote-dropped.rec --log-level off 2>/dev/null; then echo "the recorded settings answer made no difference"; exit 1; fi
