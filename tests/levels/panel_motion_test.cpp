@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The popup's card: its first child that is not a full-canvas veil.
@@ -44,19 +46,33 @@ float lightness(FramePicture& picture, PlayHarness& h, const sd::Rect& r) {
     return brightness(picture.pixels(h, r.x, r.y, r.w, r.h));
 }
 
-} // namespace
-
-TEST(PanelMotion, EveryPopupComesInOverAQuarterSecond) {
+// Opens every game popup of the screen states in turn (the services' own screens aside) and
+// hands it to CHECK with its harness; returns how many were checked.
+int forEachGamePopup(const std::function<void(PlayHarness&, sd::SceneObject&)>& check) {
     int popups = 0;
     for (const ScreenState& state : screenStates()) {
         for (const std::string& name : state.popups) {
-            if (name.rfind("Varosh", 0) == 0) continue; // the services' own screens
+            if (name.rfind("Varosh", 0) == 0) continue;
             SCOPED_TRACE(state.name + " " + name);
             std::string error;
             auto h = openScreenState(state, "en", error);
-            ASSERT_TRUE(h) << error;
-            sd::SceneObject* popup = h->engine().find(name);
-            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(h) << error;
+            sd::SceneObject* popup = h ? h->engine().find(name) : nullptr;
+            EXPECT_NE(popup, nullptr);
+            if (!popup) continue;
+            check(*h, *popup);
+            ++popups;
+        }
+    }
+    return popups;
+}
+
+} // namespace
+
+TEST(PanelMotion, EveryPopupComesInOverAQuarterSecond) {
+    int popups = forEachGamePopup([](PlayHarness& harness, sd::SceneObject& open) {
+            PlayHarness* h = &harness;
+            sd::SceneObject* popup = &open;
             ASSERT_NE(popup->getComponent<PanelIntro>(), nullptr) << "nothing brings it in";
             sd::SceneObject* card = cardOf(*popup);
             ASSERT_NE(card, nullptr);
@@ -89,25 +105,16 @@ TEST(PanelMotion, EveryPopupComesInOverAQuarterSecond) {
             float seconds = float(frames) * sd::Engine::kHeadlessFrame;
             EXPECT_GE(seconds, 0.2f - 1e-3f);
             EXPECT_LE(seconds, 0.3f + 1e-3f);
-            ++popups;
-        }
-    }
+    });
     EXPECT_GE(popups, 6) << "the end screen, the skins, new-skin, offline, settings and no-connection popups";
 }
 
 TEST(PanelMotion, EveryPopupGoesOutWhileTheGameSeesItGone) {
     FramePicture picture;
     ASSERT_TRUE(picture.ready()) << "no offscreen renderer";
-    int popups = 0;
-    for (const ScreenState& state : screenStates()) {
-        for (const std::string& name : state.popups) {
-            if (name.rfind("Varosh", 0) == 0) continue;
-            SCOPED_TRACE(state.name + " " + name);
-            std::string error;
-            auto h = openScreenState(state, "en", error);
-            ASSERT_TRUE(h) << error;
-            sd::SceneObject* popup = h->engine().find(name);
-            ASSERT_NE(popup, nullptr);
+    int popups = forEachGamePopup([&picture](PlayHarness& harness, sd::SceneObject& open) {
+            PlayHarness* h = &harness;
+            sd::SceneObject* popup = &open;
             sd::SceneObject* card = cardOf(*popup);
             ASSERT_NE(card, nullptr);
             sd::Rect r = *sd::uiScreenRect(*card);
@@ -139,8 +146,6 @@ TEST(PanelMotion, EveryPopupGoesOutWhileTheGameSeesItGone) {
             EXPECT_GT(std::abs(shown - gone), 10.0f);
             EXPECT_GT(std::abs(halfway - gone), 3.0f) << "gone before its time";
             EXPECT_GT(std::abs(halfway - shown), 3.0f) << "it stands still, then vanishes";
-            ++popups;
-        }
-    }
+    });
     EXPECT_GE(popups, 6);
 }
