@@ -138,44 +138,56 @@ SDL_Surface* SdlBackend::writable() {
     return s;
 }
 
-bool SdlBackend::clipToTarget(const SDL_Surface* s, int& x0, int& y0, int& x1, int& y1) const {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, s->w);
-    y1 = std::min(y1, s->h);
+SdlBackend::PixelBox SdlBackend::targetBox(const SDL_Surface* s) const {
+    PixelBox b{0, 0, s->w, s->h};
     if (m_clipped) {
-        x0 = std::max(x0, int(std::floor(m_clip.x)));
-        y0 = std::max(y0, int(std::floor(m_clip.y)));
-        x1 = std::min(x1, int(std::ceil(m_clip.x + m_clip.w)));
-        y1 = std::min(y1, int(std::ceil(m_clip.y + m_clip.h)));
+        b.x0 = std::max(b.x0, int(std::floor(m_clip.x)));
+        b.y0 = std::max(b.y0, int(std::floor(m_clip.y)));
+        b.x1 = std::min(b.x1, int(std::ceil(m_clip.x + m_clip.w)));
+        b.y1 = std::min(b.y1, int(std::ceil(m_clip.y + m_clip.h)));
     }
-    return x1 > x0 && y1 > y0;
+    return b;
 }
 
+namespace {
+bool clipTo(const SdlBackend::PixelBox& box, int& x0, int& y0, int& x1, int& y1) {
+    x0 = std::max(x0, box.x0);
+    y0 = std::max(y0, box.y0);
+    x1 = std::min(x1, box.x1);
+    y1 = std::min(y1, box.y1);
+    return x1 > x0 && y1 > y0;
+}
+uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
+} // namespace
+
 void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
-    if (!clipToTarget(s, x0, y0, x1, y1)) return;
-    auto row = [s](int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
-    uint32_t* first = row(y0) + x0;
+    if (!clipTo(targetBox(s), x0, y0, x1, y1)) return;
+    fillBox(s, x0, y0, x1, y1, pixel);
+}
+
+void SdlBackend::fillBox(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
+    uint32_t* first = rowOf(s, y0) + x0;
     std::fill_n(first, x1 - x0, pixel);
-    for (int y = y0 + 1; y < y1; ++y) std::memcpy(row(y) + x0, first, size_t(x1 - x0) * 4);
+    for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowOf(s, y) + x0, first, size_t(x1 - x0) * 4);
 }
 
 // Source over destination at one opacity, two channels at a time.
-void SdlBackend::writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color) {
-    if (!clipToTarget(s, x0, y0, x1, y1)) return;
-    uint32_t a = uint32_t(std::lround(clamp01(color.a) * 256.0f)), ia = 256 - a;
+SdlBackend::BlendColor SdlBackend::blendColor(const SDL_Surface* s, Color color) {
+    uint32_t a = uint32_t(std::lround(clamp01(color.a) * 256.0f));
     uint32_t src = SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
-    uint32_t srb = (src & 0xFF00FFu) * a, sg = (src & 0x00FF00u) * a;
-    uint32_t keep = s->format->Amask;
+    return {(src & 0xFF00FFu) * a, (src & 0x00FF00u) * a, 256 - a, s->format->Amask};
+}
+
+void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const BlendColor& b) {
     for (int y = y0; y < y1; ++y) {
-        uint32_t* p = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x0;
-        for (int x = x0; x < x1; ++x, ++p) {
-            uint32_t d = *p;
-            uint32_t rb = ((srb + (d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu;
-            uint32_t g = ((sg + (d & 0x00FF00u) * ia) >> 8) & 0x00FF00u;
-            *p = rb | g | (d & keep);
-        }
+        uint32_t* p = rowOf(s, y) + x0;
+        for (int x = x0; x < x1; ++x, ++p) *p = b.over(*p);
     }
+}
+
+void SdlBackend::writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color) {
+    if (!clipTo(targetBox(s), x0, y0, x1, y1)) return;
+    blendBox(s, x0, y0, x1, y1, blendColor(s, color));
 }
 
 void SdlBackend::fillRect(const RectF& rect, Color color) {
@@ -233,14 +245,21 @@ void SdlBackend::translucentFill(const RectF& rect, Color color) {
     SDL_RenderCopy(m_renderer, solid.texture, &src, &dst);
 }
 
+// The rasteriser hands over hundreds of one-row runs and single pixels per shape: the clip box
+// and the colour are worked out once per call, not per piece.
 void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
     if (SDL_Surface* s = writable()) {
-        uint32_t pixel = SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
+        const PixelBox box = targetBox(s);
+        const bool opaque = color.a >= 1;
+        const uint32_t pixel = opaque ? SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b)) : 0;
+        const BlendColor blend = opaque ? BlendColor{} : blendColor(s, color);
         for (int i = 0; i < count; ++i) {
             const PixelRect& r = rects[i];
-            if (color.a >= 1) writeFill(s, r.x, r.y, r.x + r.w, r.y + r.h, pixel);
-            else writeBlend(s, r.x, r.y, r.x + r.w, r.y + r.h, color);
+            int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+            if (!clipTo(box, x0, y0, x1, y1)) continue;
+            if (opaque) fillBox(s, x0, y0, x1, y1, pixel);
+            else blendBox(s, x0, y0, x1, y1, blend);
         }
         return;
     }
@@ -252,7 +271,14 @@ void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
 void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
     if (SDL_Surface* s = writable()) {
-        for (int i = 0; i < count; ++i) writeBlend(s, pts[i].x, pts[i].y, pts[i].x + 1, pts[i].y + 1, color);
+        const PixelBox box = targetBox(s);
+        const BlendColor blend = blendColor(s, color);
+        for (int i = 0; i < count; ++i) {
+            int x = pts[i].x, y = pts[i].y;
+            if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
+            uint32_t* p = rowOf(s, y) + x;
+            *p = blend.over(*p);
+        }
         return;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

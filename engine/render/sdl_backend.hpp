@@ -73,10 +73,30 @@ private:
     // The surface to write pixels into directly (after what SDL has queued), or null inside a
     // layer or on a surface that is not 32-bit.
     SDL_Surface* writable();
-    // Clipped to the clip rectangle and the surface; false when nothing is left.
-    bool clipToTarget(const SDL_Surface* s, int& x0, int& y0, int& x1, int& y1) const;
+public:
+    struct PixelBox {
+        int x0, y0, x1, y1;
+    };
+
+private:
+    // The clip rectangle within the surface, in whole pixels.
+    PixelBox targetBox(const SDL_Surface* s) const;
+    // A colour at one opacity, ready to go over pixels of the surface's format.
+    struct BlendColor {
+        uint32_t srb = 0, sg = 0, ia = 256, keep = 0;
+        uint32_t over(uint32_t d) const {
+            uint32_t rb = ((srb + (d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu;
+            uint32_t g = ((sg + (d & 0x00FF00u) * ia) >> 8) & 0x00FF00u;
+            return rb | g | (d & keep);
+        }
+    };
+    static BlendColor blendColor(const SDL_Surface* s, Color color);
+    // Clipped to the clip rectangle and the surface.
     void writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel);
     void writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color);
+    // Already clipped.
+    static void fillBox(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel);
+    static void blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const BlendColor& b);
     void sweepCaches();
     void finishLayer(float opacity);
 
