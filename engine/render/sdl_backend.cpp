@@ -352,14 +352,14 @@ bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, cons
         for (int y = 0; y < height; ++y) {
             Color c = sampleGradient(stops, count, (float(y) + 0.5f) / float(height));
             table.opaque = table.opaque && c.a >= 1;
-            table.rows[size_t(y)] = 0xFF000000u | uint32_t(toByte(c.r)) << 16 | uint32_t(toByte(c.g)) << 8 | toByte(c.b);
+            table.rows[size_t(y)] = uint32_t(toByte(c.a)) << 24 | uint32_t(toByte(c.r)) << 16 | uint32_t(toByte(c.g)) << 8 | toByte(c.b);
         }
         ++m_stats.gradientImagesCreated;
         it = m_gradientRows.emplace(key, std::move(table)).first;
     }
     RowTable& t = it->second;
     t.lastUsed = m_frame;
-    if (!t.opaque) return false;
+    if (!t.opaque) return !upsideDown && height <= kMaxGradientTexels && blendGradientRows(dest, top, t);
     // Runs of rows of one colour, each one plain fill.
     SDL_Surface* direct = writable();
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
@@ -385,6 +385,47 @@ bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, cons
         }
         runStart = y;
         runColour = c;
+    }
+    return true;
+}
+
+// A translucent gradient copied as its 1-texel-wide image would be: SDL's scaled, blended copy
+// works through a general loop per pixel, several times the cost of the rest of the frame's
+// shade. Each row is one colour, blended here with the same integer steps as that copy (colour
+// times alpha / 255 plus the destination times (255 - alpha) / 255), so the pixels are the same.
+// False where that copy would take another path: a layer, an odd pixel format, a rectangle
+// reaching past the surface.
+bool SdlBackend::blendGradientRows(const RectF& dest, float top, const RowTable& t) {
+    SDL_Surface* s = writable();
+    if (!s) return false;
+    const SDL_PixelFormat* f = s->format;
+    if (f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu || (f->Amask != 0 && f->Amask != 0xFF000000u))
+        return false;
+    int x0 = int(std::lround(dest.x)), x1 = int(std::lround(dest.x + dest.w));
+    int y0 = int(std::lround(dest.y)), y1 = int(std::lround(dest.y + dest.h));
+    if (x1 <= x0 || y1 <= y0) return true;
+    if (x0 < 0 || y0 < 0 || x1 > s->w || y1 > s->h) return false;
+    PixelBox box = targetBox(s);
+    if (!clipTo(box, x0, y0, x1, y1)) return true;
+    const bool keepAlpha = f->Amask != 0;
+    const int base = int(std::lround(top)), height = int(t.rows.size());
+    for (int y = y0; y < y1; ++y) {
+        uint32_t texel = t.rows[size_t(std::clamp(y - base, 0, height - 1))];
+        uint32_t a = texel >> 24, r = (texel >> 16) & 255, g = (texel >> 8) & 255, b = texel & 255;
+        if (a < 255) {
+            r = r * a / 255;
+            g = g * a / 255;
+            b = b * a / 255;
+        }
+        const uint32_t keep = 255 - a;
+        uint32_t* p = rowOf(s, y) + x0;
+        for (int x = x0; x < x1; ++x, ++p) {
+            uint32_t d = *p;
+            uint32_t out = (r + keep * ((d >> 16) & 255) / 255) << 16 | (g + keep * ((d >> 8) & 255) / 255) << 8 |
+                           (b + keep * (d & 255) / 255);
+            if (keepAlpha) out |= (a + keep * (d >> 24) / 255) << 24;
+            *p = out;
+        }
     }
     return true;
 }

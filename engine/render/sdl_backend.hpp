@@ -112,11 +112,12 @@ private:
         SDL_Surface** surface = nullptr;
     };
     struct RowTable {
-        std::vector<uint32_t> rows; // one ARGB colour per output row
+        std::vector<uint32_t> rows; // one ARGB colour per output row, as the gradient's image holds it
         bool opaque = true;
         uint64_t lastUsed = 0;
     };
     void translucentFill(const RectF& rect, Color color);
+    bool blendGradientRows(const RectF& dest, float top, const RowTable& table);
 
     SDL_Renderer* m_renderer;
     std::shared_ptr<SdlDisplay> m_display;
