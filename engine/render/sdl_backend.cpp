@@ -297,8 +297,8 @@ void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* i
                        indices ? indexCount : 0);
 }
 
-Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height) {
-    m_frameImages.push_back({texture, surface});
+Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height, SDL_Surface** stretched) {
+    m_frameImages.push_back({texture, surface, stretched});
     return {uint32_t(m_frameImages.size()), width, height};
 }
 
@@ -308,7 +308,7 @@ Image SdlBackend::textImage(const TextRequest& request) {
     m_stats.textImagesCreated += m_text->created() - before;
     m_stats.textImagesLive = long(m_text->size());
     if (!e) return {};
-    return handOut(&e->texture, &e->surface, e->width, e->height);
+    return handOut(&e->texture, &e->surface, e->width, e->height, &e->stretched);
 }
 
 bool SdlBackend::measureText(const TextRequest& request, int& width, int& height) {
@@ -397,7 +397,7 @@ bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, cons
 // reaching past the surface.
 bool SdlBackend::blendGradientRows(const RectF& dest, float top, const RowTable& t) {
     SDL_Surface* s = writable();
-    if (!s) return false;
+    if (!s || SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
     const SDL_PixelFormat* f = s->format;
     if (f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu || (f->Amask != 0 && f->Amask != 0xFF000000u))
         return false;
@@ -409,22 +409,24 @@ bool SdlBackend::blendGradientRows(const RectF& dest, float top, const RowTable&
     if (!clipTo(box, x0, y0, x1, y1)) return true;
     const bool keepAlpha = f->Amask != 0;
     const int base = int(std::lround(top)), height = int(t.rows.size());
+    // v / 255 for v <= 255 * 255, in 16 bits so that the loop runs on vectors.
+    auto div255 = [](uint16_t v) { return uint16_t((v + 1 + (v >> 8)) >> 8); };
     for (int y = y0; y < y1; ++y) {
         uint32_t texel = t.rows[size_t(std::clamp(y - base, 0, height - 1))];
-        uint32_t a = texel >> 24, r = (texel >> 16) & 255, g = (texel >> 8) & 255, b = texel & 255;
+        uint16_t a = uint16_t(texel >> 24), r = (texel >> 16) & 255, g = (texel >> 8) & 255, b = texel & 255;
         if (a < 255) {
-            r = r * a / 255;
-            g = g * a / 255;
-            b = b * a / 255;
+            r = uint16_t(r * a / 255);
+            g = uint16_t(g * a / 255);
+            b = uint16_t(b * a / 255);
         }
-        const uint32_t keep = 255 - a;
-        uint32_t* p = rowOf(s, y) + x0;
-        for (int x = x0; x < x1; ++x, ++p) {
-            uint32_t d = *p;
-            uint32_t out = (r + keep * ((d >> 16) & 255) / 255) << 16 | (g + keep * ((d >> 8) & 255) / 255) << 8 |
-                           (b + keep * (d & 255) / 255);
-            if (keepAlpha) out |= (a + keep * (d >> 24) / 255) << 24;
-            *p = out;
+        // Bytes in memory order (blue first); the fourth is alpha, or zero where the surface has none.
+        const uint16_t keep = uint16_t(255 - a), keepA = keepAlpha ? keep : 0, addA = keepAlpha ? a : 0;
+        uint8_t* p = reinterpret_cast<uint8_t*>(rowOf(s, y) + x0);
+        for (int n = x1 - x0; n > 0; --n, p += 4) {
+            p[0] = uint8_t(b + div255(uint16_t(keep * p[0])));
+            p[1] = uint8_t(g + div255(uint16_t(keep * p[1])));
+            p[2] = uint8_t(r + div255(uint16_t(keep * p[2])));
+            p[3] = uint8_t(addA + div255(uint16_t(keepA * p[3])));
         }
     }
     return true;
@@ -450,6 +452,51 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest) {
     return true;
 }
 
+// A text shown a little larger or smaller than its image (its size in pixels is whole, its size
+// on screen is not). The renderer's copy resamples the image into a fresh surface of the shown
+// size every frame, then blends that on; the resampled surface is kept here instead, made by the
+// same resampling, and blended on the same way, so the pixels are the same. Only where that copy
+// clips nothing (its clipping resamples differently); elsewhere the renderer copies.
+bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest) {
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+    SDL_Surface* target = targetSurface();
+    if (!target || image->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    SDL_Rect at{int(dest.x), int(dest.y), int(dest.w), int(dest.h)}; // as the renderer truncates
+    if (at.w <= 0 || at.h <= 0 || (at.w == image->w && at.h == image->h)) return false;
+    SDL_Rect clip{0, 0, target->w, target->h};
+    if (m_clipped)
+        clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
+    auto inside = [&at](const SDL_Rect& r) {
+        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
+    };
+    if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
+    if (stretched && (stretched->w != at.w || stretched->h != at.h)) {
+        SDL_FreeSurface(stretched);
+        stretched = nullptr;
+    }
+    if (!stretched) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return false;
+        if (SDL_SoftStretchLinear(image, nullptr, s, nullptr) != 0) {
+            SDL_FreeSurface(s);
+            return false;
+        }
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        stretched = s;
+    }
+    SDL_RenderFlush(m_renderer);
+    SDL_SetClipRect(target, &clip);
+    SDL_BlitSurface(stretched, nullptr, target, &at);
+    SDL_SetClipRect(target, nullptr);
+    return true;
+#else
+    (void)image;
+    (void)stretched;
+    (void)dest;
+    return false;
+#endif
+}
+
 void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX, bool flipY,
                       Color tint) {
     if (!image || image.id > m_frameImages.size() || tint.a <= 0) return;
@@ -459,6 +506,7 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
         std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest))
         return;
+    if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, dest)) return;
     SDL_Texture* t = *f.texture;
     if (!t && surface) {
         t = SDL_CreateTextureFromSurface(m_renderer, surface);

@@ -67,9 +67,11 @@ public:
 
 private:
     SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface);
-    Image handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height);
+    Image handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height,
+                  SDL_Surface** stretched = nullptr);
     SDL_Surface* targetSurface() const;
     bool copyStraight(SDL_Surface* image, const RectF& dest);
+    bool copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest);
     // The surface to write pixels into directly (after what SDL has queued), or null inside a
     // layer or on a surface that is not 32-bit.
     SDL_Surface* writable();
@@ -110,6 +112,7 @@ private:
     struct FrameImage {
         SDL_Texture** texture = nullptr;
         SDL_Surface** surface = nullptr;
+        SDL_Surface** stretched = nullptr; // texts: where a resampled copy is kept
     };
     struct RowTable {
         std::vector<uint32_t> rows; // one ARGB colour per output row, as the gradient's image holds it
