@@ -7,6 +7,7 @@
 #include "progression/challenge_system.hpp"
 #include "progression/gold_system.hpp"
 #include "progression/saved_keys.hpp"
+#include "progression/skins_system.hpp"
 #include "services/app_events/app_events.hpp"
 
 #include "engine/platform/platform.hpp"
@@ -26,8 +27,8 @@ using namespace pview;
 namespace {
 
 constexpr int kTitleScene = 0;
-constexpr int kStampCount = 5;
-constexpr int kLastStampedPlay = 35;
+constexpr int kStampCount = SkinsSystem::kPlaysPerSkin;
+constexpr int kLastStampedPlay = kStampCount * SkinsSystem::kLastSkin;
 constexpr const char* kDoublePlacement = "double_game_over";
 constexpr const char* kTriplePlacement = "triple_game_over";
 constexpr const char* kInterstitialPlacement = "interstitial_gameover";

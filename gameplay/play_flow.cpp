@@ -23,7 +23,7 @@ namespace {
 constexpr float kRecordDefault = 20.0f;
 constexpr float kSkipAirTutorialAbove = 15.0f;
 constexpr float kPulseBelow = 5.5f;
-constexpr int kLastSkin = 7;
+constexpr int kLastSkin = SkinsSystem::kLastSkin;
 } // namespace
 
 // ---- waking and start-up ----

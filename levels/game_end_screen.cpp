@@ -3,12 +3,13 @@
 // button with its amount and the plain collect button; the no-connection notice with its OK
 // button and the backdrop of the banner advert.
 #include "gameplay/player.hpp"
+#include "gameplay/stamp_card.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
+#include "presentation/panel_intro.hpp"
 #include "presentation/ok_button.hpp"
 #include "presentation/skin_art.hpp"
-#include "progression/saved_keys.hpp"
-#include "services/varosh.hpp"
+#include "presentation/video_unavailable_note.hpp"
 
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
@@ -25,46 +26,9 @@ constexpr float kPanelY = 1150;
 constexpr float kStampY = 1160;
 constexpr float kStampGap = 150;
 constexpr float kStampSize = 112;
-constexpr int kLastSkin = 7;
 const sd::Color kCard = sd::Color::hex(0xE9F1FA);
 const sd::Color kSlot = sd::Color::hex(0xC4D3E6);
 const sd::Color kMuted = sd::Color::hex(0x1B2440, 0.62f);
-
-// Under a video button that cannot play (no advert to show): why, in place of a dead button.
-class VideoUnavailableNote : public sd::Behaviour<VideoUnavailableNote> {
-public:
-    sd::Ref<sd::Button> button;
-    sd::Ref<sd::SceneObject> note;
-    void lateUpdate() override {
-        sd::Button* b = button.get();
-        sd::SceneObject* n = note.get();
-        if (!n) return;
-        bool show = b && b->object().activeInHierarchy() && !b->interactable();
-        if (n->activeSelf() != show) n->setActive(show);
-    }
-};
-
-std::string replaced(std::string text, const std::string& what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
-// The skin the current card unlocks, from the stored milestone (clamped: the store may lie).
-int skinOnThisCard() {
-    int m = std::clamp(SavedKeys::NUMBER_FOR_TIMESUP_STAMPS.get(), 0, 5 * (kLastSkin - 1));
-    return m / 5 + 1;
-}
-
-// The card's caption before its fifth stamp: how many timed plays are left to fill it, counting
-// the one that is ending (the end sequence turns it into the unlocked text at the fifth).
-std::string stampCaption() {
-    int64_t filled = int64_t(std::max(0, SavedKeys::PLAY_COUNT.get())) + 1 - SavedKeys::NUMBER_FOR_TIMESUP_STAMPS.get();
-    int64_t left = std::clamp<int64_t>(5 - filled, 1, 5);
-    std::string text = Varosh::Localisation.GetLocalisedString("UnlockScreen.FinishGames");
-    if (text == LocalisationAccess::kKeyNotFound) text = "Play {0} games to unlock";
-    return replaced(text, "{0}", std::to_string(left));
-}
 
 void drawCheck(sd::Draw& d, float r, sd::Color color) {
     d.line({-0.42f * r, 0.0f}, {-0.1f * r, -0.32f * r}, 0.18f * r, color);
@@ -133,7 +97,7 @@ void buildHeights(GameLevel& level, sd::SceneObject* panel) {
 void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
-    int skin = skinOnThisCard();
+    int skin = stampcard::skinOnCard();
 
     sd::UIImage* card = customImage(scene, screen, "StampBG", {540, kStampY}, {840, 250},
                                     [skin](sd::Draw& d, sd::Vec2 size) {
@@ -152,7 +116,7 @@ void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
                                         d.setTint(tint);
                                     });
     p.stampBG = &card->object();
-    p.stampText = makeText(scene, p.stampBG.get(), "StampText", {0, -82}, {780, 56}, stampCaption(),
+    p.stampText = makeText(scene, p.stampBG.get(), "StampText", {0, -82}, {780, 56}, stampcard::caption(),
                            {kLabelSize + 2, true, sd::TextAlign::Center, kMuted, false});
 
     sd::SceneObject* stamps = makeObject(scene, "Stamps", screen, {540, kStampY + 30});
@@ -319,8 +283,8 @@ void buildGameEndScreen(GameLevel& level) {
     sd::UIImage* panel = makePanel(scene, screen, "ResultsPanel", {540, kPanelY}, {940, 900});
     buildHeights(level, &panel->object());
     buildStampCard(level, screen);
-    // The challenge panel of the results goes here (the progression builder looks it up by name).
-    makeObject(scene, "ChallengeArea", screen, {540, 870});
+    // The challenge panel of the results goes here (the progression builder fills it).
+    level.challengeArea = makeObject(scene, "ChallengeArea", screen, {540, 870});
     buildRewards(level, screen);
     buildHeadings(level, screen); // after the panel: the crash hint sits on it
 

@@ -8,9 +8,11 @@
 #include "gameplay/player.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
+#include "presentation/hide_after.hpp"
+#include "presentation/perfect_flash.hpp"
+#include "presentation/perfect_text_look.hpp"
 
 #include "engine/render/render.hpp"
-#include "engine/tween/ease.hpp"
 #include "engine/ui/ui.hpp"
 
 #include <algorithm>
@@ -25,60 +27,6 @@ constexpr float kRingDiameter = 300;
 constexpr float kRingThickness = 16;
 constexpr float kArrowAhead = 1.05f; // world units ahead of the craft's centre
 constexpr sd::Vec2 kArrowSize{0.5f, 0.5f};
-
-// ---- decorations that only read what they show ----
-
-// The animated perfect text: pops in with an overshoot when its animator plays, holds, fades.
-class PerfectTextLook : public sd::Behaviour<PerfectTextLook> {
-public:
-    static constexpr float kPop = 0.3f, kHold = 0.9f, kFade = 0.4f;
-    void lateUpdate() override {
-        auto* animator = getComponent<sd::Animator>();
-        sd::UIText* text = getComponentInChildren<sd::UIText>(true);
-        if (!animator || !text) return;
-        float t = animator->stateTime();
-        float s = t < kPop ? 0.4f + 0.6f * sd::eased(sd::Ease::InOutElastic, t / kPop) : 1.0f;
-        transform().setLocalScale({s, s, 1});
-        float alpha = t < kPop + kHold ? 1.0f : 1.0f - sd::clamp01((t - kPop - kHold) / kFade);
-        text->setColor(text->color().withAlpha(alpha));
-        if (t > kPop + kHold + kFade) object().setActive(false);
-    }
-};
-
-// Hides its object a while after it was shown (the auto-spin "oops").
-class HideAfter : public sd::Behaviour<HideAfter> {
-public:
-    float seconds = 1.2f;
-    void onEnable() override { m_shownAt = sd::Time::time(); }
-    void update() override {
-        if (sd::Time::time() - m_shownAt > seconds) object().setActive(false);
-    }
-private:
-    double m_shownAt = 0;
-};
-
-// A white veil that flashes for a moment whenever the play counts a new perfect entry.
-class PerfectFlash : public sd::Behaviour<PerfectFlash> {
-public:
-    sd::Ref<Player> player;
-    void start() override {
-        if (player) m_seen = player->totalPerfectDives;
-    }
-    void lateUpdate() override {
-        auto* veil = getComponent<sd::UIImage>();
-        if (!veil || !player) return;
-        if (player->totalPerfectDives != m_seen) {
-            m_seen = player->totalPerfectDives;
-            m_alpha = 0.55f;
-        } else {
-            m_alpha = std::max(0.0f, m_alpha - sd::Time::unscaledDeltaTime() * 5.0f);
-        }
-        veil->setColor(veil->color().withAlpha(m_alpha));
-    }
-private:
-    int32_t m_seen = 0;
-    float m_alpha = 0;
-};
 
 // ---- art ----
 

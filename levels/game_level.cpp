@@ -2,13 +2,20 @@
 // sea and sky, the altitude lines, the HUD and the start menu, then one builder per concern.
 #include "levels/game_level.hpp"
 
+#include "gameplay/initial_heading.hpp"
 #include "gameplay/player.hpp"
+#include "gameplay/world/camera_backdrop_colour.hpp"
+#include "gameplay/world/follow_camera_x.hpp"
 #include "levels/level_common.hpp"
+#include "presentation/bob.hpp"
+#include "presentation/clear_of_hud.hpp"
 #include "presentation/game_controller.hpp"
+#include "presentation/label_at_view_edge.hpp"
 #include "progression/gold_system.hpp"
 #include "presentation/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
+#include "presentation/timer_pulse_look.hpp"
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
@@ -31,79 +38,6 @@ constexpr float kCraftStartHeading = 320.0f;
 constexpr float kSkyHeight = 170.0f;
 constexpr float kSeaDepth = 90.0f;
 constexpr float kBackdropWidth = 60.0f;
-
-// Points the craft after Player has woken (waking resets the body's rotation to 0).
-class InitialHeading : public sd::Behaviour<InitialHeading> {
-public:
-    float heading = kCraftStartHeading;
-    void start() override {
-        if (auto* body = getComponent<sd::Rigidbody2D>()) body->setRotation(heading);
-    }
-};
-
-// The timer's pulse: while the animator's "timerUnder5" is set the text beats and turns red.
-class TimerPulseLook : public sd::Behaviour<TimerPulseLook> {
-public:
-    void lateUpdate() override {
-        auto* animator = getComponent<sd::Animator>();
-        auto* text = getComponent<sd::UIText>();
-        if (!animator || !text) return;
-        bool on = animator->getBool("timerUnder5");
-        if (on) {
-            float beat = 0.5f + 0.5f * std::cos(animator->stateTime() * 2.0f * sd::kPi);
-            float s = 1.0f + 0.14f * beat;
-            transform().setLocalScale({s, s, 1});
-            text->setColor(lerp(kWhite, kCrash, 0.6f + 0.4f * beat));
-        } else if (m_wasOn) {
-            transform().setLocalScale(sd::Vec3::one());
-            text->setColor(kWhite);
-        }
-        if (on && !m_wasOn) animator->play(0);
-        m_wasOn = on;
-    }
-private:
-    bool m_wasOn = false;
-};
-
-// A gentle bob for prompts (the hand of the tutorial).
-class Bob : public sd::Behaviour<Bob> {
-public:
-    float amplitude = 18, period = 1.2f;
-    void start() override { m_rest = transform().localPosition(); }
-    void update() override {
-        float t = float(sd::Time::unscaledTime());
-        sd::Vec3 p = m_rest;
-        p.y += amplitude * std::sin(t * 2.0f * sd::kPi / period);
-        transform().setLocalPosition(p);
-    }
-private:
-    sd::Vec3 m_rest{};
-};
-
-// Keeps a line's label just inside the right edge of the view, wherever the craft is, so a long
-// label ("Recorde 129") ends on screen.
-class LabelAtViewEdge : public sd::Behaviour<LabelAtViewEdge> {
-public:
-    float margin = 0.35f;
-    LabelAtViewEdge() { setExecutionOrder(9000); } // after the camera moved, before ClearOfHud
-    void lateUpdate() override {
-        sd::Camera* cam = sd::Camera::main();
-        if (!cam) return;
-        sd::Vec3 p = transform().position();
-        p.x = cam->transform().position().x + cam->orthographicSize() * sd::kCanvasWidth / sd::kCanvasHeight - margin;
-        transform().setPosition(p);
-    }
-};
-
-// The camera's own colour shows only beyond the backdrops: deep water below, night above.
-class CameraBackdropColour : public sd::Behaviour<CameraBackdropColour> {
-public:
-    float waterHeigth = 5.9f;
-    void lateUpdate() override {
-        if (auto* cam = getComponent<sd::Camera>())
-            cam->setBackgroundColor(transform().position().y < waterHeigth ? kDeepWater : kNight);
-    }
-};
 
 // ---- art ----
 
@@ -204,7 +138,7 @@ void buildCraft(GameLevel& level) {
     body->setAngularDrag(5);
     auto* hitbox = craft->addComponent<sd::BoxCollider2D>();
     hitbox->setSize({kCraftLength, 0.42f});
-    craft->addComponent<InitialHeading>();
+    craft->addComponent<InitialHeading>()->heading = kCraftStartHeading;
 
     // 0: record fireworks.
     sd::ParticleEmitter* fireworks = nullptr;
@@ -390,7 +324,10 @@ void buildWorld(GameLevel& level) {
     level.camera = camObject->addComponent<sd::Camera>();
     level.camera->setOrthographicSize(kCameraSize);
     level.camera->setBackgroundColor(kDeepWater);
-    camObject->addComponent<CameraBackdropColour>()->waterHeigth = water;
+    auto* backdrop = camObject->addComponent<CameraBackdropColour>();
+    backdrop->waterHeigth = water;
+    backdrop->below = kDeepWater;
+    backdrop->above = kNight;
 }
 
 // ---- HUD and menu ----
@@ -412,7 +349,9 @@ void buildHud(GameLevel& level) {
                                  TextSpec{kTimerSize, true, sd::TextAlign::Center, kWhite, true});
     p.timerField = timer;
     p.timerPulse = timer->object().addComponent<sd::Animator>();
-    timer->object().addComponent<TimerPulseLook>();
+    auto* pulse = timer->object().addComponent<TimerPulseLook>();
+    pulse->rest = kWhite;
+    pulse->alarm = kCrash;
 
     // The altitude stack: the height now under its name, then this play's highest and the record,
     // each behind a small label.

@@ -33,6 +33,7 @@ struct GameLevel {
     sd::Camera* camera = nullptr;      // the main orthographic camera ("Main Camera")
     sd::SceneObject* skyBG = nullptr;  // sky backdrop under world
     sd::SceneObject* seaBG = nullptr;  // sea backdrop under world
+    sd::SceneObject* challengeArea = nullptr; // on the end screen, where its challenge panels go
     LevelOptions options;
 };
 

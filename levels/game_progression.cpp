@@ -5,10 +5,13 @@
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 #include "levels/progression_common.hpp"
+#include "presentation/panel_intro.hpp"
 #include "presentation/skin_art.hpp"
 #include "progression/challenge_records.hpp"
 #include "progression/challenge_system.hpp"
+#include "progression/new_skin_caption.hpp"
 #include "progression/offline_earnings_screen.hpp"
+#include "progression/skin_in_use_mark.hpp"
 #include "progression/skins_system.hpp"
 #include "progression/upgrade_system.hpp"
 
@@ -24,50 +27,6 @@ namespace {
 
 const sd::Color kCard = sd::Color::hex(0x1B2440);
 const sd::Color kLockedInk = sd::Color::hex(0x6B7389);
-
-// Index of the skin model the craft shows (the active child of the models' parent), or -1.
-int skinInUse(const Player* p) {
-    sd::SceneObject* models = p ? p->skins.get() : nullptr;
-    if (!models) return -1;
-    const auto& children = models->children();
-    for (size_t i = 0; i < children.size(); ++i)
-        if (children[i]->activeSelf()) return int(i);
-    return -1;
-}
-
-// Names the skin the new-skin screen announces (the player's changeSkinTo once it is set).
-class NewSkinCaption : public sd::Behaviour<NewSkinCaption> {
-public:
-    sd::Ref<Player> player;
-    sd::Ref<sd::UIText> caption;
-    void lateUpdate() override {
-        Player* p = player.get();
-        if (!p || !caption || p->changeSkinTo == m_shown) return;
-        m_shown = p->changeSkinTo;
-        caption->setText(tr("UI.Skin" + std::to_string(std::clamp(m_shown, 0, kSkinCount - 1))));
-    }
-private:
-    int m_shown = -1;
-};
-
-// On the skins screen the skin in use wears an "in use" pill instead of its select button.
-class SkinInUseMark : public sd::Behaviour<SkinInUseMark> {
-public:
-    sd::Ref<Player> player;
-    std::vector<sd::Ref<sd::SceneObject>> entries;
-    void lateUpdate() override {
-        int used = skinInUse(player.get());
-        for (size_t i = 0; i < entries.size(); ++i) {
-            sd::SceneObject* entry = entries[i].get();
-            if (!entry) continue;
-            bool inUse = int(i) == used;
-            if (sd::SceneObject* mark = entry->findChild("InUse"); mark && mark->activeSelf() != inUse)
-                mark->setActive(inUse);
-            if (sd::SceneObject* select = entry->findChild("Select"); select && inUse && select->activeSelf())
-                select->setActive(false);
-        }
-    }
-};
 
 // ---- upgrades ----
 
@@ -128,7 +87,7 @@ void buildUpgradeCard(sd::Scene& scene, sd::SceneObject* panel, int index, const
 void buildUpgrades(GameLevel& level) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
-    sd::SceneObject* area = p.upgradesArea ? p.upgradesArea.get() : level.menu;
+    sd::SceneObject* area = p.upgradesArea.get();
 
     // The backdrop dims the screen behind the cards (it is drawn under them).
     sd::UIImage* veil = makeImage(scene, area, "UpgradeButtonForcedBG", {0, 960 - (kBannerBand + 210)}, {1080, 1920}, kDim);
@@ -198,20 +157,11 @@ void buildChallengeBanners(GameLevel& level, ChallengeSystem& system) {
     system.challangeCompleteSmall = small;
 }
 
-// The end screen's panels go where the end screen keeps room for them ("ChallengeArea"), or
-// just above its buttons when it names no place.
-sd::SceneObject* challengeAreaOf(GameLevel& level) {
-    sd::SceneObject* screen = level.player->gameEndedScreen.get();
-    if (!screen) return makeObject(level.scene, "ChallengeArea", level.canvas, {540, 860});
-    if (sd::SceneObject* area = screen->findDescendant("ChallengeArea")) return area;
-    return makeObject(level.scene, "ChallengeArea", screen, {540, 860});
-}
-
 void buildChallenges(GameLevel& level) {
     auto* system = level.scene.createObject("ChallengeSystem")->addComponent<ChallengeSystem>();
     system->challenges = shippedChallengeRecords();
     buildChallengeBanners(level, *system);
-    ChallengePanels panels = buildChallengePanels(level.scene, challengeAreaOf(level));
+    ChallengePanels panels = buildChallengePanels(level.scene, level.challengeArea);
     system->newChallengeUI = panels.current;
     system->challengeCompletedUI = panels.claim;
 }

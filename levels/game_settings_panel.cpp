@@ -5,6 +5,7 @@
 
 #include "gameplay/player.hpp"
 #include "levels/level_common.hpp"
+#include "presentation/panel_intro.hpp"
 #include "presentation/toggles.hpp"
 
 #include "engine/tween/tweens.hpp"

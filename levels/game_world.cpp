@@ -4,6 +4,7 @@
 // columns where leaps pass, drones where a strong leap reaches, airplanes higher up.
 #include "gameplay/player.hpp"
 #include "gameplay/world/camera_follow.hpp"
+#include "gameplay/world/parallax_x.hpp"
 #include "gameplay/world/repeating_background.hpp"
 #include "gameplay/world/spawnable_object.hpp"
 #include "gameplay/world/warp_left.hpp"
@@ -11,6 +12,7 @@
 #include "gameplay/world/world_art.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
+#include "presentation/impact_effects.hpp"
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
@@ -53,21 +55,6 @@ constexpr std::array<sd::Vec2, 9> kDrones{{{6.0f, 15.0f}, {-12.0f, 20.0f}, {15.0
                                            {-8.0f, 205.0f}}};
 // One airplane to a band, the bands far apart: each crossing of a band is a risk, not a wall.
 constexpr std::array<sd::Vec2, 4> kAirplanes{{{14.0f, 140.0f}, {-10.0f, 210.0f}, {4.0f, 280.0f}, {-18.0f, 350.0f}}};
-
-// Moves a layer with a share of the camera's sideways motion: far clouds seem to crawl.
-class ParallaxX : public sd::Behaviour<ParallaxX> {
-public:
-    float follow = 0.5f;
-    void lateUpdate() override {
-        if (!m_camera) m_camera = sd::Camera::main();
-        sd::Camera* cam = m_camera.get();
-        if (!cam) return;
-        sd::Vec3 p = transform().position();
-        transform().setPosition({cam->transform().position().x * follow, p.y, p.z});
-    }
-private:
-    sd::Ref<sd::Camera> m_camera;
-};
 
 uint32_t mix(uint32_t a, uint32_t b) { return (a * 2654435761u) ^ (b * 40503u + 0x9E3779B9u); }
 
@@ -258,62 +245,6 @@ void buildClouds(GameLevel& level) {
 } // namespace
 
 namespace {
-
-// The moments the world answers: a crash bursts debris and shakes the camera a little; a perfect
-// entry throws a tall crown of spray and a ring of foam (the HUD's PerfectFlash whitens the screen).
-// It watches the Player instead of being called by it: the end sequence stays as it is.
-class ImpactEffects : public sd::Behaviour<ImpactEffects> {
-public:
-    static constexpr float kShakeSeconds = 0.45f, kShakeAmplitude = 0.35f;
-    sd::Ref<Player> player;
-    sd::Ref<sd::ParticleEmitter> debris, spray, foam;
-
-    ImpactEffects() { setExecutionOrder(9800); } // after the camera has followed the craft
-    void start() override {
-        if (Player* p = player.get()) m_perfects = p->totalPerfectDives;
-    }
-    void lateUpdate() override {
-        Player* p = player.get();
-        if (!p) return;
-        float dt = sd::Time::unscaledDeltaTime();
-        sd::SceneObject* die = p->dieText.get();
-        bool crashed = die && die->activeSelf();
-        if (crashed && !m_crashed) burst(debris.get(), p->transform().position(), kShakeSeconds);
-        m_crashed = crashed;
-        if (p->totalPerfectDives > m_perfects) {
-            sd::Vec3 at = p->transform().position();
-            at.y = p->waterHeigth;
-            burst(spray.get(), at, 0);
-            burst(foam.get(), at, 0);
-        }
-        m_perfects = p->totalPerfectDives;
-        shake(dt);
-    }
-
-private:
-    void burst(sd::ParticleEmitter* e, sd::Vec3 at, float shakeFor) {
-        if (e) {
-            e->transform().setPosition(at);
-            e->play();
-        }
-        m_shake = std::max(m_shake, shakeFor);
-        m_shakeTime = 0;
-    }
-    void shake(float dt) {
-        if (m_shake <= 0) return;
-        m_shakeTime += dt;
-        float left = std::max(0.0f, 1 - m_shakeTime / m_shake);
-        if (left <= 0) m_shake = 0;
-        float a = kShakeAmplitude * left * left;
-        sd::Vec3 p = transform().position();
-        p.x += a * std::sin(m_shakeTime * 71.0f);
-        p.y += a * std::cos(m_shakeTime * 53.0f);
-        transform().setPosition(p);
-    }
-    bool m_crashed = false;
-    int32_t m_perfects = 0;
-    float m_shake = 0, m_shakeTime = 0;
-};
 
 sd::ParticleEmitter* oneShot(GameLevel& level, const std::string& name, int count, float speedMin, float speedMax,
                              float spread, sd::Color from, sd::Color to) {

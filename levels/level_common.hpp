@@ -5,11 +5,7 @@
 #include "engine/core/core.hpp"
 #include "engine/render/draw.hpp"
 
-#include "engine/render/camera.hpp"
-#include "engine/core/tintable.hpp"
-
 #include <string>
-#include <vector>
 
 namespace sd {
 class UIText;
@@ -100,65 +96,3 @@ sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::
                           float diameter);
 
 } // namespace lvl
-
-// Keeps a world object under the camera horizontally (the water surface, far backdrops, the sky
-// texts), at its own height.
-class FollowCameraX : public sd::Behaviour<FollowCameraX> {
-public:
-    void lateUpdate() override {
-        sd::Camera* cam = sd::Camera::main();
-        if (!cam) return;
-        sd::Vec3 p = transform().position();
-        p.x = cam->transform().position().x;
-        transform().setPosition(p);
-    }
-};
-
-// Fades a world text out before it reaches the readouts in the upper part of the screen (timer,
-// gold, altitudes, the challenge banner, the feedback texts), so the sky texts and the line
-// labels never write over them. Fully
-// shown below `fadeFrom`, gone above `hiddenFrom` (heights in the view, 0 bottom to 1 top). A
-// colour that someone else sets (a fading "+10") is the one it fades.
-class ClearOfHud : public sd::Behaviour<ClearOfHud> {
-public:
-    static constexpr float kFadeFrom = 0.60f, kHiddenFrom = 0.68f;
-    float fadeFrom = kFadeFrom, hiddenFrom = kHiddenFrom;
-
-    // After the camera has moved for the frame.
-    ClearOfHud() { setExecutionOrder(10000); }
-    void start() override;
-    void lateUpdate() override;
-
-private:
-    sd::Tintable* m_text = nullptr;
-    sd::Color m_base, m_applied;
-};
-
-
-// Brings a popup's content in each time the popup opens: every child but the full-canvas veils
-// grows from `fromScale` to its own size about `pivot` (canvas pixels) in `duration` seconds of
-// unscaled time (popups also open while time stands still). A button child grows where it
-// stands, so a tap that starts while it comes in ends on the same button. Nothing pops in.
-class PanelIntro : public sd::Behaviour<PanelIntro> {
-public:
-    static constexpr float kDuration = 0.25f;
-    float duration = kDuration, fromScale = 0.86f;
-    sd::Vec2 pivot{sd::kCanvasWidth / 2, sd::kCanvasHeight / 2};
-
-    void onEnable() override;
-    void update() override;
-    // Seconds since the popup opened; the content stands at rest from `duration` on.
-    float elapsed() const { return m_elapsed; }
-    bool settled() const { return m_elapsed >= duration; }
-
-private:
-    struct Rest {
-        sd::Ref<sd::SceneObject> object;
-        sd::Vec3 position, scale;
-        bool inPlace;
-    };
-    void place(float progress);
-    std::vector<Rest> m_rest;
-    bool m_captured = false;
-    float m_elapsed = 0;
-};

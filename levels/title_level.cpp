@@ -10,7 +10,6 @@
 #include "presentation/title_screen.hpp"
 #include "progression/gold_system.hpp"
 #include "progression/saved_keys.hpp"
-#include "services/varosh.hpp"
 
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -112,10 +111,9 @@ void buildSea(sd::Scene& scene, sd::SceneObject* world) {
 }
 
 void buildCraft(sd::Scene& scene, sd::SceneObject* world) {
-    int skin = SavedKeys::SELECTED_SKIN.get();
     auto* craft = sprite(scene, world, "Craft", {-0.6f, kWater + 0.05f, 1}, {1.9f, 0.95f}, 10);
     craft->shape = sd::SpriteShape::Custom;
-    craft->art = skinModelArt(skin >= 0 && skin < kSkinCount ? skin : 0);
+    craft->art = skinModelArt(SavedKeys::SELECTED_SKIN.get()); // a skin the store cannot name draws skin 0
     craft->object().transform().setLocalEulerZ(4);
     // Bobbing: up and down on the swell, nose rocking with it.
     sd::tween::moveY(craft, kWater + 0.22f, 1.3f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
@@ -125,11 +123,6 @@ void buildCraft(sd::Scene& scene, sd::SceneObject* world) {
     ripple->shape = sd::SpriteShape::Custom;
     ripple->art = [](sd::Draw& d, sd::Vec2) { d.ellipse({0, 0}, {1.2f, 0.1f}, lvl::kWhite.withAlpha(0.45f)); };
     sd::tween::scale(ripple, 1.25f, 1.3f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
-}
-
-std::string gameName() {
-    std::string name = Varosh::Localisation.GetLocalisedString("Generic.GameName");
-    return name == LocalisationAccess::kKeyNotFound ? "Splashdown" : name;
 }
 
 void buildWallet(sd::Scene& scene, sd::SceneObject* canvas) {
@@ -180,7 +173,7 @@ void buildTitleLevel(sd::Scene& scene) {
     buildCraft(scene, level.world);
 
     level.canvas = lvl::makeCanvas(scene);
-    lvl::makeText(scene, level.canvas, "GameName", {540, 1520}, {860, 200}, gameName(),
+    lvl::makeText(scene, level.canvas, "GameName", {540, 1520}, {860, 200}, TitleScreen::gameName(),
                   {132, true, sd::TextAlign::Center, lvl::kWhite, true});
     buildWallet(scene, level.canvas);
     level.startButton = buildStartButton(scene, level.canvas);

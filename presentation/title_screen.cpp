@@ -3,6 +3,7 @@
 #include "progression/challenge_system.hpp"
 #include "progression/saved_keys.hpp"
 #include "services/app_events/app_events.hpp"
+#include "services/varosh.hpp"
 
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/ui_image.hpp"
@@ -13,6 +14,11 @@ sd::UIImage* imageOf(const sd::Ref<sd::SceneObject>& object) {
     return o ? o->getComponent<sd::UIImage>() : nullptr;
 }
 } // namespace
+
+std::string TitleScreen::gameName() {
+    std::string name = Varosh::Localisation.GetLocalisedString("Generic.GameName");
+    return name == LocalisationAccess::kKeyNotFound ? "Splashdown" : name;
+}
 
 void TitleScreen::awake() {
     setButtonOpacity(0);

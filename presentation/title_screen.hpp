@@ -7,11 +7,16 @@
 // reports the app's activation again.
 #include "engine/core/core.hpp"
 
+#include <string>
+
 class TitleScreen : public sd::Behaviour<TitleScreen> {
 public:
     static constexpr float kFadeInSeconds = 1.0f;
 
     sd::Ref<sd::SceneObject> startButton; // carries a UI image
+
+    // The game's name in the player's language; the product's own where the language has none.
+    static std::string gameName();
 
     void awake() override;
     void start() override;

@@ -21,6 +21,8 @@ public:
     static constexpr int kPlaysPerSkin = 5;
     static constexpr std::array<std::string_view, 8> kSkinIds{
         "old_submarine", "new_submarine", "jet_ski", "the_fish", "dolphin", "rocket", "big_shark", "space_shuttle"};
+    // The skin the last stamp card unlocks: skins 1 to kLastSkin come from cards, skin 0 is owned.
+    static constexpr int kLastSkin = int(kSkinIds.size()) - 1;
     // The analytics id of a skin; "old_submarine" for any index outside the table.
     static std::string_view skinId(int index);
 

@@ -2,7 +2,7 @@
 // to 0.3 s later (time measured in frames of the real program), also while game time is stopped.
 #include "support/screen_states.hpp"
 
-#include "levels/level_common.hpp"
+#include "presentation/panel_intro.hpp"
 
 #include "engine/ui/ui.hpp"
 

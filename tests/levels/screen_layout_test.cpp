@@ -6,6 +6,7 @@
 #include "support/screen_states.hpp"
 
 #include "levels/level_common.hpp"
+#include "presentation/panel_intro.hpp"
 #include "services/cross_promotion/canvas_card_presenter.hpp"
 
 #include "engine/render/sdl_backend.hpp"

@@ -1,0 +1,37 @@
+#include "presentation/gold_popups.hpp"
+
+#include "gameplay/player.hpp"
+#include "presentation/fade_text.hpp"
+
+#include "engine/render/world_text.hpp"
+
+#include <string>
+
+void GoldPopups::lateUpdate() {
+    Player* p = player.get();
+    if (!p) return;
+    int32_t gold = p->goldCollected;
+    if (gold > m_shown && !p->gameEnded) spawn(*p, gold - m_shown);
+    m_shown = gold;
+}
+
+void GoldPopups::spawn(Player& p, int32_t amount) {
+    sd::SceneObject* source = popupTemplate.get();
+    if (!source) return;
+    sd::SceneObject* popup = idlePopup();
+    if (!popup) {
+        popup = scene().instantiate(*source, source->parent());
+        if (auto* fade = popup->getComponent<FadeText>()) fade->recycle = true;
+        m_pool.emplace_back(popup);
+    }
+    sd::Vec3 at = p.transform().position();
+    popup->transform().setPosition({at.x + offset.x, at.y + offset.y, 0});
+    if (auto* text = popup->getComponent<sd::WorldText>()) text->setText("+" + std::to_string(amount));
+    popup->setActive(true);
+}
+
+sd::SceneObject* GoldPopups::idlePopup() {
+    for (auto& ref : m_pool)
+        if (sd::SceneObject* o = ref.get(); o && !o->activeSelf()) return o;
+    return nullptr;
+}
