@@ -7,11 +7,16 @@
 namespace sd {
 
 namespace {
-// Rows cross a handful of edges: insertion sorts beat the general one here.
+// Rows cross a handful of edges: insertion sorts beat the general one here. Each element is held
+// while the larger ones shift up (swapping pairs stalls on reading back what was just stored).
 template <class T, class Less>
 void smallSort(std::vector<T>& v, Less less) {
-    for (size_t i = 1; i < v.size(); ++i)
-        for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+    for (size_t i = 1; i < v.size(); ++i) {
+        T held = v[i];
+        size_t j = i;
+        for (; j > 0 && less(held, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = held;
+    }
 }
 constexpr float kShare = 1.0f / float(SpanRasteriser::kSubRows);
 constexpr float kSolid = 0.999f;
