@@ -58,7 +58,7 @@ private:
         std::vector<Faint> faint;
         SoftLevels soft;
     };
-    static constexpr size_t kMemos = 64, kSeenSlots = 512;
+    static constexpr size_t kMemos = 128, kSeenSlots = 1024;
     Memo* findMemo(uint64_t key, const RectF& clip);
     Memo& memoSlot();
     std::vector<Memo> m_memos;
