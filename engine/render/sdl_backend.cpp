@@ -138,44 +138,56 @@ SDL_Surface* SdlBackend::writable() {
     return s;
 }
 
-bool SdlBackend::clipToTarget(const SDL_Surface* s, int& x0, int& y0, int& x1, int& y1) const {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, s->w);
-    y1 = std::min(y1, s->h);
+SdlBackend::PixelBox SdlBackend::targetBox(const SDL_Surface* s) const {
+    PixelBox b{0, 0, s->w, s->h};
     if (m_clipped) {
-        x0 = std::max(x0, int(std::floor(m_clip.x)));
-        y0 = std::max(y0, int(std::floor(m_clip.y)));
-        x1 = std::min(x1, int(std::ceil(m_clip.x + m_clip.w)));
-        y1 = std::min(y1, int(std::ceil(m_clip.y + m_clip.h)));
+        b.x0 = std::max(b.x0, int(std::floor(m_clip.x)));
+        b.y0 = std::max(b.y0, int(std::floor(m_clip.y)));
+        b.x1 = std::min(b.x1, int(std::ceil(m_clip.x + m_clip.w)));
+        b.y1 = std::min(b.y1, int(std::ceil(m_clip.y + m_clip.h)));
     }
-    return x1 > x0 && y1 > y0;
+    return b;
 }
 
+namespace {
+bool clipTo(const SdlBackend::PixelBox& box, int& x0, int& y0, int& x1, int& y1) {
+    x0 = std::max(x0, box.x0);
+    y0 = std::max(y0, box.y0);
+    x1 = std::min(x1, box.x1);
+    y1 = std::min(y1, box.y1);
+    return x1 > x0 && y1 > y0;
+}
+uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
+} // namespace
+
 void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
-    if (!clipToTarget(s, x0, y0, x1, y1)) return;
-    auto row = [s](int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
-    uint32_t* first = row(y0) + x0;
+    if (!clipTo(targetBox(s), x0, y0, x1, y1)) return;
+    fillBox(s, x0, y0, x1, y1, pixel);
+}
+
+void SdlBackend::fillBox(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
+    uint32_t* first = rowOf(s, y0) + x0;
     std::fill_n(first, x1 - x0, pixel);
-    for (int y = y0 + 1; y < y1; ++y) std::memcpy(row(y) + x0, first, size_t(x1 - x0) * 4);
+    for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowOf(s, y) + x0, first, size_t(x1 - x0) * 4);
 }
 
 // Source over destination at one opacity, two channels at a time.
-void SdlBackend::writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color) {
-    if (!clipToTarget(s, x0, y0, x1, y1)) return;
-    uint32_t a = uint32_t(std::lround(clamp01(color.a) * 256.0f)), ia = 256 - a;
+SdlBackend::BlendColor SdlBackend::blendColor(const SDL_Surface* s, Color color) {
+    uint32_t a = uint32_t(std::lround(clamp01(color.a) * 256.0f));
     uint32_t src = SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
-    uint32_t srb = (src & 0xFF00FFu) * a, sg = (src & 0x00FF00u) * a;
-    uint32_t keep = s->format->Amask;
+    return {(src & 0xFF00FFu) * a, (src & 0x00FF00u) * a, 256 - a, s->format->Amask};
+}
+
+void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const BlendColor& b) {
     for (int y = y0; y < y1; ++y) {
-        uint32_t* p = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x0;
-        for (int x = x0; x < x1; ++x, ++p) {
-            uint32_t d = *p;
-            uint32_t rb = ((srb + (d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu;
-            uint32_t g = ((sg + (d & 0x00FF00u) * ia) >> 8) & 0x00FF00u;
-            *p = rb | g | (d & keep);
-        }
+        uint32_t* p = rowOf(s, y) + x0;
+        for (int x = x0; x < x1; ++x, ++p) *p = b.over(*p);
     }
+}
+
+void SdlBackend::writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color) {
+    if (!clipTo(targetBox(s), x0, y0, x1, y1)) return;
+    blendBox(s, x0, y0, x1, y1, blendColor(s, color));
 }
 
 void SdlBackend::fillRect(const RectF& rect, Color color) {
@@ -233,14 +245,21 @@ void SdlBackend::translucentFill(const RectF& rect, Color color) {
     SDL_RenderCopy(m_renderer, solid.texture, &src, &dst);
 }
 
+// The rasteriser hands over hundreds of one-row runs and single pixels per shape: the clip box
+// and the colour are worked out once per call, not per piece.
 void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
     if (SDL_Surface* s = writable()) {
-        uint32_t pixel = SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
+        const PixelBox box = targetBox(s);
+        const bool opaque = color.a >= 1;
+        const uint32_t pixel = opaque ? SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b)) : 0;
+        const BlendColor blend = opaque ? BlendColor{} : blendColor(s, color);
         for (int i = 0; i < count; ++i) {
             const PixelRect& r = rects[i];
-            if (color.a >= 1) writeFill(s, r.x, r.y, r.x + r.w, r.y + r.h, pixel);
-            else writeBlend(s, r.x, r.y, r.x + r.w, r.y + r.h, color);
+            int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+            if (!clipTo(box, x0, y0, x1, y1)) continue;
+            if (opaque) fillBox(s, x0, y0, x1, y1, pixel);
+            else blendBox(s, x0, y0, x1, y1, blend);
         }
         return;
     }
@@ -252,7 +271,14 @@ void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
 void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
     if (SDL_Surface* s = writable()) {
-        for (int i = 0; i < count; ++i) writeBlend(s, pts[i].x, pts[i].y, pts[i].x + 1, pts[i].y + 1, color);
+        const PixelBox box = targetBox(s);
+        const BlendColor blend = blendColor(s, color);
+        for (int i = 0; i < count; ++i) {
+            int x = pts[i].x, y = pts[i].y;
+            if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
+            uint32_t* p = rowOf(s, y) + x;
+            *p = blend.over(*p);
+        }
         return;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -271,8 +297,8 @@ void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* i
                        indices ? indexCount : 0);
 }
 
-Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height) {
-    m_frameImages.push_back({texture, surface});
+Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height, SDL_Surface** stretched) {
+    m_frameImages.push_back({texture, surface, stretched});
     return {uint32_t(m_frameImages.size()), width, height};
 }
 
@@ -282,7 +308,7 @@ Image SdlBackend::textImage(const TextRequest& request) {
     m_stats.textImagesCreated += m_text->created() - before;
     m_stats.textImagesLive = long(m_text->size());
     if (!e) return {};
-    return handOut(&e->texture, &e->surface, e->width, e->height);
+    return handOut(&e->texture, &e->surface, e->width, e->height, &e->stretched);
 }
 
 bool SdlBackend::measureText(const TextRequest& request, int& width, int& height) {
@@ -326,14 +352,14 @@ bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, cons
         for (int y = 0; y < height; ++y) {
             Color c = sampleGradient(stops, count, (float(y) + 0.5f) / float(height));
             table.opaque = table.opaque && c.a >= 1;
-            table.rows[size_t(y)] = 0xFF000000u | uint32_t(toByte(c.r)) << 16 | uint32_t(toByte(c.g)) << 8 | toByte(c.b);
+            table.rows[size_t(y)] = uint32_t(toByte(c.a)) << 24 | uint32_t(toByte(c.r)) << 16 | uint32_t(toByte(c.g)) << 8 | toByte(c.b);
         }
         ++m_stats.gradientImagesCreated;
         it = m_gradientRows.emplace(key, std::move(table)).first;
     }
     RowTable& t = it->second;
     t.lastUsed = m_frame;
-    if (!t.opaque) return false;
+    if (!t.opaque) return !upsideDown && height <= kMaxGradientTexels && blendGradientRows(dest, top, t);
     // Runs of rows of one colour, each one plain fill.
     SDL_Surface* direct = writable();
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
@@ -363,6 +389,49 @@ bool SdlBackend::fillGradientRows(const RectF& dest, float top, int height, cons
     return true;
 }
 
+// A translucent gradient copied as its 1-texel-wide image would be: SDL's scaled, blended copy
+// works through a general loop per pixel, several times the cost of the rest of the frame's
+// shade. Each row is one colour, blended here with the same integer steps as that copy (colour
+// times alpha / 255 plus the destination times (255 - alpha) / 255), so the pixels are the same.
+// False where that copy would take another path: a layer, an odd pixel format, a rectangle
+// reaching past the surface.
+bool SdlBackend::blendGradientRows(const RectF& dest, float top, const RowTable& t) {
+    SDL_Surface* s = writable();
+    if (!s || SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
+    const SDL_PixelFormat* f = s->format;
+    if (f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu || (f->Amask != 0 && f->Amask != 0xFF000000u))
+        return false;
+    int x0 = int(std::lround(dest.x)), x1 = int(std::lround(dest.x + dest.w));
+    int y0 = int(std::lround(dest.y)), y1 = int(std::lround(dest.y + dest.h));
+    if (x1 <= x0 || y1 <= y0) return true;
+    if (x0 < 0 || y0 < 0 || x1 > s->w || y1 > s->h) return false;
+    PixelBox box = targetBox(s);
+    if (!clipTo(box, x0, y0, x1, y1)) return true;
+    const bool keepAlpha = f->Amask != 0;
+    const int base = int(std::lround(top)), height = int(t.rows.size());
+    // v / 255 for v <= 255 * 255, in 16 bits so that the loop runs on vectors.
+    auto div255 = [](uint16_t v) { return uint16_t((v + 1 + (v >> 8)) >> 8); };
+    for (int y = y0; y < y1; ++y) {
+        uint32_t texel = t.rows[size_t(std::clamp(y - base, 0, height - 1))];
+        uint16_t a = uint16_t(texel >> 24), r = (texel >> 16) & 255, g = (texel >> 8) & 255, b = texel & 255;
+        if (a < 255) {
+            r = uint16_t(r * a / 255);
+            g = uint16_t(g * a / 255);
+            b = uint16_t(b * a / 255);
+        }
+        // Bytes in memory order (blue first); the fourth is alpha, or zero where the surface has none.
+        const uint16_t keep = uint16_t(255 - a), keepA = keepAlpha ? keep : 0, addA = keepAlpha ? a : 0;
+        uint8_t* p = reinterpret_cast<uint8_t*>(rowOf(s, y) + x0);
+        for (int n = x1 - x0; n > 0; --n, p += 4) {
+            p[0] = uint8_t(b + div255(uint16_t(keep * p[0])));
+            p[1] = uint8_t(g + div255(uint16_t(keep * p[1])));
+            p[2] = uint8_t(r + div255(uint16_t(keep * p[2])));
+            p[3] = uint8_t(addA + div255(uint16_t(keepA * p[3])));
+        }
+    }
+    return true;
+}
+
 SDL_Surface* SdlBackend::targetSurface() const {
     if (m_surface) return m_surface;
     return m_display && m_display->window ? SDL_GetWindowSurface(m_display->window) : nullptr;
@@ -383,6 +452,51 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest) {
     return true;
 }
 
+// A text shown a little larger or smaller than its image (its size in pixels is whole, its size
+// on screen is not). The renderer's copy resamples the image into a fresh surface of the shown
+// size every frame, then blends that on; the resampled surface is kept here instead, made by the
+// same resampling, and blended on the same way, so the pixels are the same. Only where that copy
+// clips nothing (its clipping resamples differently); elsewhere the renderer copies.
+bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest) {
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+    SDL_Surface* target = targetSurface();
+    if (!target || image->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    SDL_Rect at{int(dest.x), int(dest.y), int(dest.w), int(dest.h)}; // as the renderer truncates
+    if (at.w <= 0 || at.h <= 0 || (at.w == image->w && at.h == image->h)) return false;
+    SDL_Rect clip{0, 0, target->w, target->h};
+    if (m_clipped)
+        clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
+    auto inside = [&at](const SDL_Rect& r) {
+        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
+    };
+    if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
+    if (stretched && (stretched->w != at.w || stretched->h != at.h)) {
+        SDL_FreeSurface(stretched);
+        stretched = nullptr;
+    }
+    if (!stretched) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return false;
+        if (SDL_SoftStretchLinear(image, nullptr, s, nullptr) != 0) {
+            SDL_FreeSurface(s);
+            return false;
+        }
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        stretched = s;
+    }
+    SDL_RenderFlush(m_renderer);
+    SDL_SetClipRect(target, &clip);
+    SDL_BlitSurface(stretched, nullptr, target, &at);
+    SDL_SetClipRect(target, nullptr);
+    return true;
+#else
+    (void)image;
+    (void)stretched;
+    (void)dest;
+    return false;
+#endif
+}
+
 void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX, bool flipY,
                       Color tint) {
     if (!image || image.id > m_frameImages.size() || tint.a <= 0) return;
@@ -392,6 +506,7 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
         std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest))
         return;
+    if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, dest)) return;
     SDL_Texture* t = *f.texture;
     if (!t && surface) {
         t = SDL_CreateTextureFromSurface(m_renderer, surface);

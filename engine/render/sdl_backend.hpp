@@ -67,16 +67,38 @@ public:
 
 private:
     SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface);
-    Image handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height);
+    Image handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height,
+                  SDL_Surface** stretched = nullptr);
     SDL_Surface* targetSurface() const;
     bool copyStraight(SDL_Surface* image, const RectF& dest);
+    bool copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest);
     // The surface to write pixels into directly (after what SDL has queued), or null inside a
     // layer or on a surface that is not 32-bit.
     SDL_Surface* writable();
-    // Clipped to the clip rectangle and the surface; false when nothing is left.
-    bool clipToTarget(const SDL_Surface* s, int& x0, int& y0, int& x1, int& y1) const;
+public:
+    struct PixelBox {
+        int x0, y0, x1, y1;
+    };
+
+private:
+    // The clip rectangle within the surface, in whole pixels.
+    PixelBox targetBox(const SDL_Surface* s) const;
+    // A colour at one opacity, ready to go over pixels of the surface's format.
+    struct BlendColor {
+        uint32_t srb = 0, sg = 0, ia = 256, keep = 0;
+        uint32_t over(uint32_t d) const {
+            uint32_t rb = ((srb + (d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu;
+            uint32_t g = ((sg + (d & 0x00FF00u) * ia) >> 8) & 0x00FF00u;
+            return rb | g | (d & keep);
+        }
+    };
+    static BlendColor blendColor(const SDL_Surface* s, Color color);
+    // Clipped to the clip rectangle and the surface.
     void writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel);
     void writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color);
+    // Already clipped.
+    static void fillBox(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel);
+    static void blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const BlendColor& b);
     void sweepCaches();
     void finishLayer(float opacity);
 
@@ -90,13 +112,15 @@ private:
     struct FrameImage {
         SDL_Texture** texture = nullptr;
         SDL_Surface** surface = nullptr;
+        SDL_Surface** stretched = nullptr; // texts: where a resampled copy is kept
     };
     struct RowTable {
-        std::vector<uint32_t> rows; // one ARGB colour per output row
+        std::vector<uint32_t> rows; // one ARGB colour per output row, as the gradient's image holds it
         bool opaque = true;
         uint64_t lastUsed = 0;
     };
     void translucentFill(const RectF& rect, Color color);
+    bool blendGradientRows(const RectF& dest, float top, const RowTable& table);
 
     SDL_Renderer* m_renderer;
     std::shared_ptr<SdlDisplay> m_display;

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sd {
 
 namespace {
-// Rows cross a handful of edges: insertion sorts beat the general one here.
+// Rows cross a handful of edges: insertion sorts beat the general one here. Each element is held
+// while the larger ones shift up (swapping pairs stalls on reading back what was just stored).
 template <class T, class Less>
 void smallSort(std::vector<T>& v, Less less) {
-    for (size_t i = 1; i < v.size(); ++i)
-        for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+    for (size_t i = 1; i < v.size(); ++i) {
+        T held = v[i];
+        size_t j = i;
+        for (; j > 0 && less(held, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = held;
+    }
 }
 constexpr float kShare = 1.0f / float(SpanRasteriser::kSubRows);
 constexpr float kSolid = 0.999f;
@@ -135,8 +141,73 @@ bool SpanRasteriser::emitSpanGroups(int row, const float (*xs)[2 * kMaxSpans], i
     return true;
 }
 
+namespace {
+uint64_t hashShape(const void* data, size_t bytes, const RectF& clip) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0xFF51AFD7ED558CCDull; h ^= h >> 32; };
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        mix(v);
+    }
+    for (size_t i = bytes & ~size_t(7); i < bytes; ++i) mix(p[i]);
+    uint64_t c[2];
+    std::memcpy(c, &clip, sizeof c);
+    mix(c[0]);
+    mix(c[1]);
+    return h;
+}
+bool sameClip(const RectF& a, const RectF& b) { return std::memcmp(&a, &b, sizeof(RectF)) == 0; }
+} // namespace
+
+SpanRasteriser::Memo* SpanRasteriser::findMemo(uint64_t key, const RectF& clip) {
+    for (Memo& m : m_memos)
+        if (m.key == key && m.edges.size() == m_edges.size() && sameClip(m.clip, clip) &&
+            std::memcmp(m.edges.data(), m_edges.data(), m_edges.size() * sizeof(Edge)) == 0)
+            return &m;
+    return nullptr;
+}
+
+// The least recently used entry, to be overwritten.
+SpanRasteriser::Memo& SpanRasteriser::memoSlot() {
+    if (m_memos.capacity() < kMemos) m_memos.reserve(kMemos);
+    if (m_memos.size() < kMemos) return m_memos.emplace_back();
+    return *std::min_element(m_memos.begin(), m_memos.end(),
+                             [](const Memo& a, const Memo& b) { return a.lastUse < b.lastUse; });
+}
+
+void SpanRasteriser::emit(RenderBackend& backend, Color color, const std::vector<PixelRect>& runs,
+                          const std::vector<Faint>& faint, const SoftLevels& softLevels) {
+    if (!runs.empty()) backend.fillRects(runs.data(), int(runs.size()), color);
+    for (const Faint& f : faint) backend.fillRects(&f.rect, 1, color.withAlpha(color.a * f.coverage));
+    for (int level = 0; level < kLevels; ++level) {
+        auto& pts = softLevels[size_t(level)];
+        if (pts.empty()) continue;
+        backend.points(pts.data(), int(pts.size()), color.withAlpha(color.a * (float(level) + 0.5f) / kLevels));
+    }
+}
+
 void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip) {
     if (m_edges.empty() || color.a <= 0) return;
+    ++m_fills;
+    const uint64_t key = hashShape(m_edges.data(), m_edges.size() * sizeof(Edge), clip);
+    if (Memo* memo = findMemo(key, clip)) {
+        memo->lastUse = m_fills;
+        m_edges.clear();
+        emit(backend, color, memo->runs, memo->faint, memo->soft);
+        return;
+    }
+    uint64_t& seen = m_seen[key % kSeenSlots];
+    Memo* keep = nullptr;
+    if (seen == key) {
+        keep = &memoSlot();
+        keep->key = key;
+        keep->lastUse = m_fills;
+        keep->clip = clip;
+        keep->edges.assign(m_edges.begin(), m_edges.end());
+    }
+    seen = key;
     float minY = 1e30f, maxY = -1e30f;
     for (const Edge& e : m_edges) {
         minY = std::min(minY, e.y0);
@@ -146,6 +217,7 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
     int row0 = std::max(int(std::floor(minY)), int(std::floor(clip.y)));
     int row1 = std::min(int(std::ceil(maxY)), int(std::ceil(clip.y + clip.h)));
     if (row1 <= row0 || right <= left) {
+        if (keep) keep->key = 0; // nothing to keep
         m_edges.clear();
         return;
     }
@@ -203,14 +275,13 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
         emitRow(row);
     }
     m_edges.clear();
-
-    if (!m_runs.empty()) backend.fillRects(m_runs.data(), int(m_runs.size()), color);
-    for (const Faint& f : m_faint) backend.fillRects(&f.rect, 1, color.withAlpha(color.a * f.coverage));
-    for (int level = 0; level < kLevels; ++level) {
-        auto& pts = m_soft[size_t(level)];
-        if (pts.empty()) continue;
-        backend.points(pts.data(), int(pts.size()), color.withAlpha(color.a * (float(level) + 0.5f) / kLevels));
+    if (keep) {
+        keep->runs.assign(m_runs.begin(), m_runs.end());
+        keep->faint.assign(m_faint.begin(), m_faint.end());
+        for (int level = 0; level < kLevels; ++level)
+            keep->soft[size_t(level)].assign(m_soft[size_t(level)].begin(), m_soft[size_t(level)].end());
     }
+    emit(backend, color, m_runs, m_faint, m_soft);
 }
 
 } // namespace sd

@@ -6,6 +6,7 @@
 #include "engine/render/render_backend.hpp"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace sd {
@@ -38,17 +39,39 @@ private:
     bool emitSpanGroups(int row, const float (*xs)[2 * kMaxSpans], int spans);
     void soft(int x, int row, float coverage);
 
-    std::vector<Edge> m_edges;
-    std::vector<int> m_active;
-    std::vector<float> m_xs;
-    std::vector<Event> m_events;
     struct Faint {
         PixelRect rect;
         float coverage;
     };
+    using SoftLevels = std::array<std::vector<PixelPoint>, kLevels>;
+    static void emit(RenderBackend& backend, Color color, const std::vector<PixelRect>& runs,
+                     const std::vector<Faint>& faint, const SoftLevels& soft);
+
+    // Shapes drawn again exactly as before (a still title, the HUD's panels, a card) take their
+    // pixels from the last time instead of walking their edges again. A shape is kept from its
+    // second sighting on, so moving ones never fill the table; the buffers are reused.
+    struct Memo {
+        uint64_t key = 0, lastUse = 0;
+        RectF clip;
+        std::vector<Edge> edges;
+        std::vector<PixelRect> runs;
+        std::vector<Faint> faint;
+        SoftLevels soft;
+    };
+    static constexpr size_t kMemos = 128, kSeenSlots = 1024;
+    Memo* findMemo(uint64_t key, const RectF& clip);
+    Memo& memoSlot();
+    std::vector<Memo> m_memos;
+    std::array<uint64_t, kSeenSlots> m_seen{};
+    uint64_t m_fills = 0;
+
+    std::vector<Edge> m_edges;
+    std::vector<int> m_active;
+    std::vector<float> m_xs;
+    std::vector<Event> m_events;
     std::vector<PixelRect> m_runs;
     std::vector<Faint> m_faint;
-    std::array<std::vector<PixelPoint>, kLevels> m_soft;
+    SoftLevels m_soft;
 };
 
 } // namespace sd

@@ -33,8 +33,10 @@ namespace {
 void release(TextCache::Entry& e) {
     if (e.texture) SDL_DestroyTexture(e.texture);
     if (e.surface) SDL_FreeSurface(e.surface);
+    if (e.stretched) SDL_FreeSurface(e.stretched);
     e.texture = nullptr;
     e.surface = nullptr;
+    e.stretched = nullptr;
 }
 } // namespace
 

@@ -23,6 +23,7 @@ public:
     struct Entry {
         SDL_Surface* surface = nullptr;
         SDL_Texture* texture = nullptr;
+        SDL_Surface* stretched = nullptr; // the image resampled to the size it was last shown at
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };

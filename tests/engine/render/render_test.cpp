@@ -348,3 +348,148 @@ TEST(NullRenderer, DrawsNothingRefusesScreenshotsAndStillSteps) {
     EXPECT_FALSE(rs->saveScreenshot(tempPath("none.png")));
     EXPECT_EQ(log.count("no screenshot"), 1);
 }
+
+// ---- the span memo and the copies that stand in for the renderer's own ----
+
+namespace {
+
+// Keeps what the rasteriser hands over, in order.
+struct SpanRecorder final : RenderBackend {
+    struct Piece {
+        int x, y, w, h;
+        float alpha;
+        bool operator==(const Piece&) const = default;
+    };
+    std::vector<Piece> pieces;
+    bool drawsAnything() const override { return true; }
+    Vec2 outputSize() const override { return {200, 200}; }
+    void beginFrame() override {}
+    void setClip(const RectF*) override {}
+    void fillRect(const RectF&, Color) override {}
+    void fillRects(const PixelRect* r, int n, Color c) override {
+        for (int i = 0; i < n; ++i) pieces.push_back({r[i].x, r[i].y, r[i].w, r[i].h, c.a});
+    }
+    void points(const PixelPoint* p, int n, Color c) override {
+        for (int i = 0; i < n; ++i) pieces.push_back({p[i].x, p[i].y, 1, 1, c.a});
+    }
+    void triangles(const Vertex*, int, const int*, int) override {}
+    Image textImage(const TextRequest&) override { return {}; }
+    bool measureText(const TextRequest&, int&, int&) override { return false; }
+    Image gradientImage(const GradientStop*, int, int) override { return {}; }
+    bool fillGradientRows(const RectF&, float, int, const GradientStop*, int, bool) override { return true; }
+    void blit(Image, const RectF*, const RectF&, float, bool, bool, Color) override {}
+    Image layerImage(uint64_t, int, int, bool& redraw) override { return redraw = false, Image{}; }
+    void beginLayer(Image) override {}
+    void endLayer(float) override {}
+    void present() override {}
+    bool saveScreenshot(const std::string&) override { return false; }
+};
+
+std::vector<SpanRecorder::Piece> spans(SpanRasteriser& r, Vec2 centre, float radius, const RectF& clip) {
+    std::vector<Vec2> disc;
+    for (int i = 0; i < 40; ++i) {
+        float a = float(i) * 2.0f * kPi / 40.0f;
+        disc.push_back(centre + Vec2{std::cos(a), std::sin(a)} * radius);
+    }
+    SpanRecorder out;
+    r.begin();
+    r.addContour(disc.data(), int(disc.size()));
+    r.fill(out, Color::white().withAlpha(0.8f), clip);
+    return out.pieces;
+}
+
+std::vector<Uint32> pixelsOf(SdlBackend& b, int w, int h) {
+    std::vector<Uint32> px(size_t(w) * size_t(h));
+    SDL_RenderReadPixels(b.sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+    return px;
+}
+
+// Stripes of many colours, so that every blend step shows.
+void stripes(SdlBackend& b, int w, int h) {
+    for (int x = 0; x < w; x += 3)
+        b.fillRect({float(x), 0, 3, float(h)}, Color{float(x % 17) / 16.0f, float(x % 7) / 6.0f, float(x % 11) / 10.0f, 1});
+}
+
+} // namespace
+
+// A shape drawn again the same way gets its spans from the memo; anything that differs by a
+// quarter of a pixel, another clip, or a shape pushed out by many others gets fresh ones.
+TEST(SpanMemo, RepeatedShapesGetTheSpansAFreshRasteriserWouldGive) {
+    const RectF all{0, 0, 200, 200}, half{0, 0, 200, 100};
+    struct Case {
+        const char* what;
+        Vec2 centre;
+        float radius;
+        RectF clip;
+    } cases[] = {{"the same disc", {60.3f, 70.6f}, 31.7f, all},
+                 {"moved a quarter pixel", {60.55f, 70.6f}, 31.7f, all},
+                 {"another clip", {60.3f, 70.6f}, 31.7f, half},
+                 {"a little larger", {60.3f, 70.6f}, 31.9f, all}};
+    SpanRasteriser memoised;
+    for (int round = 0; round < 3; ++round) // seen, kept, then taken from the memo
+        for (const Case& c : cases) {
+            SpanRasteriser fresh;
+            EXPECT_EQ(spans(memoised, c.centre, c.radius, c.clip), spans(fresh, c.centre, c.radius, c.clip))
+                << c.what << ", round " << round;
+        }
+    auto first = spans(memoised, cases[0].centre, cases[0].radius, all);
+    for (int i = 0; i < 200; ++i) spans(memoised, {float(i), 50}, 10, all), spans(memoised, {float(i), 50}, 10, all);
+    SpanRasteriser fresh;
+    EXPECT_EQ(spans(memoised, cases[0].centre, cases[0].radius, all), spans(fresh, cases[0].centre, cases[0].radius, all));
+    EXPECT_FALSE(first.empty());
+}
+
+// Translucent gradient rows are blended in place: the pixels must be those of the renderer's
+// scaled copy of the gradient's image, which is what drew them before.
+TEST(SdlBackendCopies, TranslucentGradientRowsMatchTheRenderersCopyOfTheirImage) {
+    constexpr int w = 96, h = 120;
+    auto direct = SdlBackend::offscreen(w, h), copied = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(direct && copied);
+    const GradientStop stops[] = {{0, Color::hex(0x1B2440, 0.38f)}, {0.6f, Color::hex(0xFFC83D, 0.7f)}, {1, Color::hex(0x1C8CB8, 0)}};
+    const RectF dest{5, 9, 80, 100};
+    direct->beginFrame();
+    stripes(*direct, w, h);
+    EXPECT_TRUE(direct->fillGradientRows(dest, 9, 100, stops, 3, false));
+    copied->beginFrame();
+    stripes(*copied, w, h);
+    Image img = copied->gradientImage(stops, 3, 100);
+    ASSERT_TRUE(img);
+    RectF src{0, 0, 1, 100};
+    copied->blit(img, &src, dest, 0, false, false, Color::white());
+    EXPECT_EQ(pixelsOf(*direct, w, h), pixelsOf(*copied, w, h));
+}
+
+// A text shown slightly resized keeps its resampled image; the pixels must be those of the
+// renderer resampling the text's image itself, frame after frame.
+TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
+    constexpr int w = 400, h = 120;
+    auto kept = SdlBackend::offscreen(w, h), plain = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(kept && plain);
+    TextRequest r;
+    r.text = "Splashdown 42";
+    r.pixelSize = 30;
+    r.bold = true;
+    r.outline = 2;
+    r.outlineRgb = 0xD91B2440;
+    TextCache cache(FontLibrary::shared());
+    TextCache::Entry* e = cache.find(r, 1);
+    ASSERT_TRUE(e && e->surface);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(plain->sdlRenderer(), e->surface);
+    ASSERT_TRUE(t);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    for (float grow : {1.013f, 0.97f, 1.013f}) {
+        const RectF dest{10.6f, 20.3f, float(e->width) * grow, float(e->height) * grow};
+        kept->beginFrame();
+        stripes(*kept, w, h);
+        Image img = kept->textImage(r);
+        ASSERT_TRUE(img);
+        kept->blit(img, nullptr, dest, 0, false, false, Color::white());
+        plain->beginFrame();
+        stripes(*plain, w, h);
+        SDL_FRect d{dest.x, dest.y, dest.w, dest.h};
+        SDL_RenderCopyF(plain->sdlRenderer(), t, nullptr, &d);
+        EXPECT_EQ(pixelsOf(*kept, w, h), pixelsOf(*plain, w, h)) << "grown " << grow;
+    }
+    SDL_DestroyTexture(t);
+}
