@@ -169,6 +169,47 @@ void drawConfetti(sd::Draw& d, sd::Vec2 size) {
     }
 }
 
+struct VideoButton {
+    sd::Button* button;
+    sd::UIText* amount;
+};
+
+// A large green video button with its factor and the amount it pays, and the note under it
+// when no video can play. The rarer triple offer (`bonus`) wears a gold frame and a gold
+// factor, so it never reads as x2.
+VideoButton makeVideoButton(sd::Scene& scene, sd::SceneObject* screen, const std::string& name, const char* factor,
+                            const char* amountName, bool bonus) {
+    sd::Button* b = makeButton(scene, screen, name, {540, 460}, {660, 176}, "", kReward);
+    sd::SceneObject* o = &b->object();
+    if (bonus) {
+        sd::UIImage* frame = makeImage(scene, o, name + "Frame", {0, -4}, {660, 176}, kWhite);
+        frame->shape = sd::ImageShape::Custom;
+        frame->art = [](sd::Draw& d, sd::Vec2 s) {
+            d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
+            d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
+            d.roundedRect({0, 0}, s, 32, kReward);
+        };
+    }
+    makeText(scene, o, name + "Factor", {-190, 4}, {200, 140}, factor,
+             {kHeadingSize + 30, true, sd::TextAlign::Center, bonus ? kGold : kWhite, true});
+    makeCoinIcon(scene, o, name + "Coin", {20, 4}, 76);
+    sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
+                                  {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
+    customImage(scene, o, name + "Video", {-300, 70}, {84, 84}, [](sd::Draw& d, sd::Vec2 s) {
+        d.circle({0, 0}, s.x * 0.5f, kWhite);
+        d.circle({0, 0}, s.x * 0.5f - 6, kInk);
+        d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
+    });
+    sd::UIText* why = makeText(scene, screen, name + "Unavailable", {540, 570}, {700, 40},
+                               tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWhite, true});
+    why->object().setActive(false);
+    auto* note = screen->addComponent<VideoUnavailableNote>();
+    note->button = b;
+    note->note = &why->object();
+    o->setActive(false);
+    return {b, amount};
+}
+
 void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
@@ -179,46 +220,12 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {90, 0}, {300, 120}, "0",
                                    {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
 
-    // x2 and x3: large green video buttons with the amount they pay.
-    auto videoButton = [&](const char* name, const char* factor, const char* amountName, bool bonus) {
-        sd::Button* b = makeButton(scene, screen, name, {540, 460}, {660, 176}, "", kReward);
-        sd::SceneObject* o = &b->object();
-        if (bonus) {
-            // The rarer triple offer: a gold frame and a gold factor, so it never reads as x2.
-            sd::UIImage* frame = makeImage(scene, o, std::string(name) + "Frame", {0, -4}, {660, 176}, kWhite);
-            frame->shape = sd::ImageShape::Custom;
-            frame->art = [](sd::Draw& d, sd::Vec2 s) {
-                d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
-                d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
-                d.roundedRect({0, 0}, s, 32, kReward);
-            };
-        }
-        makeText(scene, o, std::string(name) + "Factor", {-190, 4}, {200, 140}, factor,
-                 {kHeadingSize + 30, true, sd::TextAlign::Center, bonus ? kGold : kWhite, true});
-        makeCoinIcon(scene, o, std::string(name) + "Coin", {20, 4}, 76);
-        sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
-                                      {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
-        customImage(scene, o, std::string(name) + "Video", {-300, 70}, {84, 84}, [](sd::Draw& d, sd::Vec2 s) {
-            d.circle({0, 0}, s.x * 0.5f, kWhite);
-            d.circle({0, 0}, s.x * 0.5f - 6, kInk);
-            d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
-        });
-        // Why the button does nothing when no video can play.
-        sd::UIText* why = makeText(scene, screen, std::string(name) + "Unavailable", {540, 570}, {700, 40},
-                                   tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWhite, true});
-        why->object().setActive(false);
-        auto* note = screen->addComponent<VideoUnavailableNote>();
-        note->button = b;
-        note->note = &why->object();
-        o->setActive(false);
-        return std::make_pair(b, amount);
-    };
-    auto [x2, x2Amount] = videoButton("DoubleRestartButton", "x2", "DoubleCollectGoldAmmount", false);
-    auto [x3, x3Amount] = videoButton("TripleRestartButton", "x3", "TripleCollectGoldAmmount", true);
-    p.doubleRestartButton = x2;
-    p.doubleCollectGoldAmmount = x2Amount;
-    p.tripleRestartButton = x3;
-    p.tripleCollectGoldAmmount = x3Amount;
+    VideoButton x2 = makeVideoButton(scene, screen, "DoubleRestartButton", "x2", "DoubleCollectGoldAmmount", false);
+    VideoButton x3 = makeVideoButton(scene, screen, "TripleRestartButton", "x3", "TripleCollectGoldAmmount", true);
+    p.doubleRestartButton = x2.button;
+    p.doubleCollectGoldAmmount = x2.amount;
+    p.tripleRestartButton = x3.button;
+    p.tripleCollectGoldAmmount = x3.amount;
 
     // x1: the plain collect, a quiet text button under the offer.
     sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 292});

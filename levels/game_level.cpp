@@ -2,6 +2,7 @@
 // sea and sky, the altitude lines, the HUD and the start menu, then one builder per concern.
 #include "levels/game_level.hpp"
 
+#include "gameplay/control_scheme.hpp"
 #include "gameplay/initial_heading.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/world/camera_backdrop_colour.hpp"
@@ -235,13 +236,7 @@ void buildCraft(GameLevel& level) {
 
     Player* player = craft->addComponent<Player>();
     level.player = player;
-    // The shipped level steers freely; the others are chosen on the command line.
-    player->autoWater = level.options.controlScheme != "free";
-    player->autoSpin = level.options.controlScheme == "auto-spin";
-    if (player->autoWater) craft->getComponent<InitialHeading>()->heading = player->startAngle;
-    // The field starts set, as if this flight's spin had been stopped: the first flight would not
-    // spin, fall back nose up and crash with nothing a tap could do.
-    if (player->autoSpin) player->autoSpinRightAngle = false;
+    applyControlScheme(level.options.controlScheme, *player, *craft->getComponent<InitialHeading>());
     player->highScoreParticles = fireworks;
     player->waterSplash = splash;
     player->skins = skins;
@@ -332,14 +327,10 @@ void buildWorld(GameLevel& level) {
 
 // ---- HUD and menu ----
 
-void buildHud(GameLevel& level) {
+// The timer at the top, over a soft shade: clouds, drones and lines pass beneath the readouts.
+void buildTimer(GameLevel& level) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
-    const TextSpec overWorld{kBodySize, true, sd::TextAlign::Left, kWhite, true};
-
-    level.hud = makeObject(scene, "GameUI", level.canvas);
-    p.gameUI = level.hud;
-    // A soft shade under the readouts at the top: clouds, drones and lines pass beneath them.
     sd::UIImage* shade = makeImage(scene, level.hud, "HudShade", {540, 1920 - 170}, {1080, 340}, kWhite);
     shade->shape = sd::ImageShape::Custom;
     shade->art = [](sd::Draw& d, sd::Vec2 size) {
@@ -352,9 +343,14 @@ void buildHud(GameLevel& level) {
     auto* pulse = timer->object().addComponent<TimerPulseLook>();
     pulse->rest = kWhite;
     pulse->alarm = kCrash;
+}
 
-    // The altitude stack: the height now under its name, then this play's highest and the record,
-    // each behind a small label.
+// The altitude stack: the height now under its name, then this play's highest and the record,
+// each behind a small label.
+void buildAltitudes(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    const TextSpec overWorld{kBodySize, true, sd::TextAlign::Left, kWhite, true};
     TextSpec label = overWorld;
     label.size = kLabelSize - 4;
     label.bold = false;
@@ -371,38 +367,34 @@ void buildHud(GameLevel& level) {
     small.color = kGold;
     p.maxAltitudeRecordText =
         makeText(scene, level.hud, "RecordAltitude", {330, 1517}, {220, 56}, "0 \xE2\x86\x91", small);
+}
 
-    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, tr("UI.LastDive"),
-                          TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
-    p.lastDive->object().setActive(false);
+// A gold pill at the top right: the coin and the amount, in the pill the title shows the wallet in.
+sd::UIText* makeGoldPill(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, const std::string& prefix,
+                         sd::Color amountColour) {
+    sd::SceneObject* holder = makeObject(scene, name, parent, {895, 1800});
+    sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kInk.withAlpha(0.35f));
+    back->shape = sd::ImageShape::RoundedRect;
+    back->cornerRadius = 48;
+    makeCoinIcon(scene, holder, prefix + "Icon", {-108, 0}, 72);
+    return makeText(scene, holder, prefix + "Text", {36, 0}, {210, 80}, "0",
+                    TextSpec{kHeadingSize, true, sd::TextAlign::Center, amountColour, true});
+}
 
-    // The wallet before the play, the play's gold during it: same place, top right.
-    // Both in the pill the title shows the wallet in.
-    auto pill = [&](sd::SceneObject* holder) {
-        sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kInk.withAlpha(0.35f));
-        back->shape = sd::ImageShape::RoundedRect;
-        back->cornerRadius = 48;
-    };
-    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {895, 1800});
-    pill(gold);
-    makeCoinIcon(scene, gold, "GoldIcon", {-108, 0}, 72);
-    sd::UIText* balance = makeText(scene, gold, "GoldText", {36, 0}, {210, 80}, "0",
-                                   TextSpec{kHeadingSize, true, sd::TextAlign::Center, kWhite, true});
-    p.goldUI = gold;
-    sd::SceneObject* wallet = scene.createObject("GoldSystem");
-    wallet->addComponent<GoldSystem>()->goldText = balance;
-    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {895, 1800});
-    pill(collected);
-    makeCoinIcon(scene, collected, "CollectedIcon", {-108, 0}, 72);
-    makeText(scene, collected, "CollectedText", {36, 0}, {210, 80}, "0",
-             TextSpec{kHeadingSize, true, sd::TextAlign::Center, kGold, true});
-    p.collectedGoldUI = collected;
+// The wallet before the play, the play's gold during it: same place, top right.
+void buildGold(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    sd::UIText* balance = makeGoldPill(scene, level.canvas, "GoldUI", "Gold", kWhite);
+    p.goldUI = balance->object().parent();
+    scene.createObject("GoldSystem")->addComponent<GoldSystem>()->goldText = balance;
+    p.collectedGoldUI = makeGoldPill(scene, level.canvas, "CollectedGoldUI", "Collected", kGold)->object().parent();
+}
 
-    p.countDown = makeText(scene, level.canvas, "CountDown", {540, 1150}, {600, 200}, "3",
-                           TextSpec{kBigNumberSize, true, sd::TextAlign::Center, kWhite, true});
-
-    // The ground prompt: tr("UI.HoldToTurn") with a hand.
-    // In the band between the craft and the upgrade cards' prompt arrows, smaller.
+// The ground prompt: tr("UI.HoldToTurn") with a hand, in the band between the craft and the
+// upgrade cards' prompt arrows, smaller.
+void buildTutorial(GameLevel& level) {
+    sd::Scene& scene = level.scene;
     sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 790});
     tutorial->transform().setLocalScale({0.7f, 0.7f, 1});
     sd::UIImage* back = makeImage(scene, tutorial, "TutorialBack", {0, 0}, {560, 300}, sd::Color::hex(0x0B1E3F, 0.45f));
@@ -415,7 +407,23 @@ void buildHud(GameLevel& level) {
     makeText(scene, tutorial, "TutorialText", {0, -95}, {520, 70}, tr("UI.HoldToTurn"),
              TextSpec{kHeadingSize - 8, true, sd::TextAlign::Center, kWhite, true});
     tutorial->setActive(false);
-    p.tutorial = tutorial;
+    level.player->tutorial = tutorial;
+}
+
+void buildHud(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    level.hud = makeObject(scene, "GameUI", level.canvas);
+    p.gameUI = level.hud;
+    buildTimer(level);
+    buildAltitudes(level);
+    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, tr("UI.LastDive"),
+                          TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
+    p.lastDive->object().setActive(false);
+    buildGold(level);
+    p.countDown = makeText(scene, level.canvas, "CountDown", {540, 1150}, {600, 200}, "3",
+                           TextSpec{kBigNumberSize, true, sd::TextAlign::Center, kWhite, true});
+    buildTutorial(level);
 }
 
 void buildMenu(GameLevel& level) {
