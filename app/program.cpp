@@ -215,7 +215,7 @@ void Program::startPublisherServices() {
     ctx.options.lang = m_options.lang;
     ctx.options.analyticsOut = m_options.analyticsOut;
     ctx.options.headless = m_options.headless;
-    m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx));
+    m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx.assetsDir, ctx.options.settingsFile));
 
     // The start-up object and the three components it calls back into, built as a first scene
     // builds them, on an object that lasts the whole run whichever scene comes first. The

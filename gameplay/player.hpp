@@ -11,8 +11,8 @@
 // helpers opens `private:` and closes with `public:` again.
 #include "engine/core/core.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
+#include "services/game_settings_subscription.hpp"
 #include "services/varosh.hpp"
-#include "settings/game_settings_subscription.hpp"
 
 #include <array>
 #include <cmath>

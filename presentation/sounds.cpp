@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/synth.hpp"
+#include "engine/platform/worker_thread.hpp"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,7 +11,6 @@
 #include <array>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include <algorithm>
 #include <cmath>
@@ -301,7 +301,7 @@ struct Clips {
     std::mutex mutex;
     std::array<sd::ClipPtr, kClipCount> made;
     std::array<sd::ClipPtr, kClipCount> standIns;
-    std::thread worker;
+    sd::WorkerThread worker;
     bool started = false;
     ~Clips() {
         if (worker.joinable()) worker.join();
@@ -355,7 +355,7 @@ void prepareGameSounds() {
     std::lock_guard lock(c.mutex);
     if (c.started) return;
     c.started = true;
-    c.worker = std::thread(makeInBackground);
+    c.worker = sd::startWorker("clips", makeInBackground);
 }
 
 std::vector<Sound> gameSoundTable() {

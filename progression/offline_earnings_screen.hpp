@@ -6,8 +6,8 @@
 // (from seconds clamped to 0..2^31-1, so no stamp can offer a negative or wrapped amount); a
 // showing pays at most once; the button bindings are made once per scene.
 #include "engine/core/core.hpp"
+#include "services/game_settings_subscription.hpp"
 #include "services/varosh.hpp"
-#include "settings/game_settings_subscription.hpp"
 
 #include <cstdint>
 #include <string>

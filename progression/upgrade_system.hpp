@@ -8,8 +8,8 @@
 // Entries are the children of `upgrades`, found by name: "Face" (image, holding "Level" and
 // "Percent"), "Cost", "Label", "VideoBadge", "PromptArrow", and a button on the entry.
 #include "engine/core/core.hpp"
+#include "services/game_settings_subscription.hpp"
 #include "services/varosh.hpp"
-#include "settings/game_settings_subscription.hpp"
 
 #include <array>
 #include <cstdint>

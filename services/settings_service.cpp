@@ -133,7 +133,7 @@ void RemoteSettingsService::maybeStartRequest() {
     m_lastRequestMs = now;
     if (m_worker.joinable()) m_worker.join(); // the previous request has finished
     m_running = true;
-    m_worker = std::thread([this, now] { runRequest(now); });
+    m_worker = sd::startWorker("settings", [this, now] { runRequest(now); });
 }
 
 void RemoteSettingsService::runRequest(int64_t startedMs) {

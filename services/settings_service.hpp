@@ -6,6 +6,7 @@
 // verified TLS. An answer that parsed becomes the current object on the main thread, followed
 // by GameSettingsUpdated; any other outcome keeps the current object and writes one line.
 // The wire format is in docs/settings-wire-format.md.
+#include "engine/platform/worker_thread.hpp"
 #include "services/service_context.hpp"
 #include "services/varosh.hpp"
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 struct FillReport;
 
@@ -64,6 +64,6 @@ private:
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopping{false};
-    std::thread m_worker;
+    sd::WorkerThread m_worker;
     std::shared_ptr<char> m_alive = std::make_shared<char>(0); // posts hold it weakly
 };

@@ -1,7 +1,5 @@
 #include "settings/project_game_settings_scriptable.hpp"
 
-#include "services/service_context.hpp"
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -54,9 +52,9 @@ std::shared_ptr<ProjectGameSettingsScriptable> ProjectGameSettingsScriptable::pa
     return asset;
 }
 
-std::string ProjectGameSettingsScriptable::assetPath(const ServiceContext& ctx) {
-    if (!ctx.options.settingsFile.empty()) return ctx.options.settingsFile;
-    return ctx.assetsDir + "/" + kAssetFile;
+std::string ProjectGameSettingsScriptable::assetPath(const std::string& assetsDir, const std::string& settingsFile) {
+    if (!settingsFile.empty()) return settingsFile;
+    return assetsDir + "/" + kAssetFile;
 }
 
 std::shared_ptr<ProjectGameSettingsScriptable> ProjectGameSettingsScriptable::defaults() {

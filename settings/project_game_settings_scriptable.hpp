@@ -11,8 +11,6 @@
 #include <stdexcept>
 #include <string>
 
-struct ServiceContext;
-
 struct SettingsAssetError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -29,6 +27,6 @@ public:
     // What the game plays on when the asset cannot be used: every record at its constructor
     // defaults, and empty cost lists, so each upgrade shows "MAX" rather than an invented price.
     static std::shared_ptr<ProjectGameSettingsScriptable> defaults();
-    // --settings FILE when given, else the shipped asset.
-    static std::string assetPath(const ServiceContext& ctx);
+    // settingsFile (--settings FILE) when given, else the shipped asset in assetsDir.
+    static std::string assetPath(const std::string& assetsDir, const std::string& settingsFile);
 };

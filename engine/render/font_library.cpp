@@ -41,7 +41,7 @@ std::string FontLibrary::fontPath(bool bold) {
 }
 
 void FontLibrary::openInBackground() {
-    if (!m_opener.joinable()) m_opener = std::thread([this] { open(); });
+    if (!m_opener.joinable()) m_opener = startWorker("fonts", [this] { open(); });
 }
 
 bool FontLibrary::open() {

@@ -2,10 +2,11 @@
 // FontLibrary: the game's one font family, DejaVu Sans regular and bold, opened on first use.
 // Looks in $SPLASHDOWN_FONT_DIR, then Debian's font folder. When the files are missing it says so
 // once (naming the package to install) and texts draw nothing; the game keeps running.
+#include "engine/platform/worker_thread.hpp"
+
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -34,7 +35,7 @@ private:
 
     bool m_ttfStarted = false;
     std::once_flag m_opened;
-    std::thread m_opener;
+    WorkerThread m_opener;
     TTF_Font* m_regular = nullptr;
     TTF_Font* m_bold = nullptr;
     int m_regularSize = 0, m_boldSize = 0; // what each face is set to; 0: not known

@@ -54,7 +54,7 @@ AnalyticsPipeline::AnalyticsPipeline(const ServiceContext& ctx)
         sd::Log::info("analytics: offline; events stay queued");
     else
         m_upload = true;
-    m_writer = std::thread([this] { writerLoop(); });
+    m_writer = sd::startWorker("analytics-write", [this] { writerLoop(); });
     m_previousActive = s_active;
     s_active = this;
     ++s_generation;

@@ -6,6 +6,7 @@
 // that commits it to the queue file, so the caller never waits on the disk. An uploader thread
 // sends the queue to the configured endpoint. Nothing that fails in here reaches the caller.
 // Destruction commits what is still pending and joins both threads.
+#include "engine/platform/worker_thread.hpp"
 #include "services/analytics/analytics_config.hpp"
 #include "services/analytics/batch_uploader.hpp"
 #include "services/analytics/event_store.hpp"
@@ -22,7 +23,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 class AnalyticsPipeline : public AnalyticsService {
@@ -83,6 +83,6 @@ private:
     bool m_stopping = false;
     bool m_upload = false;    // an endpoint is set and the run is online
     bool m_queueOpen = false; // the writer has finished opening the queue
-    std::thread m_writer;
+    sd::WorkerThread m_writer;
     AnalyticsPipeline* m_previousActive = nullptr;
 };

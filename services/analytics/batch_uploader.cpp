@@ -46,7 +46,7 @@ void BatchUploader::start() {
     if (m_thread.joinable() || m_config.endpoint.empty()) return;
     m_stop = false;
     m_draining = m_store.count() > 0; // what earlier runs left goes out at once
-    m_thread = std::thread([this] { run(); });
+    m_thread = sd::startWorker("analytics-send", [this] { run(); });
 }
 
 void BatchUploader::stop() {

@@ -4,6 +4,7 @@
 // batch stays and the next try waits longer (RetryBackoff). Any other 4xx: the server will
 // never take that batch, so it is dropped with a diagnostic line. A batch is sent when it is
 // full or the upload interval has passed; stopping aborts a request in flight.
+#include "engine/platform/worker_thread.hpp"
 #include "services/analytics/analytics_config.hpp"
 #include "services/analytics/retry_backoff.hpp"
 
@@ -12,7 +13,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class EventStore;
 
@@ -52,5 +52,5 @@ private:
     Clock::time_point m_notBefore{};
     Clock::time_point m_lastSend{};
     std::string m_lastError;
-    std::thread m_thread;
+    sd::WorkerThread m_thread;
 };

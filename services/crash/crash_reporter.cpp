@@ -7,13 +7,22 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 void CrashReporter::start() {
     m_folder = crashFolder;
     if (m_folder.empty())
         if (auto* pipeline = AnalyticsPipeline::active(); pipeline && !pipeline->dataDir().empty())
             m_folder = (std::filesystem::path(pipeline->dataDir()) / "crash").string();
-    m_check = std::async(std::launch::async, [folder = m_folder] { return CrashReports::check(folder); });
+    auto done = std::make_shared<std::promise<CrashFolderCheck>>();
+    m_check = done->get_future();
+    m_checker = sd::startWorker("crash-check", [done, folder = m_folder] {
+        try {
+            done->set_value(CrashReports::check(folder));
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
 }
 
 void CrashReporter::update() {

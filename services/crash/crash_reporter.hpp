@@ -5,6 +5,7 @@
 // "crash_report" and set aside; otherwise one error line names the status. The folder is
 // `crashFolder`, or "crash" inside the analytics pipeline's data folder when that is empty.
 #include "engine/core/component.hpp"
+#include "engine/platform/worker_thread.hpp"
 #include "services/crash/crash_reports.hpp"
 
 #include <future>
@@ -30,5 +31,6 @@ private:
 
     std::string m_folder;
     std::future<CrashFolderCheck> m_check;
+    sd::WorkerThread m_checker; // joined when the reporter goes, so the check never outlives it
     std::optional<CrashFolderStatus> m_status;
 };

@@ -1,6 +1,7 @@
 // Where the program looks for its assets and writes its log: an installed prefix anywhere, the
 // source tree only from inside the build folder, the state folder of the desktop conventions.
 #include "app/install_paths.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +33,16 @@ void makeAssets(const fs::path& dir) {
 }
 
 struct InstallPathsTest : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("install_paths_" + std::to_string(::getpid()));
+    TempDir folder;
+    const fs::path root = folder.path;
     ScopedEnv noOverride{"SPLASHDOWN_ASSETS", nullptr};
     void SetUp() override {
-        fs::remove_all(root);
         makeAssets(root / "prefix" / "share" / "splashdown" / "assets");
         fs::create_directories(root / "prefix" / "bin");
         makeAssets(root / "source" / "assets");
         fs::create_directories(root / "build" / "tests");
         fs::create_directories(root / "elsewhere" / "bin");
     }
-    void TearDown() override { fs::remove_all(root); }
 };
 
 } // namespace

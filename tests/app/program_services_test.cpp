@@ -1,4 +1,5 @@
 #include "support/play_harness.hpp"
+#include "support/temp_dir.hpp"
 #include "app/autopilot.hpp"
 #include "gameplay/player.hpp"
 #include "services/crash/crash_reporter.hpp"
@@ -89,11 +90,8 @@ TEST(ProgramServices, AnUnusableSettingsAssetStillGivesAWholePlay) {
     for (Case c : {Case{"missing", nullptr, nullptr, 20}, Case{"not JSON", "{\"gameSettings\": ", copy, 30},
                    Case{"incomplete", R"({"gameSettings": {"playsForTripleCollect": 2}})", nullptr, 20}}) {
         SCOPED_TRACE(c.name);
-        std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("splashdown-asset-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        std::string asset = (dir / "game_settings.json").string();
-        std::filesystem::remove(asset);
+        TempDir dir;
+        std::string asset = dir.file("game_settings.json");
         if (c.assetText) std::ofstream(asset) << c.assetText;
 
         sd::LogCapture log;
@@ -122,6 +120,5 @@ TEST(ProgramServices, AnUnusableSettingsAssetStillGivesAWholePlay) {
         ASSERT_EQ(pilot.plays().size(), 1u) << "the play never ended";
         EXPECT_GE(pilot.plays().front().graded, 1);
         EXPECT_EQ(h.events("submarine_game_over_stats").size(), 1u);
-        std::filesystem::remove_all(dir);
     }
 }

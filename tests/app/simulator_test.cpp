@@ -4,6 +4,7 @@
 #include "app/pilot_skill.hpp"
 #include "app/simulator.hpp"
 #include "engine/platform/prefs_store.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -149,12 +150,6 @@ TEST(SimulatorSummary, PurchasesGapsEndingsAndSpentListsAreCounted) {
 
 class SimulatorRun : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("splashdown-sim-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     int simulate(std::vector<std::string> args, const std::string& out) {
         args.insert(args.end(), {"--out", (dir / out).string(), "--no-report"});
         std::ostringstream o, e;
@@ -162,7 +157,8 @@ protected:
         errors = e.str();
         return code;
     }
-    fs::path dir;
+    TempDir folder;
+    const fs::path dir = folder.path;
     std::string errors;
 };
 

@@ -2,6 +2,7 @@
 #include "app/window_state.hpp"
 
 #include "engine/core/log.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 struct WindowStateTest : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("window_state_" + std::to_string(::getpid()));
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    TempDir folder;
+    const fs::path dir = folder.path;
     void write(const std::string& text) { std::ofstream(dir / window_state::kFile) << text; }
 };
 } // namespace

@@ -208,9 +208,10 @@ TEST(DiveAltitude, RecordIsStoredAndFlushedInEveryFrameItRises) {
     for (int i = 0; i < 5; ++i) {
         play.h().step(1);
         if (p.rb->velocity().y <= 0) break;
-        auto onDisk = storedOnDisk(play.h().dataDir(), "maxHeigthRecord");
+        auto onDisk = storedValue(play.h().dataDir(), "maxHeigthRecord");
         ASSERT_TRUE(onDisk);
-        EXPECT_FLOAT_EQ(float(*onDisk), p.maxHeigthRecord);
+        ASSERT_TRUE(std::holds_alternative<float>(*onDisk));
+        EXPECT_FLOAT_EQ(std::get<float>(*onDisk), p.maxHeigthRecord);
         EXPECT_FLOAT_EQ(p.maxHeigthRecord, p.altitude());
     }
     EXPECT_TRUE(p.madeNewHighscore || p.playedHighscoreSound);

@@ -1,14 +1,15 @@
 #pragma once
-// The real game level, headless, with doubles at the services' edge: ads whose readiness and
-// video outcome a test decides, analytics and play statistics that record, the shipped settings
-// asset and a few localised texts. The platform (haptics, connection) is sd::TestPlatform's, the
-// store lives in memory, sounds are heard through an AudioRecorder.
+// The real game level, headless, with the services' doubles of tests/support at its edge: ads
+// whose readiness and video outcome a test decides, analytics and play statistics that record,
+// the shipped settings asset and the end screen's texts. The platform (haptics, connection) is
+// sd::TestPlatform's, the store lives in memory, sounds are heard through an AudioRecorder.
 #include "gameplay/player.hpp"
 #include "levels/scenes.hpp"
 #include "progression/gold_system.hpp"
 #include "progression/saved_keys.hpp"
 #include "services/varosh.hpp"
 #include "settings/project_game_settings_scriptable.hpp"
+#include "support/fake_services.hpp"
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_recorder.hpp"
@@ -21,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,85 +30,12 @@
 
 namespace endplay {
 
-struct FakeAds : AdService {
-    bool rewardReady = true;
-    bool interstitialReady = true;
-    std::vector<std::string> rewardShown, interstitialShown, calls;
-    RewardAdCallback pending;
-    int bannerEnabled = 0;
-
-    bool canShowRewardAd(const std::string& location) override {
-        calls.push_back("canReward " + location);
-        return rewardReady;
-    }
-    void showRewardAd(const std::string& location, RewardAdCallback done) override {
-        calls.push_back("showReward " + location);
-        rewardShown.push_back(location);
-        pending = std::move(done);
-    }
-    bool canShowInterstitialAd(const std::string& location) override {
-        calls.push_back("canInterstitial " + location);
-        return interstitialReady;
-    }
-    void showInterstitialAd(const std::string& location, InterstitialCallback) override {
-        calls.push_back("showInterstitial " + location);
-        interstitialShown.push_back(location);
-    }
-    void setBannerAdsEnabled(bool enabled) override { bannerEnabled += enabled ? 1 : 0; }
-    // The video ends: its callback once, then forgotten.
-    void finish(AdsManager::VideoResult result) {
-        auto done = std::move(pending);
-        pending = nullptr;
-        if (done) done(result);
-    }
-};
-
-struct FakeAnalytics : AnalyticsService {
-    struct Event {
-        std::string name;
-        std::vector<AnalyticsHandler::Param> params;
-    };
-    std::vector<Event> events;
-    void sendEvent(const std::string& name, const std::vector<AnalyticsHandler::Param>& params) override {
-        events.push_back({name, params});
-    }
-    int count(const std::string& name) const {
-        return int(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.name == name; }));
-    }
-    const Event* last(const std::string& name) const {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->name == name) return &*it;
-        return nullptr;
-    }
-};
-
-struct FakeStats : UseStats {
-    int32_t plays = 0;
-    void RecordANewPlay() override { ++plays; }
-    int32_t playsRecorded() const override { return plays; }
-};
-
-struct FakeCore : CoreService {
-    FakeStats stats;
-    bool checkForConnectionToPlay(std::function<void()>) override { return true; }
-    UseStats& getUseStats() override { return stats; }
-};
-
-struct FakeSettings : SettingsService {
-    std::shared_ptr<ProjectGameSettingsScriptable> asset =
-        ProjectGameSettingsScriptable::load(std::string(SPLASHDOWN_SOURCE_DIR) + "/assets/" +
-                                            ProjectGameSettingsScriptable::kAssetFile);
-    GameSettings& getGameSettings() override { return asset->gameSettings; }
-};
-
-struct FakeLocalisation : LocalisationService {
-    std::string getLocalisedString(const std::string& key) override {
-        if (key == "ResultsScreen.Best") return "Best";
-        if (key == "UnlockScreen.Unlocked") return "Unlocked!";
-        if (key == "UnlockScreen.FinishGames") return "Play {0} games to unlock";
-        return LocalisationAccess::kKeyNotFound;
-    }
-};
+// The few texts the end screen asks for.
+inline std::map<std::string, std::string> endScreenTexts() {
+    return {{"ResultsScreen.Best", "Best"},
+            {"UnlockScreen.Unlocked", "Unlocked!"},
+            {"UnlockScreen.FinishGames", "Play {0} games to unlock"}};
+}
 
 class GameScene : public ::testing::Test {
 protected:
@@ -116,7 +44,7 @@ protected:
     std::shared_ptr<FakeAnalytics> analytics = std::make_shared<FakeAnalytics>();
     std::shared_ptr<FakeCore> core = std::make_shared<FakeCore>();
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
-    std::shared_ptr<FakeLocalisation> texts = std::make_shared<FakeLocalisation>();
+    std::shared_ptr<FakeTexts> texts = std::make_shared<FakeTexts>(endScreenTexts());
     std::unique_ptr<sd::Engine> engine;
     std::unique_ptr<sd::AudioRecorder> ear;
 
@@ -171,13 +99,6 @@ protected:
     void tap(sd::Button* b) {
         ASSERT_NE(b, nullptr);
         tap(&b->object());
-    }
-
-    int32_t param(const FakeAnalytics::Event& e, const std::string& name) const {
-        for (const auto& p : e.params)
-            if (p.name == name) return std::get<int32_t>(p.value);
-        ADD_FAILURE() << "no parameter " << name;
-        return 0;
     }
 };
 

@@ -85,7 +85,7 @@ TEST_F(Rewards, OnlyAFinishedVideoPaysAndTheOthersLeaveTheScreen) {
     for (Result r : {Result::Skipped, Result::Failed, Result::FailedNoInternet}) {
         tap(p.doubleRestartButton.get());
         ASSERT_EQ(ads->rewardShown.back(), "double_game_over");
-        ads->finish(r);
+        ads->answer(r);
         settle();
         EXPECT_EQ(sceneIndex(), kGameSceneIndex) << int(r);
         EXPECT_TRUE(shown(p.gameEndedScreen));
@@ -94,7 +94,7 @@ TEST_F(Rewards, OnlyAFinishedVideoPaysAndTheOthersLeaveTheScreen) {
     }
     sd::LogCapture log;
     tap(p.doubleRestartButton.get());
-    ads->finish(Result::Finished);
+    ads->answer(Result::Finished);
     EXPECT_EQ(SavedKeys::PLAYS_WITHOT_REWARDED.get(), 0);
     settle();
     EXPECT_EQ(SavedKeys::GoldAmount.get(), 160);
@@ -110,7 +110,7 @@ TEST_F(Rewards, TripleVideoPaysThreeTimes) {
     sd::LogCapture log;
     tap(p.tripleRestartButton.get());
     ASSERT_EQ(ads->rewardShown, std::vector<std::string>{"triple_game_over"});
-    ads->finish(Result::Finished);
+    ads->answer(Result::Finished);
     settle();
     EXPECT_EQ(SavedKeys::GoldAmount.get(), 75);
     EXPECT_EQ(log.count("triple reward given"), 1);
@@ -162,7 +162,7 @@ TEST_F(Rewards, GoldOfAPlayIsCreditedOnceHoweverOftenItIsCollected) {
     EXPECT_FALSE(p.doubleRestartButton->interactable());
     EXPECT_FALSE(p.tripleRestartButton->interactable());
     p.LoadInterstitial(); // a press from code still collects nothing more
-    ads->finish(Result::Finished);
+    ads->answer(Result::Finished);
     settle();
     EXPECT_EQ(SavedKeys::GoldAmount.get(), 50);
     EXPECT_EQ(SavedKeys::PLAYS_WITHOT_REWARDED.get(), 1);

@@ -29,8 +29,8 @@ TEST_F(EndSequence, HeightsAreShownTruncatedAndReportedRoundedHalfToEven) {
         EXPECT_EQ(textOf(player().endGameRecordAltitudeText), "Best: 120\xE2\x86\x91");
         const auto* e = analytics->last("submarine_game_over_stats");
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(param(*e, "height"), c.reported) << c.height;
-        EXPECT_EQ(param(*e, "max_height"), 120) << "120.5 rounds to even";
+        EXPECT_EQ(paramInt(*e, "height"), c.reported) << c.height;
+        EXPECT_EQ(paramInt(*e, "max_height"), 120) << "120.5 rounds to even";
     }
 }
 

@@ -2,6 +2,7 @@
 // Helpers of the play tests: the real program headless through the play harness, a handle on
 // the Player, and ways to put the craft where a case needs it.
 #include "support/play_harness.hpp"
+#include "support/store_read.hpp"
 
 #include "gameplay/player.hpp"
 #include "progression/saved_keys.hpp"
@@ -12,10 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace playtest {
@@ -60,23 +58,6 @@ struct Play {
         return n;
     }
 };
-
-// The value stored on disk under a key right now (what a flush has written), or nullopt.
-inline std::optional<double> storedOnDisk(const std::string& dataDir, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::optional<double> out;
-    if (sqlite3_open_v2((dataDir + "/" + sd::PrefsStore::kFileName).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_double(st, 0);
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 inline HarnessOptions withStore(std::function<void(sd::PrefsStore&)> seed, std::string scheme = "free") {
     HarnessOptions o;

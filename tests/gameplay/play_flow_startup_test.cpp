@@ -1,6 +1,7 @@
 // Start-up of a play: the first play on an empty store, the menu by play count, the new-skin
 // announcement and its damaged values, the developer reset, the settings intake.
 #include "play_flow_fixture.hpp"
+#include "support/fake_services.hpp"
 
 #include "progression/upgrade_system.hpp"
 #include "settings/project_game_settings.hpp"
@@ -140,14 +141,6 @@ TEST(PlayFlowStartup, HugeStoredUpgradeLevelsGiveTheWholeProduct) {
     EXPECT_FLOAT_EQ(play.p().timeUpgrade, float(int64_t(kMax) * ratios[1]) / 100.0f);
 }
 
-namespace {
-// Stands in for the settings service so a test can put a new settings object in place.
-struct SwappableSettings : SettingsService {
-    ProjectGameSettings settings;
-    GameSettings& getGameSettings() override { return settings; }
-};
-} // namespace
-
 TEST(PlayFlowStartup, SettingsUpdateChangesTuningAtOnceButNotTheRunningTimer) {
     Play play;
     Player& p = play.p();
@@ -160,12 +153,12 @@ TEST(PlayFlowStartup, SettingsUpdateChangesTuningAtOnceButNotTheRunningTimer) {
     ASSERT_TRUE(p.canCount);
     float running = p.timerCurrent;
 
-    auto service = std::make_shared<SwappableSettings>();
-    service->settings = currentProjectGameSettings();
-    service->settings.upgradeSettings->time->timerInitial = 45000;
-    service->settings.upgradeSettings->speed->playerInitialSpeed = 11;
-    service->settings.gameplaySettings->waterRotationSpeed = 3;
-    service->settings.playsForTripleCollect = 5;
+    auto service = std::make_shared<FakeSettings>();
+    service->settings() = currentProjectGameSettings();
+    service->settings().upgradeSettings->time->timerInitial = 45000;
+    service->settings().upgradeSettings->speed->playerInitialSpeed = 11;
+    service->settings().gameplaySettings->waterRotationSpeed = 3;
+    service->settings().playsForTripleCollect = 5;
     Varosh::GameSettings.install(service);
     GameSettingsEvents::GameSettingsUpdated.raise();
 

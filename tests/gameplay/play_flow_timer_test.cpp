@@ -1,6 +1,7 @@
 // The play timer: its formats, the pulse of its last seconds, the upgrade of its length, its
 // run-out under water and in the air, and the connection gate that holds the first touch.
 #include "play_flow_fixture.hpp"
+#include "support/fake_services.hpp"
 
 #include "gameplay/number_format.hpp"
 #include "progression/upgrade_system.hpp"
@@ -114,20 +115,6 @@ TEST(PlayFlowTimer, RunningOutInTheAirLeavesALastDive) {
 }
 
 namespace {
-// The connection check of the services, answering as a test says and counting the questions.
-struct ConnectionGate : CoreService, UseStats {
-    bool allow = false;
-    int asked = 0;
-    bool checkForConnectionToPlay(std::function<void()> closed) override {
-        ++asked;
-        EXPECT_FALSE(closed) << "the play asks without a closed-callback";
-        return allow;
-    }
-    UseStats& getUseStats() override { return *this; }
-    void RecordANewPlay() override {}
-    int32_t playsRecorded() const override { return 0; }
-};
-
 struct GateCase {
     int playCount, deathCount, reviewShown;
     bool asks;
@@ -144,29 +131,31 @@ TEST_P(PlayFlowGate, AsksTheServicesOnlyAfterEndedPlaysOrAReview) {
         s.setInt("REVIEW_SHOWN", c.reviewShown);
     }));
     Player& p = play.p();
-    auto gate = std::make_shared<ConnectionGate>();
+    auto gate = std::make_shared<FakeCore>(); // the services' connection check
+    gate->connected = false;
     Varosh::Core.install(gate);
     play.h().step(1);
     float heading = p.craftAngle();
     play.h().hold(kOpenWater);
     play.h().step(10);
     if (!c.asks) {
-        EXPECT_EQ(gate->asked, 0);
+        EXPECT_EQ(gate->checks, 0);
         EXPECT_TRUE(p.canCount);
         return;
     }
     // Refused: touches neither steer nor start the clock, and the gate is asked every frame.
-    EXPECT_GE(gate->asked, 10);
+    EXPECT_GE(gate->checks, 10);
     EXPECT_FALSE(p.canStartGame);
     EXPECT_FALSE(p.canCount);
     EXPECT_NEAR(p.craftAngle(), heading, 0.5f);
-    gate->allow = true;
+    gate->connected = true;
     play.h().step(2);
     EXPECT_TRUE(p.canStartGame);
     EXPECT_TRUE(p.canCount);
-    int asked = gate->asked;
+    int asked = gate->checks;
     play.h().step(5);
-    EXPECT_EQ(gate->asked, asked) << "once through, never asked again in the scene";
+    EXPECT_EQ(gate->checks, asked) << "once through, never asked again in the scene";
+    EXPECT_EQ(gate->checksWithCallback, 0) << "the play asks without a closed-callback";
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, PlayFlowGate,

@@ -1,4 +1,5 @@
 #include "presentation/clear_of_hud.hpp"
+#include "support/scene_fixture.hpp"
 
 #include "engine/render/render.hpp"
 
@@ -6,13 +7,12 @@
 
 namespace {
 
-struct HudFixture : ::testing::Test {
-    sd::Engine engine; // no render system: the fade is logic, not pixels
+struct HudFixture : SceneFixture { // no render system: the fade is logic, not pixels
     sd::Camera* cam = nullptr;
     sd::WorldText* text = nullptr;
 
     void SetUp() override {
-        engine.registerScene(0, "hud", [this](sd::Scene& s) {
+        load([this](sd::Scene& s) {
             cam = s.createObject("Main Camera")->addComponent<sd::Camera>();
             cam->object().setTag("MainCamera");
             cam->setOrthographicSize(5); // the view spans y -5 .. 5 around the camera
@@ -20,8 +20,7 @@ struct HudFixture : ::testing::Test {
             text = o->addComponent<sd::WorldText>("Hold tight", 0.5f);
             text->setColor(sd::Color::white().withAlpha(0.8f));
             o->addComponent<ClearOfHud>();
-        });
-        engine.loadSceneImmediately(0);
+        }, 0);
     }
     float alphaAtViewHeight(float inView) {
         text->transform().setPosition({0, cam->transform().position().y - 5 + 10 * inView, 0});

@@ -1,6 +1,7 @@
 // FadeText: the frame on which a text goes (counted in single precision), the colour it keeps,
 // and the rise that stops with the object.
 #include "presentation/fade_text.hpp"
+#include "support/scene_fixture.hpp"
 
 #include "engine/core/core.hpp"
 #include "engine/render/world_text.hpp"
@@ -10,20 +11,15 @@
 
 namespace {
 
-class FadeTextTest : public ::testing::Test {
+class FadeTextTest : public SceneFixture {
 protected:
-    sd::Engine engine;
-    sd::Scene* scene = nullptr;
-
     void SetUp() override {
         engine.addSystem<sd::TweenManager>();
-        engine.registerScene(0, "fade", [](sd::Scene&) {});
-        engine.loadSceneImmediately(0);
-        scene = engine.scene();
+        loadEmpty();
     }
 
     sd::SceneObject* makeText(sd::Color color, bool withMesh = true) {
-        sd::SceneObject* o = scene->createObject("Popup");
+        sd::SceneObject* o = scene().createObject("Popup");
         o->transform().setPosition({1, 10, 0});
         if (withMesh) o->addComponent<sd::WorldText>("+10", 0.7f)->setColor(color);
         o->addComponent<FadeText>();

@@ -6,6 +6,8 @@
 #include "services/localisation/language_service.hpp"
 #include "services/varosh.hpp"
 #include "support/play_harness.hpp"
+#include "support/scene_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 #include "gameplay/player.hpp"
 #include "engine/core/core.hpp"
@@ -47,17 +49,13 @@ struct ScriptedTexts : LocalisationService {
     }
 };
 
-class SkyWording : public ::testing::Test {
+class SkyWording : public SceneFixture {
 protected:
-    sd::Engine engine;
     std::shared_ptr<LocalisationService> texts;
     LocaliseBGText* wording = nullptr;
     std::vector<sd::WorldText*> meshes; // in table order
 
-    void SetUp() override {
-        engine.registerScene(0, "sky", [](sd::Scene&) {});
-        engine.loadSceneImmediately(0);
-    }
+    void SetUp() override { loadEmpty(); }
     void TearDown() override { Varosh::reset(); }
 
     void install(std::shared_ptr<LocalisationService> service) {
@@ -66,7 +64,7 @@ protected:
     }
     // The component with every reference set, except the rows named.
     void build(const std::vector<size_t>& leaveEmpty = {}) {
-        sd::Scene& scene = *engine.scene();
+        sd::Scene& scene = this->scene();
         wording = scene.createObject("Sky")->addComponent<LocaliseBGText>();
         for (size_t row = 0; row < LocaliseBGText::kTable.size(); ++row) {
             auto* mesh = scene.createObject("Text" + std::to_string(row))->addComponent<sd::WorldText>("unset");
@@ -104,7 +102,8 @@ TEST_F(SkyWording, AnEmptyReferenceIsReportedAndTheOthersAreStillWorded) {
 
 TEST_F(SkyWording, AKeyTheLanguageLacksShowsKeyNotFound) {
     namespace fs = std::filesystem;
-    fs::path assets = fs::temp_directory_path() / ("sky-lang-" + std::to_string(::getpid()));
+    TempDir folder;
+    const fs::path assets = folder.path;
     fs::create_directories(assets / "lang");
     std::ofstream(assets / "lang" / "en.json") << R"({"GameplayText": {"Background1a": "Hello sky", "Background1b": {}}})";
     ServiceContext ctx;
@@ -117,8 +116,6 @@ TEST_F(SkyWording, AKeyTheLanguageLacksShowsKeyNotFound) {
     EXPECT_EQ(meshes[1]->text(), "-KEY NOT FOUND-") << "a path that ends at an object is no text";
     EXPECT_EQ(meshes[2]->text(), "-KEY NOT FOUND-");
     EXPECT_EQ(meshes[27]->text(), "-KEY NOT FOUND-");
-    std::error_code ec;
-    fs::remove_all(assets, ec);
 }
 
 TEST(SkyLanguages, EveryLanguageFileWordsEverySkyText) {

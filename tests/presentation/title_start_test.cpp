@@ -8,6 +8,8 @@
 #include "progression/saved_keys.hpp"
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/varosh.hpp"
+#include "support/json_lines.hpp"
+#include "support/temp_dir.hpp"
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_recorder.hpp"
@@ -25,28 +27,14 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 namespace {
 
 constexpr int kTitle = 0, kGame = 1;
 
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "title-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 class TitleScene : public ::testing::Test {
 protected:
     sd::TestPlatform platform;
-    TempFolder folder;
+    TempDir folder;
     std::unique_ptr<sd::Engine> engine;
     std::unique_ptr<AnalyticsPipeline> pipeline;
     std::unique_ptr<sd::AudioRecorder> ear;
@@ -94,11 +82,8 @@ protected:
     // App events written so far, by name.
     std::vector<std::string> appEvents() {
         std::vector<std::string> names;
-        std::ifstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
+        for (auto& j : readJsonLines(out))
             if (j["kind"] == "app_event") names.push_back(j["event"]);
-        }
         return names;
     }
     int count(const std::string& name) {

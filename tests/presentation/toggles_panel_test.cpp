@@ -4,6 +4,7 @@
 #include "presentation/toggles.hpp"
 #include "services/services_startup.hpp"
 #include "support/play_harness.hpp"
+#include "support/temp_dir.hpp"
 
 #include "gameplay/player.hpp"
 #include "progression/saved_keys.hpp"
@@ -145,11 +146,10 @@ TEST(SettingsLinks, AMissingOrForeignAddressOpensNothing) {
     sd::Engine engine;
     engine.registerScene(0, "panel", [](sd::Scene&) {});
     engine.loadSceneImmediately(0);
-    std::string dir = (std::filesystem::temp_directory_path() / ("links-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(dir);
+    TempDir dir;
     ServiceContext ctx;
     ctx.engine = &engine;
-    ctx.dataDir = dir;
+    ctx.dataDir = dir.path;
     ctx.config = {{"links", {{Toggles::kPublisherPageKey, "file:///etc/passwd"}}}};
     auto services = startServices(ctx);
     auto* toggles = engine.scene()->createObject("Panel")->addComponent<Toggles>();
@@ -162,8 +162,6 @@ TEST(SettingsLinks, AMissingOrForeignAddressOpensNothing) {
     EXPECT_EQ(log.count("links.privacyPage"), 1);
     services.reset();
     Varosh::reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace

@@ -35,9 +35,8 @@ protected:
         ASSERT_NE(system, nullptr);
     }
 
-    void build(sd::Scene& s) {
-        sd::SceneObject* canvas = s.createObject("Canvas");
-        canvas->addComponent<sd::Canvas>();
+    void build(sd::Scene& s) override {
+        sd::SceneObject* canvas = canvasIn(s);
         s.createObject("GoldSystem")->addComponent<GoldSystem>();
         auto* c = s.createObject("ChallengeSystem")->addComponent<ChallengeSystem>();
         c->challenges = records;

@@ -2,6 +2,7 @@
 // damaged stored balance.
 #include "progression/gold_system.hpp"
 #include "progression/saved_keys.hpp"
+#include "support/temp_dir.hpp"
 
 #include "engine/core/core.hpp"
 #include "engine/platform/prefs_store.hpp"
@@ -14,25 +15,11 @@
 #include <limits>
 #include <string>
 
-#include <stdlib.h>
-
 namespace {
-
-struct TempFolder {
-    std::string path;
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wallet-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 // A scene with one wallet and its text, over a store on disk (so flushes can be seen).
 struct WalletScene : ::testing::Test {
-    TempFolder folder;
+    TempDir folder;
     sd::Engine engine;
     sd::PrefsStore* store = nullptr;
     int walletsPerScene = 1;

@@ -19,13 +19,8 @@ constexpr int64_t kMinute = 60 * 1000;
 
 class OfflineEarnings : public World {
 protected:
-    void start() {
-        load([this](sd::Scene& s) { build(s); });
-    }
-
-    void build(sd::Scene& s) {
-        sd::SceneObject* canvas = s.createObject("Canvas");
-        canvas->addComponent<sd::Canvas>();
+    void build(sd::Scene& s) override {
+        sd::SceneObject* canvas = canvasIn(s);
         s.createObject("GoldSystem")->addComponent<GoldSystem>();
         s.createObject("UpgradeSystem")->addComponent<UpgradeSystem>();
         results = child(s, "GameEndedScreen", canvas);
@@ -180,7 +175,7 @@ TEST_F(OfflineEarnings, DoubleThroughAFinishedVideo) {
     EXPECT_EQ(paramText(*analytics->last("double_offline_offered"), "ammount"), "180");
 
     twice->press();
-    EXPECT_EQ(ads->shown, std::vector<std::string>{"double_while_away"});
+    EXPECT_EQ(ads->rewardShown, std::vector<std::string>{"double_while_away"});
     ads->answer(Result::Skipped);
     EXPECT_EQ(gold(), 0);
     EXPECT_TRUE(popupObject->activeSelf()) << "an unfinished video leaves the popup with both buttons";
@@ -197,7 +192,7 @@ TEST_F(OfflineEarnings, DoubleWithoutAVideoCollectsTheSingleAmount) {
     comeBack();
     EXPECT_FALSE(twice->interactable()) << "no video and a connection: nothing to double with";
     twice->press();
-    EXPECT_TRUE(ads->shown.empty());
+    EXPECT_TRUE(ads->rewardShown.empty());
     EXPECT_EQ(gold(), 90);
 }
 

@@ -12,13 +12,8 @@ namespace {
 
 class SkinsScreen : public World {
 protected:
-    void start() {
-        load([this](sd::Scene& s) { build(s); });
-    }
-
-    void build(sd::Scene& s) {
-        sd::SceneObject* canvas = s.createObject("Canvas");
-        canvas->addComponent<sd::Canvas>();
+    void build(sd::Scene& s) override {
+        sd::SceneObject* canvas = canvasIn(s);
         screen = child(s, "SkinsScreen", canvas);
         auto* skinsSystem = screen->addComponent<SkinsSystem>();
         selects.clear();

@@ -43,9 +43,8 @@ protected:
         engine.frame();
     }
 
-    void build(sd::Scene& s) {
-        s.createObject("Canvas")->addComponent<sd::Canvas>();
-        sd::SceneObject* canvas = s.find("Canvas");
+    void build(sd::Scene& s) override {
+        sd::SceneObject* canvas = canvasIn(s);
         s.createObject("GoldSystem")->addComponent<GoldSystem>();
         panel = child(s, "Upgrades", canvas);
         panel->setActive(false); // as the level has it: hidden until a refresh unlocks it
@@ -227,7 +226,7 @@ TEST_F(UpgradePanel, FreeOfferAtTheThirdUnaffordableStart) {
     EXPECT_EQ(paramText(*analytics->last("video_upgrade_offered"), "upgrade_id"), "bonus");
 
     entry(0).button->press();
-    EXPECT_EQ(ads->shown, (std::vector<std::string>{"reward_upgrade"}));
+    EXPECT_EQ(ads->rewardShown, (std::vector<std::string>{"reward_upgrade"}));
     EXPECT_FALSE(entry(0).badge->activeSelf());
     EXPECT_TRUE(entry(0).cost->object().activeSelf());
     ads->answer(Result::Finished);

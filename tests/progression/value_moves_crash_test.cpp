@@ -10,6 +10,7 @@
 #include "progression/upgrade_system.hpp"
 #include "support/fault_vfs.hpp"
 #include "support/play_harness.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -189,14 +190,9 @@ protected:
 
     std::string scratch(const std::string& name) const { return (fs::path(m_root) / name).string(); }
 
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sd-moves-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
     FaultVfs vfs;
-    std::string m_root;
+    TempDir m_folder;
+    const std::string& m_root = m_folder.path;
 };
 
 TEST_P(ValueMoves, AKillAtAnyWriteLeavesAllOrNoneOfTheMove) {

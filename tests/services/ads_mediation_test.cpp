@@ -7,7 +7,7 @@
 #include "services/core/services_platform.hpp"
 #include "services/core/services_store.hpp"
 #include "services/service_context.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,7 @@ nlohmann::json shippedConfig() {
     return nlohmann::json::parse(in);
 }
 
-struct AdsTest : ::testing::Test {
-    sd::TestPlatform platform;
-    TempDir dir;
-    std::shared_ptr<ServicesStore> store = std::make_shared<ServicesStore>(dir.path);
-    std::shared_ptr<PlayStats> stats = std::make_shared<PlayStats>(store);
+struct AdsTest : ServicesDataTest {
     std::shared_ptr<RecordingAdScreen> screen = std::make_shared<RecordingAdScreen>();
     ServiceContext ctx;
     std::unique_ptr<MediationAdService> ads;

@@ -4,6 +4,8 @@
 #include "engine/platform/platform.hpp"
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/varosh.hpp"
+#include "support/json_lines.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,30 +26,19 @@ using Param = AnalyticsHandler::Param;
 namespace {
 
 struct AnalyticsPipelineTest : ::testing::Test {
-    fs::path dir;
+    TempDir folder;
+    const fs::path dir = folder.path;
     ServiceContext ctx;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("sd-analytics-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         ctx.dataDir = dir.string();
         ctx.options.analyticsOut = (dir / "events.jsonl").string();
     }
-    void TearDown() override {
-        Varosh::reset();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { Varosh::reset(); }
     void limit(int64_t maxEvents, int64_t maxBytes) {
         ctx.config["analytics"] = {{"maxEvents", maxEvents}, {"maxBytes", maxBytes}};
     }
-    std::vector<json> outLines() const {
-        std::vector<json> lines;
-        std::ifstream in(ctx.options.analyticsOut);
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
+    std::vector<json> outLines() const { return readJsonLines(ctx.options.analyticsOut); }
 };
 
 } // namespace
@@ -243,8 +234,7 @@ TEST_F(AnalyticsPipelineTest, BoundsDropTheOldestWithOneLinePerBatch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        folder.clear();
         limit(c.maxEvents, c.maxBytes);
         AnalyticsPipeline pipeline(ctx);
         sd::LogCapture log;

@@ -2,6 +2,7 @@
 #include "engine/core/log.hpp"
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/analytics/retry_backoff.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -111,20 +112,16 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 struct AnalyticsUploadTest : ::testing::Test {
-    fs::path dir;
+    TempDir folder;
+    const fs::path dir = folder.path;
     ServiceContext ctx;
     Collector collector;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("sd-upload-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         ctx.dataDir = dir.string();
         ctx.config["analytics"] = {{"endpoint", collector.url()}, {"batchSize", 4},   {"uploadIntervalMs", 60000},
                                    {"retryBaseMs", 20},            {"retryMaxMs", 80}, {"requestTimeoutMs", 20000}};
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static void send(AnalyticsPipeline& p, int count) {
         for (int i = 0; i < count; ++i) p.sendEvent("upgrade_time", {Param("cost", int32_t(i)), Param("type", "time")});
@@ -178,8 +175,7 @@ TEST_F(AnalyticsUploadTest, TransientClientErrorsAreRetriedOthersDropTheBatchWit
     };
     for (const Case c : {Case{400, 1, 1}, Case{413, 1, 1}, Case{429, 2, 0}, Case{408, 2, 0}}) {
         SCOPED_TRACE(c.status);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        folder.clear();
         Collector server;
         ctx.config["analytics"]["endpoint"] = server.url();
         server.script({c.status});

@@ -4,6 +4,8 @@
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/app_events/app_events.hpp"
 #include "services/app_events/game_analytics_sdk.hpp"
+#include "support/json_lines.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,20 +34,16 @@ struct InitProbe : sd::Behaviour<InitProbe> {
 
 struct AppEventsTest : ::testing::Test {
     sd::Engine engine;
-    fs::path dir;
+    TempDir folder;
+    const fs::path dir = folder.path;
     ServiceContext ctx;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("sd-appevents-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         ctx.engine = &engine;
         ctx.dataDir = dir.string();
         ctx.options.analyticsOut = (dir / "events.jsonl").string();
         ctx.config["analytics"] = {{"appEvents", {{"appId", "test-app"}}}};
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     InitProbe* startScene() {
         InitProbe* probe = nullptr;
@@ -53,12 +51,7 @@ struct AppEventsTest : ::testing::Test {
         engine.loadSceneImmediately(0);
         return probe;
     }
-    std::vector<json> outLines() const {
-        std::vector<json> lines;
-        std::ifstream in(ctx.options.analyticsOut);
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
+    std::vector<json> outLines() const { return readJsonLines(ctx.options.analyticsOut); }
 };
 
 } // namespace

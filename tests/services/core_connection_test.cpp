@@ -4,16 +4,12 @@
 #include "services/core/play_stats.hpp"
 #include "services/core/services_platform.hpp"
 #include "services/core/services_store.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
-struct ConnectionTest : ::testing::Test {
-    sd::TestPlatform platform;
-    TempDir dir;
-    std::shared_ptr<ServicesStore> store = std::make_shared<ServicesStore>(dir.path);
-    std::shared_ptr<PlayStats> stats = std::make_shared<PlayStats>(store);
+struct ConnectionTest : ServicesDataTest {
     std::shared_ptr<RecordingPopups> popups = std::make_shared<RecordingPopups>();
     nlohmann::json section = {{"connectionRequiredFromPlay", 3}};
     std::unique_ptr<CoreManager> core;

@@ -5,7 +5,7 @@
 #include "services/core/services_platform.hpp"
 #include "services/core/services_store.hpp"
 #include "services/cross_promotion/cross_promotion_manager.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "services/core/play_stats.hpp"
 #include "services/core/services_store.hpp"
 #include "services/server/server_manager.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 #include "settings/game_settings.hpp"
 #include "settings/server_object_factory.hpp"
 

@@ -6,6 +6,8 @@
 #include "services/crash/crash_handlers.hpp"
 #include "services/crash/crash_reporter.hpp"
 #include "services/varosh.hpp"
+#include "support/json_lines.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,18 +33,13 @@ std::vector<fs::path> reportsIn(const fs::path& folder) {
 }
 
 struct CrashReportTest : ::testing::Test {
-    fs::path dir, crashDir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("sd-crash-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        crashDir = dir / "crash";
-        fs::create_directories(crashDir);
-    }
+    TempDir folder;
+    const fs::path dir = folder.path;
+    const fs::path crashDir = dir / "crash";
+    void SetUp() override { fs::create_directories(crashDir); }
     void TearDown() override {
         CrashHandlers::uninstall();
         Varosh::reset();
-        fs::remove_all(dir);
     }
 
     // Runs a child that installs the handlers and dies of `signal`; returns how it ended.
@@ -86,12 +83,7 @@ struct CrashReportTest : ::testing::Test {
         run->pipeline->flush();
         return run;
     }
-    std::vector<json> outLines() const {
-        std::vector<json> lines;
-        std::ifstream in(dir / "events.jsonl");
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
+    std::vector<json> outLines() const { return readJsonLines((dir / "events.jsonl").string()); }
 };
 
 } // namespace

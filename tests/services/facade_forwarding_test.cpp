@@ -2,6 +2,7 @@
 #include "engine/core/log.hpp"
 #include "services/varosh.hpp"
 #include "settings/game_settings.hpp"
+#include "support/fake_services.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,53 +10,6 @@
 
 namespace {
 using VideoResult = AdsManager::VideoResult;
-
-struct RecordingAds : AdService {
-    std::vector<std::string> calls;
-    RewardAdCallback stored;
-    bool canShowRewardAd(const std::string& l) override { calls.push_back("canReward " + l); return true; }
-    void showRewardAd(const std::string& l, RewardAdCallback done) override {
-        calls.push_back("showReward " + l);
-        stored = std::move(done);
-    }
-    bool canShowInterstitialAd(const std::string& l) override { calls.push_back("canInter " + l); return true; }
-    void showInterstitialAd(const std::string& l, InterstitialCallback done) override {
-        calls.push_back("showInter " + l + (done ? " cb" : " none"));
-    }
-    void setBannerAdsEnabled(bool on) override { calls.push_back(on ? "banner on" : "banner off"); }
-};
-
-struct RecordingAnalytics : AnalyticsService {
-    std::vector<std::pair<std::string, std::vector<AnalyticsHandler::Param>>> events;
-    bool fail = false;
-    void sendEvent(const std::string& name, const std::vector<AnalyticsHandler::Param>& params) override {
-        if (fail) throw std::runtime_error("disk full");
-        events.emplace_back(name, params);
-    }
-};
-
-struct CountingStats : UseStats {
-    int plays = 0;
-    void RecordANewPlay() override { ++plays; }
-    int32_t playsRecorded() const override { return plays; }
-};
-
-struct RecordingCore : CoreService {
-    CountingStats stats;
-    bool answer = false;
-    int checks = 0;
-    bool checkForConnectionToPlay(std::function<void()>) override { ++checks; return answer; }
-    UseStats& getUseStats() override { return stats; }
-};
-
-struct FixedSettings : SettingsService {
-    GameSettings settings;
-    GameSettings& getGameSettings() override { return settings; }
-};
-
-struct FixedTexts : LocalisationService {
-    std::string getLocalisedString(const std::string& key) override { return "text of " + key; }
-};
 
 struct FixedServer : ServerService {
     std::string getPlayerID() override { return "player-1"; }
@@ -73,10 +27,12 @@ struct FacadeTest : ::testing::Test {
 } // namespace
 
 TEST_F(FacadeTest, AccessObjectsForwardEveryCallWithItsArgumentsUnchanged) {
-    auto ads = std::make_shared<RecordingAds>();
-    auto core = std::make_shared<RecordingCore>();
-    auto settings = std::make_shared<FixedSettings>();
-    auto texts = std::make_shared<FixedTexts>();
+    auto ads = std::make_shared<FakeAds>();
+    auto core = std::make_shared<FakeCore>();
+    core->connected = false;
+    auto settings = std::make_shared<FakeSettings>();
+    auto texts = std::make_shared<FakeTexts>(std::map<std::string, std::string>{
+        {"ResultsScreen.Best", "text of ResultsScreen.Best"}});
     auto server = std::make_shared<FixedServer>();
     auto rating = std::make_shared<CountingRating>();
     Varosh::Ads.install(ads);
@@ -93,16 +49,20 @@ TEST_F(FacadeTest, AccessObjectsForwardEveryCallWithItsArgumentsUnchanged) {
     Varosh::Ads.ShowInterstitialAd("interstitial_gameover");
     Varosh::Ads.SetBannerAdsEnabled(true);
     EXPECT_EQ(ads->calls, (std::vector<std::string>{"canReward double_game_over", "showReward triple_game_over",
-                                                    "canInter interstitial_gameover", "showInter interstitial_gameover none",
-                                                    "banner on"}));
-    ads->stored(VideoResult::Skipped);
+                                                    "canInterstitial interstitial_gameover",
+                                                    "showInterstitial interstitial_gameover"}));
+    ASSERT_EQ(ads->interstitialDone.size(), 1u);
+    EXPECT_FALSE(ads->interstitialDone[0]) << "no callback given, none passed on";
+    EXPECT_EQ(ads->bannerEnabled, 1);
+    EXPECT_EQ(ads->bannerDisabled, 0);
+    ads->answer(VideoResult::Skipped);
     EXPECT_EQ(got, std::vector<VideoResult>{VideoResult::Skipped});
 
     EXPECT_FALSE(Varosh::Core.CheckForConnectionToPlay());
     Varosh::Core.GetUseStats().RecordANewPlay();
     EXPECT_EQ(core->checks, 1);
     EXPECT_EQ(core->stats.plays, 1);
-    EXPECT_EQ(&Varosh::GameSettings.GetGameSettings(), &settings->settings);
+    EXPECT_EQ(&Varosh::GameSettings.GetGameSettings(), &settings->asset->gameSettings);
     EXPECT_EQ(Varosh::Localisation.GetLocalisedString("ResultsScreen.Best"), "text of ResultsScreen.Best");
     EXPECT_EQ(Varosh::Server.GetPlayerID(), "player-1");
     Varosh::Rating.TryShowRatingPopUp();
@@ -110,7 +70,7 @@ TEST_F(FacadeTest, AccessObjectsForwardEveryCallWithItsArgumentsUnchanged) {
 }
 
 TEST_F(FacadeTest, AnalyticsKeepsParameterOrderAndTypesInAllThreeForms) {
-    auto analytics = std::make_shared<RecordingAnalytics>();
+    auto analytics = std::make_shared<FakeAnalytics>();
     Varosh::Analytics.install(analytics);
     using P = AnalyticsHandler::Param;
     Varosh::Analytics.SendEvent("settings_pressed");
@@ -119,15 +79,15 @@ TEST_F(FacadeTest, AnalyticsKeepsParameterOrderAndTypesInAllThreeForms) {
     Varosh::Analytics.SendEvent("upgrade_speed", {P("cost", 25), P("level", 2), P("type", "speed")});
 
     ASSERT_EQ(analytics->events.size(), 4u);
-    EXPECT_TRUE(analytics->events[0].second.empty());
-    EXPECT_EQ(analytics->events[1].second, (std::vector<P>{P("status", std::string("on"))}));
-    EXPECT_EQ(analytics->events[2].second, (std::vector<P>{P("ammount", int32_t(40))}));
-    EXPECT_EQ(analytics->events[3].first, "upgrade_speed");
-    EXPECT_EQ(analytics->events[3].second, (std::vector<P>{P("cost", 25), P("level", 2), P("type", "speed")}));
+    EXPECT_TRUE(analytics->events[0].params.empty());
+    EXPECT_EQ(analytics->events[1].params, (std::vector<P>{P("status", std::string("on"))}));
+    EXPECT_EQ(analytics->events[2].params, (std::vector<P>{P("ammount", int32_t(40))}));
+    EXPECT_EQ(analytics->events[3].name, "upgrade_speed");
+    EXPECT_EQ(analytics->events[3].params, (std::vector<P>{P("cost", 25), P("level", 2), P("type", "speed")}));
 }
 
 TEST_F(FacadeTest, AnalyticsFailureNeverReachesTheGame) {
-    auto analytics = std::make_shared<RecordingAnalytics>();
+    auto analytics = std::make_shared<FakeAnalytics>();
     analytics->fail = true;
     Varosh::Analytics.install(analytics);
     sd::LogCapture log;
@@ -139,20 +99,20 @@ TEST_F(FacadeTest, AnalyticsFailureNeverReachesTheGame) {
 class AbsentServiceTest : public FacadeTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(AbsentServiceTest, QueriesAnswerFalseRequestsDoNothingAndNoCallbackIsEverCalled) {
-    auto ads = std::make_shared<RecordingAds>();
-    auto analytics = std::make_shared<RecordingAnalytics>();
+    auto ads = std::make_shared<FakeAds>();
+    auto analytics = std::make_shared<FakeAnalytics>();
     auto rating = std::make_shared<CountingRating>();
     if (GetParam()) {
         Varosh::Ads.install(ads);
         Varosh::Analytics.install(analytics);
         Varosh::Rating.install(rating);
-        Varosh::Core.install(std::make_shared<RecordingCore>());
-        Varosh::GameSettings.install(std::make_shared<FixedSettings>());
-        Varosh::Localisation.install(std::make_shared<FixedTexts>());
+        Varosh::Core.install(std::make_shared<FakeCore>());
+        Varosh::GameSettings.install(std::make_shared<FakeSettings>());
+        Varosh::Localisation.install(std::make_shared<FakeTexts>());
         Varosh::Server.install(std::make_shared<FixedServer>());
     }
     // Services that went away leave the access objects holding expired references.
-    std::weak_ptr<RecordingAds> adsGone = ads;
+    std::weak_ptr<FakeAds> adsGone = ads;
     ads.reset();
     analytics.reset();
     rating.reset();
@@ -173,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(NeverInstalledOrExpired, AbsentServiceTest, ::testing::
 
 TEST_F(FacadeTest, WithoutServicesTheOtherAccessObjectsGiveSafeAnswers) {
     {
-        auto settings = std::make_shared<FixedSettings>();
+        auto settings = std::make_shared<FakeSettings>();
         Varosh::GameSettings.install(settings);
-        Varosh::Core.install(std::make_shared<RecordingCore>()); // expires at once
+        Varosh::Core.install(std::make_shared<FakeCore>()); // expires at once
     }
     // Never absent: the same bare object every time.
     GameSettings& bare = Varosh::GameSettings.GetGameSettings();
@@ -190,8 +150,9 @@ TEST_F(FacadeTest, WithoutServicesTheOtherAccessObjectsGiveSafeAnswers) {
 }
 
 TEST_F(FacadeTest, ResetDetachesEveryService) {
-    auto ads = std::make_shared<RecordingAds>();
-    auto texts = std::make_shared<FixedTexts>();
+    auto ads = std::make_shared<FakeAds>();
+    auto texts = std::make_shared<FakeTexts>(std::map<std::string, std::string>{
+        {"Generic.GameName", "text of Generic.GameName"}});
     Varosh::Ads.install(ads);
     Varosh::Localisation.install(texts);
     GameSettingsEvents::GameSettingsUpdated.subscribe(this, [] {});

@@ -2,6 +2,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
 #include "services/localisation/language_service.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,21 +19,18 @@ namespace {
 constexpr const char* kNotFound = "-KEY NOT FOUND-";
 
 struct LocalisationTest : ::testing::Test {
-    fs::path assets;
+    TempDir folder;
+    const fs::path assets = folder.path;
     ServiceContext ctx;
     sd::TestPlatform platform;
 
     void SetUp() override {
-        assets = fs::temp_directory_path() / ("sd-lang-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(assets);
         fs::create_directories(assets / "lang");
         ctx.assetsDir = assets.string();
         write("en", R"({"Menu": {"Play": "Play", "Deep": {"Er": "Deeper"}}, "Count": 3, "vq_email": "mail us"})");
         write("fr", R"({"Menu": {"Play": "Jouer"}})");
         write("pt-BR", R"({"Menu": {"Play": "Jogar"}})");
     }
-    void TearDown() override { fs::remove_all(assets); }
     void write(const std::string& code, const std::string& text) { std::ofstream(assets / "lang" / (code + ".json")) << text; }
 };
 

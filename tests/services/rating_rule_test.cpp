@@ -4,7 +4,7 @@
 #include "services/core/services_platform.hpp"
 #include "services/core/services_store.hpp"
 #include "services/rating/rating_manager.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,7 @@ namespace {
 constexpr int64_t kDay = 24LL * 3600 * 1000;
 constexpr const char* kStore = "https://play.example/store/splashdown";
 
-struct RatingTest : ::testing::Test {
-    sd::TestPlatform platform;
-    TempDir dir;
-    std::shared_ptr<ServicesStore> store = std::make_shared<ServicesStore>(dir.path);
-    std::shared_ptr<PlayStats> stats = std::make_shared<PlayStats>(store);
+struct RatingTest : ServicesDataTest {
     std::shared_ptr<RecordingPopups> popups = std::make_shared<RecordingPopups>();
     nlohmann::json section = {{"minRecordedPlays", 3}, {"minDaysBetween", 3}, {"maxPrompts", 3}, {"storeUrl", kStore}};
     std::unique_ptr<RatingManager> rating;

@@ -6,7 +6,7 @@
 #include "services/core/play_stats.hpp"
 #include "services/services_startup.hpp"
 #include "services/varosh.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 #include "settings/server_object_factory.hpp"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "services/server/server_manager.hpp"
 #include "services/services_startup.hpp"
 #include "services/varosh.hpp"
-#include "services_test_doubles.hpp"
+#include "support/services_test_doubles.hpp"
 #include "settings/game_settings.hpp"
 #include "settings/server_object_factory.hpp"
 #include "settings/settings_sdk_bases.hpp"

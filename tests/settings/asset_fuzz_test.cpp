@@ -2,7 +2,7 @@
 // replaced by numbers beyond a double or an int, wrong types, deep nesting. Each is either taken
 // as complete settings or refused with one line naming the file; nothing else escapes.
 #include "settings_fixture.hpp"
-#include "tests/support/fuzz_rounds.hpp"
+#include "support/fuzz_rounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ std::string mutate(const std::string& shipped, std::mt19937& rng) {
 } // namespace
 
 TEST(SettingsAssetFuzz, EveryMutationIsTakenWholeOrRefusedWithOneLineNamingTheFile) {
-    const std::string shipped = readText(shippedAssetPath());
+    const std::string shipped = readFile(shippedSettingsPath());
     ASSERT_FALSE(scalars(shipped).empty());
     const int rounds = fuzz::rounds(300);
     std::mt19937 rng(fuzz::seed(1224));

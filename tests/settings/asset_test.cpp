@@ -2,8 +2,6 @@
 // with a message naming the file and the fault.
 #include "settings_fixture.hpp"
 
-#include "services/service_context.hpp"
-
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -26,12 +24,12 @@ TEST(SettingsAsset, TheShippedAssetHoldsEveryKeyOfEveryRecord) {
     walk(walk, asset["gameSettings"], ServerObjectBase::mappingsOf<ProjectGameSettings>(), "");
     EXPECT_EQ(missing, std::vector<std::string>{});
 
-    auto loaded = ProjectGameSettingsScriptable::load(shippedAssetPath());
+    auto loaded = ProjectGameSettingsScriptable::load(shippedSettingsPath());
     EXPECT_TRUE(loaded->gameSettings.complete());
 }
 
 TEST(SettingsAsset, TheShippedPricesClimbFromWithinReachOfTheFirstPlays) {
-    auto asset = ProjectGameSettingsScriptable::load(shippedAssetPath());
+    auto asset = ProjectGameSettingsScriptable::load(shippedSettingsPath());
     const auto& u = *asset->gameSettings.upgradeSettings;
     struct Entry {
         const char* name;
@@ -81,7 +79,7 @@ TEST(SettingsAsset, ADamagedAssetIsRefusedNamingTheFileAndTheFault) {
     };
     for (const auto& c : cases) {
         std::string path = dir.file(std::string(c.name) + ".json");
-        if (c.text) writeText(path, *c.text);
+        if (c.text) writeFile(path, *c.text);
         try {
             ProjectGameSettingsScriptable::load(path);
             ADD_FAILURE() << c.name << " was accepted";
@@ -94,9 +92,6 @@ TEST(SettingsAsset, ADamagedAssetIsRefusedNamingTheFileAndTheFault) {
 }
 
 TEST(SettingsAsset, TheSettingsOptionNamesAnotherAsset) {
-    ServiceContext ctx;
-    ctx.assetsDir = "/game/assets";
-    EXPECT_EQ(ProjectGameSettingsScriptable::assetPath(ctx), "/game/assets/settings/game_settings.json");
-    ctx.options.settingsFile = "/tmp/tuning.json";
-    EXPECT_EQ(ProjectGameSettingsScriptable::assetPath(ctx), "/tmp/tuning.json");
+    EXPECT_EQ(ProjectGameSettingsScriptable::assetPath("/game/assets", ""), "/game/assets/settings/game_settings.json");
+    EXPECT_EQ(ProjectGameSettingsScriptable::assetPath("/game/assets", "/tmp/tuning.json"), "/tmp/tuning.json");
 }

@@ -3,7 +3,7 @@
 #include "settings_fixture.hpp"
 
 #include "engine/core/core.hpp"
-#include "settings/game_settings_subscription.hpp"
+#include "services/game_settings_subscription.hpp"
 #include "settings/project_game_settings_interface.hpp"
 #include "settings/project_server_interface.hpp"
 #include "settings/project_ui_interface.hpp"
@@ -25,22 +25,13 @@ private:
     GameSettingsSubscription m_updates;
 };
 
-class FixedSettings : public SettingsService {
-public:
-    explicit FixedSettings(std::shared_ptr<GameSettings> s) : m_settings(std::move(s)) {}
-    GameSettings& getGameSettings() override { return *m_settings; }
-
-private:
-    std::shared_ptr<GameSettings> m_settings;
-};
-
 } // namespace
 
 TEST(SettingsHandout, TheSettingsInterfaceHandsOutTheAssetsObjectAndKeepsItAlive) {
     ProjectGameSettingsInterface handout;
     EXPECT_EQ(handout.GetGameSettings(), nullptr);
 
-    handout.m_projectGameSettingsScriptable = ProjectGameSettingsScriptable::load(shippedAssetPath());
+    handout.m_projectGameSettingsScriptable = ProjectGameSettingsScriptable::load(shippedSettingsPath());
     std::weak_ptr<ProjectGameSettingsScriptable> asset = handout.m_projectGameSettingsScriptable;
     std::shared_ptr<GameSettings> settings = handout.GetGameSettings();
     EXPECT_EQ(settings.get(), &asset.lock()->gameSettings);
@@ -95,10 +86,9 @@ TEST(SettingsHandout, ASubscriberLeavesWhenDestroyedAndItsCopyDoesNotTakeItsPlac
 }
 
 TEST(SettingsHandout, ReadersSeeTheCurrentObjectOrACompleteStandIn) {
-    auto asset = ProjectGameSettingsScriptable::load(shippedAssetPath());
-    auto service = std::make_shared<FixedSettings>(std::shared_ptr<GameSettings>(asset, &asset->gameSettings));
+    auto service = std::make_shared<FakeSettings>();
     Varosh::GameSettings.install(service);
-    EXPECT_EQ(&currentProjectGameSettings(), &asset->gameSettings);
+    EXPECT_EQ(&currentProjectGameSettings(), &service->asset->gameSettings);
 
     Varosh::reset(); // no services: the facade answers a bare GameSettings
     sd::LogCapture log;

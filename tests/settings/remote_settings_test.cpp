@@ -7,7 +7,7 @@
 #include "services/settings_service.hpp"
 #include "settings/project_server_interface.hpp"
 #include "settings/server_object_factory.hpp"
-#include "tests/support/fuzz_rounds.hpp"
+#include "support/fuzz_rounds.hpp"
 
 #include <httplib.h>
 #include <gtest/gtest.h>
@@ -146,7 +146,7 @@ TEST_F(RemoteSettingsTest, AFreshCopyIsPutInPlaceOnTheMainThreadAtTheNextFrame) 
     values["upgradeSettings"]["earnings"]["goldForCoin"] = 25;
     m_server.reply({200, answer(values)});
     sd::LogCapture log;
-    auto service = start(m_data.path());
+    auto service = start(m_data.path);
 
     EXPECT_EQ(&service->getGameSettings(), m_local.get()); // answered at once, from the local copy
     service->waitForRequest();
@@ -162,12 +162,12 @@ TEST_F(RemoteSettingsTest, AFreshCopyIsPutInPlaceOnTheMainThreadAtTheNextFrame) 
     EXPECT_TRUE(fresh.complete());
     EXPECT_EQ(log.count("settings:"), 0);
     EXPECT_EQ(m_server.hits(), 1);
-    EXPECT_EQ(json::parse(readText(m_data.file(RemoteSettingsService::kServerCopyFile))), json::parse(answer(values)));
+    EXPECT_EQ(json::parse(readFile(m_data.file(RemoteSettingsService::kServerCopyFile))), json::parse(answer(values)));
 }
 
 TEST_F(RemoteSettingsTest, ANewRequestStartsOnlyMoreThanTenMinutesAfterTheLastEvenAcrossARestart) {
     m_server.reply({200, answer(shippedValues())});
-    auto service = start(m_data.path());
+    auto service = start(m_data.path);
     readAndDeliver(*service);
     ASSERT_EQ(m_server.hits(), 1);
 
@@ -181,7 +181,7 @@ TEST_F(RemoteSettingsTest, ANewRequestStartsOnlyMoreThanTenMinutesAfterTheLastEv
 
     service.reset();
     m_platform.clock.addOffsetMillis(5 * 60 * 1000);
-    service = start(m_data.path());
+    service = start(m_data.path);
     readAndDeliver(*service);
     EXPECT_EQ(m_server.hits(), 2);
     m_platform.clock.addOffsetMillis(5 * 60 * 1000 + 1);
@@ -191,7 +191,7 @@ TEST_F(RemoteSettingsTest, ANewRequestStartsOnlyMoreThanTenMinutesAfterTheLastEv
 
 TEST_F(RemoteSettingsTest, AtMostOneRequestRunsAtATime) {
     m_server.reply({200, answer(shippedValues()), 300});
-    auto service = start(m_data.path());
+    auto service = start(m_data.path);
     service->getGameSettings();
     ASSERT_TRUE(service->requestRunning());
     m_platform.clock.addOffsetMillis(2 * RemoteSettingsService::kRefreshAfterMs);
@@ -206,11 +206,11 @@ TEST_F(RemoteSettingsTest, TheKeptCopyIsPutInPlaceAtTheNextStartWithoutTheEvent)
     json values = shippedValues();
     values["startsForFreeUpgrade"] = 9;
     m_server.reply({200, answer(values)});
-    readAndDeliver(*start(m_data.path()));
+    readAndDeliver(*start(m_data.path));
     ASSERT_EQ(m_updates, 1);
 
     m_updates = 0;
-    auto service = start(m_data.path());
+    auto service = start(m_data.path);
     EXPECT_EQ(project(service->getGameSettings()).startsForFreeUpgrade, 9);
     m_engine.frame();
     EXPECT_EQ(m_updates, 0);
@@ -218,10 +218,10 @@ TEST_F(RemoteSettingsTest, TheKeptCopyIsPutInPlaceAtTheNextStartWithoutTheEvent)
 }
 
 TEST_F(RemoteSettingsTest, ADamagedKeptCopyIsSetAsideForTheLocalSettings) {
-    writeText(m_data.file(RemoteSettingsService::kServerCopyFile), "{\"objects\": [");
+    writeFile(m_data.file(RemoteSettingsService::kServerCopyFile), "{\"objects\": [");
     sd::LogCapture log;
     m_platform.reachability.setReachable(false);
-    auto service = start(m_data.path());
+    auto service = start(m_data.path);
     EXPECT_EQ(&service->getGameSettings(), m_local.get());
     EXPECT_EQ(log.count("the kept server copy"), 1);
     EXPECT_TRUE(std::filesystem::exists(m_data.file(std::string(RemoteSettingsService::kServerCopyFile) + ".bad")));
@@ -247,7 +247,7 @@ TEST_F(RemoteSettingsTest, AFailedAnswerKeepsTheCurrentObjectWithOneLine) {
         m_server.reply(c.reply);
         m_updates = 0;
         sd::LogCapture log;
-        auto service = start(data.path());
+        auto service = start(data.path);
         GameSettings& after = readAndDeliver(*service);
         EXPECT_EQ(&after, m_local.get()) << c.name;
         EXPECT_EQ(m_updates, 0) << c.name;
@@ -303,7 +303,7 @@ TEST_F(RemoteSettingsTest, AnAnswerWithFaultyPartsIsRepairedAndPutInPlaceWithOne
         m_server.reply({200, answer(values)});
         m_updates = 0;
         sd::LogCapture log;
-        auto service = start(data.path());
+        auto service = start(data.path);
         const auto& s = project(readAndDeliver(*service));
         EXPECT_EQ(m_updates, 1) << c.name;
         EXPECT_NE(&s, m_local.get()) << c.name;
@@ -317,14 +317,14 @@ TEST_F(RemoteSettingsTest, AnAnswerWithFaultyPartsIsRepairedAndPutInPlaceWithOne
 TEST_F(RemoteSettingsTest, NoRequestWithoutAnAddressOrAConnection) {
     ServiceContext ctx;
     ctx.engine = &m_engine;
-    ctx.dataDir = m_data.path();
+    ctx.dataDir = m_data.path;
     RemoteSettingsService unconfigured(ctx, m_local);
     EXPECT_EQ(&unconfigured.getGameSettings(), m_local.get());
     EXPECT_FALSE(unconfigured.requestRunning());
 
     m_server.reply({200, answer(shippedValues())});
     m_platform.reachability.setReachable(false);
-    auto offline = start(m_data.path());
+    auto offline = start(m_data.path);
     readAndDeliver(*offline);
     EXPECT_EQ(m_server.hits(), 0);
     m_platform.reachability.setReachable(true);
@@ -342,7 +342,7 @@ TEST_F(RemoteSettingsTest, AServerCertificateThatCannotBeVerifiedIsRefused) {
     tls.reply({200, answer(shippedValues())});
 
     sd::LogCapture log;
-    auto service = start(m_data.path(), tls.url("https"));
+    auto service = start(m_data.path, tls.url("https"));
     GameSettings& after = readAndDeliver(*service);
     EXPECT_EQ(&after, m_local.get());
     EXPECT_EQ(m_updates, 0);
@@ -396,14 +396,14 @@ TEST_F(RemoteSettingsTest, FaultyServersLeaveCompleteSettingsAndAtMostOneLine) {
         m_server.reply(reply);
         {
             sd::LogCapture log;
-            auto service = start(data.path());
+            auto service = start(data.path);
             const auto& s = project(readAndDeliver(*service));
             EXPECT_TRUE(s.complete());
             EXPECT_LE(log.count("settings:"), 1) << (log.lines().empty() ? "" : log.lines().back());
             for (const auto& line : log.lines()) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         }
         sd::LogCapture log;
-        auto again = start(data.path()); // within ten minutes: the kept copy, if any, and no request
+        auto again = start(data.path); // within ten minutes: the kept copy, if any, and no request
         EXPECT_TRUE(project(again->getGameSettings()).complete());
         m_engine.frame();
         EXPECT_LE(log.count("settings:"), 1) << (log.lines().empty() ? "" : log.lines().back());

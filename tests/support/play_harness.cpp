@@ -3,24 +3,9 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/ui/ui_element.hpp"
 
-#include <filesystem>
 #include <fstream>
-#include <random>
 
-namespace fs = std::filesystem;
-
-namespace {
-std::string makeTempDir() {
-    std::random_device rd;
-    for (;;) {
-        fs::path p = fs::temp_directory_path() / ("splashdown-test-" + std::to_string(rd()));
-        std::error_code ec;
-        if (fs::create_directory(p, ec)) return p.string();
-    }
-}
-} // namespace
-
-PlayHarness::PlayHarness(HarnessOptions o) : m_dataDir(makeTempDir()), m_savedLogLevel(sd::Log::level()) {
+PlayHarness::PlayHarness(HarnessOptions o) : m_dataDir(m_folder.path), m_savedLogLevel(sd::Log::level()) {
     m_platform = std::make_unique<sd::TestPlatform>();
     m_platform->reachability.setReachable(!o.offline);
     m_platform->locales.set({o.lang});
@@ -52,8 +37,6 @@ PlayHarness::~PlayHarness() {
     m_program.reset();
     m_platform.reset();
     sd::Log::setLevel(m_savedLogLevel); // the program set its own level at boot
-    std::error_code ec;
-    fs::remove_all(m_dataDir, ec);
 }
 
 sd::PrefsStore& PlayHarness::store() { return *engine().system<sd::PrefsStore>(); }

@@ -9,6 +9,7 @@
 #include "engine/core/core.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
+#include "temp_dir.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -66,7 +67,8 @@ public:
     std::vector<nlohmann::json> events(std::string_view name) const;
 
 private:
-    std::string m_dataDir;
+    TempDir m_folder;
+    const std::string& m_dataDir;
     std::unique_ptr<sd::TestPlatform> m_platform;
     std::unique_ptr<Program> m_program;
     std::unique_ptr<sd::AudioRecorder> m_sounds;

@@ -1,6 +1,7 @@
 // The log file stays bounded: a full file becomes the one old file and a fresh one starts, at
 // attach (an earlier run's full log) and while writing; nothing but the oldest lines is lost.
 #include "engine/core/log.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,11 @@ using namespace sd;
 namespace {
 
 struct LogFileTest : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("splashdown-log-" + std::to_string(::getpid()));
+    TempDir folder;
+    const fs::path dir = folder.path;
     fs::path path = dir / "game.log";
     LogLevel saved = Log::level();
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         Log::setLevel(LogLevel::Info);
         Log::setStderr(false);
     }
@@ -29,7 +29,6 @@ struct LogFileTest : ::testing::Test {
         Log::attachFile("");
         Log::setStderr(true);
         Log::setLevel(saved);
-        fs::remove_all(dir);
     }
     static std::string read(const fs::path& p) {
         std::ifstream in(p);

@@ -4,7 +4,9 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/prefs_store.hpp"
 #include "engine/platform/store_tool.hpp"
-#include "tests/support/fuzz_rounds.hpp"
+#include "support/fuzz_rounds.hpp"
+#include "support/store_read.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    std::string path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "sd-prefs-fuzz-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~Folder() { fs::remove_all(path); }
-    std::string db() const { return path + "/" + PrefsStore::kFileName; }
-};
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A store as a few plays leave it: ints, floats and strings over several pages.
 std::string soundStoreBytes() {
-    Folder f;
+    TempDir f;
     {
         PrefsStore store(f.path);
         for (int i = 0; i < 60; ++i) {
@@ -51,11 +35,11 @@ std::string soundStoreBytes() {
         }
         EXPECT_TRUE(store.flush());
     }
-    return readBytes(f.db());
+    return readFile(storeFile(f.path));
 }
 
 // One seeded damage of the sound file; also writes a stray log now and then.
-std::string damage(const std::string& sound, std::mt19937& rng, const Folder& f) {
+std::string damage(const std::string& sound, std::mt19937& rng, const TempDir& f) {
     std::string bytes = sound;
     auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
     switch (pick(5)) {
@@ -77,7 +61,7 @@ std::string damage(const std::string& sound, std::mt19937& rng, const Folder& f)
         std::string log(32 + pick(5000), '\0');
         for (char& c : log) c = char(pick(256));
         if (pick(2)) log.replace(0, 4, "\x37\x7f\x06\x82"); // a log's magic number
-        writeBytes(f.db() + "-wal", log);
+        writeFile(storeFile(f.path) + "-wal", log);
         break;
     }
     }
@@ -92,8 +76,8 @@ TEST(PrefsFuzz, EveryDamagedFileGivesAWritableStoreWithAtMostOneLine) {
     std::mt19937 rng(fuzz::seed(20261224));
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Folder f;
-        writeBytes(f.db(), damage(sound, rng, f));
+        TempDir f;
+        writeFile(storeFile(f.path), damage(sound, rng, f));
         {
             LogCapture log;
             PrefsStore store(f.path);

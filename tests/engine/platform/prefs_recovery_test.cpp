@@ -2,6 +2,8 @@
 // and a damaged file is moved aside (intact) while the game starts with an empty store.
 #include "engine/core/log.hpp"
 #include "engine/platform/prefs_store.hpp"
+#include "support/store_read.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -25,24 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "sd-prefs-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string db() const { return path + "/" + PrefsStore::kFileName; }
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Runs `work` in a child process. The child calls the `readyThenWait` it is handed once it has
 // done what it must, with its store still open, and is killed with SIGKILL there.
@@ -93,32 +77,32 @@ void corruptMiddle(const std::string& path) {
 }
 
 const Damage kDamages[] = {
-    {"garbage bytes", [](const TempDir& d) { writeFile(d.db(), std::string(5000, '\x7f') + "not a store"); }, {}},
+    {"garbage bytes", [](const TempDir& d) { writeFile(storeFile(d.path), std::string(5000, '\x7f') + "not a store"); }, {}},
     {"garbage with its log and shared memory",
      [](const TempDir& d) {
-         writeFile(d.db(), std::string(4096, 'x'));
-         writeFile(d.db() + "-wal", "stale log");
-         writeFile(d.db() + "-shm", "stale shm");
+         writeFile(storeFile(d.path), std::string(4096, 'x'));
+         writeFile(storeFile(d.path) + "-wal", "stale log");
+         writeFile(storeFile(d.path) + "-shm", "stale shm");
      },
      {"-wal", "-shm"}},
     {"truncated database",
      [](const TempDir& d) {
          writeSoundStore(d.path);
-         fs::resize_file(d.db(), fs::file_size(d.db()) / 2);
+         fs::resize_file(storeFile(d.path), fs::file_size(storeFile(d.path)) / 2);
      },
      {}},
     {"truncated header",
      [](const TempDir& d) {
          writeSoundStore(d.path);
-         fs::resize_file(d.db(), 60);
+         fs::resize_file(storeFile(d.path), 60);
      },
      {}},
-    {"corrupt pages", [](const TempDir& d) { writeSoundStore(d.path); corruptMiddle(d.db()); }, {}},
+    {"corrupt pages", [](const TempDir& d) { writeSoundStore(d.path); corruptMiddle(storeFile(d.path)); }, {}},
     {"a schema naming an unknown function",
      [](const TempDir& d) {
          writeSoundStore(d.path);
          sqlite3* db = nullptr;
-         sqlite3_open(d.db().c_str(), &db);
+         sqlite3_open(storeFile(d.path).c_str(), &db);
          sqlite3_exec(db, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = replace(sql, 'WITHOUT ROWID', "
                           "'') || ', CHECK (nosuch(value))' WHERE name = 'prefs'",
                       nullptr, nullptr, nullptr);
@@ -131,15 +115,15 @@ const Damage kDamages[] = {
     {"a header byte that forbids writing",
      [](const TempDir& d) {
          writeSoundStore(d.path);
-         std::string bytes = readFile(d.db());
+         std::string bytes = readFile(storeFile(d.path));
          bytes[18] = '\x03'; // the file format's write version: unknown, so SQLite opens it read-only
-         writeFile(d.db(), bytes);
+         writeFile(storeFile(d.path), bytes);
      },
      {}},
     {"another program's database",
      [](const TempDir& d) {
          sqlite3* db = nullptr;
-         sqlite3_open(d.db().c_str(), &db);
+         sqlite3_open(storeFile(d.path).c_str(), &db);
          sqlite3_exec(db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)",
                       nullptr, nullptr, nullptr);
          sqlite3_close(db);
@@ -189,9 +173,9 @@ class DamagedStore : public ::testing::TestWithParam<Damage> {};
 TEST_P(DamagedStore, StartsEmptyMovesTheFileAsideIntactAndSaysSoOnce) {
     TempDir dir;
     GetParam().make(dir);
-    const std::string original = readFile(dir.db());
+    const std::string original = readFile(storeFile(dir.path));
     std::map<std::string, std::string> companions;
-    for (auto& c : GetParam().companions) companions[c] = readFile(dir.db() + c);
+    for (auto& c : GetParam().companions) companions[c] = readFile(storeFile(dir.path) + c);
 
     LogCapture log;
     {
@@ -214,7 +198,7 @@ TEST_P(DamagedStore, StartsEmptyMovesTheFileAsideIntactAndSaysSoOnce) {
         }
     }
     EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos) << log.lines()[0];
-    EXPECT_NE(log.lines()[0].find(dir.db() + " "), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(storeFile(dir.path) + " "), std::string::npos) << log.lines()[0];
     EXPECT_NE(log.lines()[0].find(dest), std::string::npos) << log.lines()[0];
 
     log.clear();
@@ -238,11 +222,11 @@ TEST(PrefsRecovery, DamageThatOnlyAWriteFindsMovesTheFileAsideAndKeepsEveryValue
         ASSERT_EQ(store.getString("key7", ""), std::string(100, 'h'));
         // The file is damaged under the running game (another program, the disk): pages it
         // read at start are junk now, and a change by another connection makes it read them again.
-        std::string bytes = readFile(dir.db());
+        std::string bytes = readFile(storeFile(dir.path));
         for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = char(0x5A ^ i);
-        writeFile(dir.db(), bytes);
+        writeFile(storeFile(dir.path), bytes);
         sqlite3* other = nullptr;
-        sqlite3_open(dir.db().c_str(), &other);
+        sqlite3_open(storeFile(dir.path).c_str(), &other);
         sqlite3_exec(other, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
         sqlite3_close(other);
 
@@ -252,7 +236,7 @@ TEST(PrefsRecovery, DamageThatOnlyAWriteFindsMovesTheFileAsideAndKeepsEveryValue
         EXPECT_TRUE(store.persistent());
     }
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find(dir.db()), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(storeFile(dir.path)), std::string::npos) << log.lines()[0];
     EXPECT_EQ(movedAside(dir).size(), 1u);
     log.clear();
     PrefsStore again(dir.path);
@@ -266,8 +250,8 @@ TEST(PrefsRecovery, DamageThatOnlyAWriteFindsMovesTheFileAsideAndKeepsEveryValue
 TEST(PrefsRecovery, RepeatedDamageInOneSecondOverwritesNothingAndKeepsTheThreeNewest) {
     TempDir dir;
     for (char fill : {'1', '2', '3', '4', '5'}) {
-        writeFile(dir.db(), std::string(3000, fill));
-        writeFile(dir.db() + "-wal", std::string(1, fill));
+        writeFile(storeFile(dir.path), std::string(3000, fill));
+        writeFile(storeFile(dir.path) + "-wal", std::string(1, fill));
         PrefsStore store(dir.path);
         EXPECT_TRUE(store.keys().empty());
     }
@@ -281,14 +265,14 @@ TEST(PrefsRecovery, RepeatedDamageInOneSecondOverwritesNothingAndKeepsTheThreeNe
 
 TEST(PrefsRecovery, AnEmptyFileIsANewStoreWithOneLine) {
     TempDir dir;
-    writeFile(dir.db(), "");
+    writeFile(storeFile(dir.path), "");
     LogCapture log;
     PrefsStore store(dir.path);
     store.setInt("a", 1);
     EXPECT_TRUE(store.flush());
     EXPECT_TRUE(movedAside(dir).empty());
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find(dir.db()), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(storeFile(dir.path)), std::string::npos) << log.lines()[0];
     EXPECT_NE(log.lines()[0].find("empty"), std::string::npos) << log.lines()[0];
 }
 
@@ -302,7 +286,7 @@ std::string asAnotherUser(const TempDir& dir, mode_t fileMode, mode_t dirMode,
     // Without root the owner runs the check, so it gets the rights the modes give others.
     bool root = geteuid() == 0;
     chmod(dir.path.c_str(), root ? dirMode : (dirMode & 07) << 6);
-    chmod(dir.db().c_str(), root ? fileMode : (fileMode & 07) << 6);
+    chmod(storeFile(dir.path).c_str(), root ? fileMode : (fileMode & 07) << 6);
     int out[2];
     if (pipe(out) != 0) return "no pipe";
     pid_t pid = fork();
@@ -321,7 +305,7 @@ std::string asAnotherUser(const TempDir& dir, mode_t fileMode, mode_t dirMode,
     int status = 0;
     waitpid(pid, &status, 0);
     chmod(dir.path.c_str(), 0700);
-    chmod(dir.db().c_str(), 0600);
+    chmod(storeFile(dir.path).c_str(), 0600);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failure += " (child status " + std::to_string(status) + ")";
     return failure;
 }
@@ -343,18 +327,18 @@ TEST(PrefsRecovery, AStoreThePlayerCannotReadStaysWhereItIsAndIsFoundOnceReadabl
         store.setInt("GoldAmount", 740);
         ASSERT_TRUE(store.flush());
     }
-    const std::string original = readFile(dir.db());
+    const std::string original = readFile(storeFile(dir.path));
     std::string failure = asAnotherUser(dir, 0600, 0777, [&] {
         LogCapture log;
         PrefsStore store(dir.path);
         if (store.persistent()) return std::string("the unreadable store opened");
         store.setInt("GoldAmount", 5);
         if (store.getInt("GoldAmount", 0) != 5) return std::string("values are not kept in memory");
-        return oneLineNaming(log, dir.db(), "Permission denied");
+        return oneLineNaming(log, storeFile(dir.path), "Permission denied");
     });
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(movedAside(dir).empty());
-    EXPECT_EQ(readFile(dir.db()), original);
+    EXPECT_EQ(readFile(storeFile(dir.path)), original);
     LogCapture log;
     PrefsStore fixed(dir.path);
     EXPECT_EQ(fixed.getInt("GoldAmount", 0), 740);
@@ -370,7 +354,7 @@ TEST(PrefsRecovery, AReadOnlyStoreIsReadSaysSoAndKeepsChangesInMemory) {
             store.setInt("GoldAmount", 740);
             ASSERT_TRUE(store.flush());
         }
-        const std::string original = readFile(dir.db());
+        const std::string original = readFile(storeFile(dir.path));
         std::string failure = asAnotherUser(dir, 0644, folder, [&] {
             LogCapture log;
             std::string why;
@@ -380,12 +364,12 @@ TEST(PrefsRecovery, AReadOnlyStoreIsReadSaysSoAndKeepsChangesInMemory) {
                 store.setInt("GoldAmount", 800);
                 if (store.getInt("GoldAmount", 0) != 800) why = "a change is not kept in memory";
             }
-            if (why.empty()) why = oneLineNaming(log, dir.db(), "read-only");
+            if (why.empty()) why = oneLineNaming(log, storeFile(dir.path), "read-only");
             return why;
         });
         EXPECT_EQ(failure, "");
         EXPECT_TRUE(movedAside(dir).empty());
-        EXPECT_EQ(readFile(dir.db()), original);
+        EXPECT_EQ(readFile(storeFile(dir.path)), original);
     }
 }
 

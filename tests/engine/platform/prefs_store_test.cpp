@@ -3,6 +3,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/prefs_store.hpp"
+#include "support/store_read.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,16 +18,6 @@ using namespace sd;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "sd-prefs-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string db() const { return path + "/" + PrefsStore::kFileName; }
-};
 
 // A second connection to the file, as another process would see it.
 struct RawDb {
@@ -157,7 +149,7 @@ TEST_F(PrefsStoreTest, FlushWritesOnlyTheKeysThatChanged) {
     ASSERT_TRUE(store.flush());
     // Another writer changes both keys behind the store's back; rewriting "a" with its cached
     // value is no change, so only "b" may be written over.
-    RawDb(dir.db()).exec("UPDATE prefs SET value = 50");
+    RawDb(storeFile(dir.path)).exec("UPDATE prefs SET value = 50");
     store.setInt("a", 1);
     store.setInt("b", 2);
     ASSERT_TRUE(store.flush());
@@ -173,7 +165,7 @@ TEST_F(PrefsStoreTest, AFailedFlushKeepsTheChangesAndTheNextOneWritesThemAll) {
     store.deleteKey("kept");
     LogCapture log;
     {
-        RawDb other(dir.db());
+        RawDb other(storeFile(dir.path));
         other.exec("BEGIN IMMEDIATE");   // holds the write lock past the store's busy wait
         EXPECT_FALSE(store.flush());
         store.setInt("PLAY_COUNT", 4);

@@ -2,6 +2,8 @@
 // is refused before the store is touched.
 #include "engine/platform/prefs_store.hpp"
 #include "engine/platform/store_tool.hpp"
+#include "support/store_read.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +18,9 @@ namespace {
 
 class StoreToolTest : public ::testing::Test {
 protected:
-    std::string dir;
+    TempDir folder;
+    const std::string& dir = folder.path;
     std::ostringstream out, err;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sd-prefs-XXXXXX").string();
-        dir = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     int run(std::vector<std::string> args) {
         out.str("");
@@ -102,7 +99,7 @@ TEST_F(StoreToolTest, BadUsageExitsWithTwoAndTheUsageWithoutTouchingTheStore) {
         EXPECT_NE(err.str().find(kStoreToolUsage), std::string::npos);
         EXPECT_EQ(out.str(), "");
     }
-    EXPECT_FALSE(fs::exists(dir + "/" + PrefsStore::kFileName));
+    EXPECT_FALSE(fs::exists(storeFile(dir)));
 }
 
 TEST_F(StoreToolTest, HelpPrintsTheUsageButAValueNamedHelpIsStored) {

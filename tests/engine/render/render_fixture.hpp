@@ -3,6 +3,7 @@
 #include "engine/core/core.hpp"
 #include "engine/render/render.hpp"
 #include "engine/render/sdl_backend.hpp"
+#include "support/temp_dir.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -30,9 +31,8 @@ inline Pixel readPixel(sd::RenderSystem& rs, int x, int y) {
 }
 
 inline std::string tempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("splashdown-render-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const TempDir dir("sd-render");
+    return dir.file(name);
 }
 
 // 270 x 480: a quarter of the canvas each way, so one output pixel is four canvas pixels.

@@ -1,4 +1,4 @@
-#include "settings/game_settings_subscription.hpp"
+#include "services/game_settings_subscription.hpp"
 
 #include "engine/core/log.hpp"
 #include "settings/project_game_settings.hpp"

@@ -1,31 +1,30 @@
 #pragma once
 // Doubles at the services' outer edge: the popups, the ad screen and the cross-promotion card,
-// each recording what the services asked of it; and a temporary data folder. The platform
-// (connection, clock, URL opener) comes from sd::TestPlatform.
+// each recording what the services asked of it; and the services' data on a fresh folder. The
+// platform (connection, clock, URL opener) comes from sd::TestPlatform.
+#include "engine/platform/platform.hpp"
 #include "services/ads/ad_presenter.hpp"
+#include "services/core/play_stats.hpp"
 #include "services/core/popup_presenter.hpp"
+#include "services/core/services_store.hpp"
 #include "services/cross_promotion/ambient_card_presenter.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varosh-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
+// The services' store and the play counts kept in it, on a fresh data folder.
+struct ServicesDataTest : ::testing::Test {
+    sd::TestPlatform platform;
+    TempDir dir;
+    std::shared_ptr<ServicesStore> store = std::make_shared<ServicesStore>(dir.path);
+    std::shared_ptr<PlayStats> stats = std::make_shared<PlayStats>(store);
 };
 
 struct RecordingPopups : PopupPresenter {
