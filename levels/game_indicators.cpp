@@ -4,12 +4,12 @@
 // coin's template and a white flash on a perfect entry.
 #include "gameplay/indicators/arrow_angle_logic.hpp"
 #include "gameplay/indicators/circle_bar.hpp"
+#include "gameplay/indicators/perfect_flash.hpp"
 #include "gameplay/indicators/timming_bar.hpp"
 #include "gameplay/player.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 #include "presentation/hide_after.hpp"
-#include "presentation/perfect_flash.hpp"
 #include "presentation/perfect_text_look.hpp"
 
 #include "engine/render/render.hpp"

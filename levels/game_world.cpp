@@ -2,6 +2,7 @@
 // chains along the water line, layered clouds that leapfrog the camera, and the coins, drones
 // and airplanes that drift toward the craft and are recycled ahead of it. Coins stand in
 // columns where leaps pass, drones where a strong leap reaches, airplanes higher up.
+#include "gameplay/indicators/impact_effects.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/world/camera_follow.hpp"
 #include "gameplay/world/parallax_x.hpp"
@@ -12,7 +13,6 @@
 #include "gameplay/world/world_art.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
-#include "presentation/impact_effects.hpp"
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"

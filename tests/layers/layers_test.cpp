@@ -26,10 +26,6 @@ const std::vector<UpwardRead> kUpwardReads = {
     {"progression/skins_system.cpp", "gameplay/player.hpp", "the chosen skin is put on the player, who closes the skins"},
     {"presentation/game_controller.cpp", "gameplay/player.hpp", "the music mix follows the player's height over the water"},
     {"presentation/toggles.cpp", "gameplay/player.hpp", "the vibrations toggle switches the player's haptics"},
-    {"presentation/gold_popups.cpp", "gameplay/player.hpp", "a popup rises from the player's craft as it collects"},
-    {"presentation/impact_effects.cpp", "gameplay/player.hpp", "the burst and shake watch the player's crash and perfect dives"},
-    {"presentation/perfect_flash.cpp", "gameplay/player.hpp", "the flash watches the player's count of perfect dives"},
-    {"presentation/sky_text_line.cpp", "gameplay/player.hpp", "a sky text keeps clear of the player's craft"},
     {"progression/new_skin_caption.cpp", "gameplay/player.hpp", "the new-skin screen names the skin the player just unlocked"},
     {"progression/skin_in_use_mark.cpp", "gameplay/player.hpp", "the skins screen marks the skin the player wears"},
 };

@@ -1,4 +1,4 @@
-#include "presentation/sky_text_line.hpp"
+#include "gameplay/world/sky_text_line.hpp"
 
 #include "gameplay/player.hpp"
 
