@@ -15,13 +15,17 @@ mkdirSync(outputDir, { recursive: true });
 // Serves DIR on a free loopback port; resolves to { url, stop }.
 export async function serve(dir = pageDir) {
   const server = spawn('python3', [path.join(repo, 'scripts/serve-web.py'), dir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  let text = '';
-  for await (const chunk of server.stdout) {
-    text += chunk;
-    const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
-    if (m) return { url: m[0], stop: async () => { server.kill(); await once(server, 'exit'); } };
-  }
-  throw new Error('the page server did not start');
+  // Read the address without ending the stream: a closed pipe would break the server's next write.
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdout.on('data', chunk => {
+      text += chunk;
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
+      if (m) resolve(m[0]);
+    });
+    server.once('exit', () => reject(new Error('the page server did not start')));
+  });
+  return { url, stop: async () => { server.kill(); await once(server, 'exit'); } };
 }
 
 export async function launch() {

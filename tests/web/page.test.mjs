@@ -101,10 +101,12 @@ test('a play by hand with a mouse runs through title, play, end screen and colle
   assert.ok(names.indexOf('startPressed') < names.indexOf(kEnd));
 
   // The progress outlives the page: a reload reads the same keys back from IndexedDB.
-  await page.waitForFunction(() => Module.ccall('splashdown_store_dump', 'string', [], []).includes('PLAY_COUNT'));
+  // A play that ends by time counts in PLAY_COUNT, a crash in DEATH_PLAY_COUNT: a play by hand
+  // may end either way, so one of the two holds the play.
+  await page.waitForFunction(() => /(^|\n)(DEATH_)?PLAY_COUNT\t/.test(Module.ccall('splashdown_store_dump', 'string', [], [])));
   await storageSettled(page);
   const saved = await store(page);
-  assert.equal(saved.PLAY_COUNT, '1');
+  assert.equal(Number(saved.PLAY_COUNT ?? 0) + Number(saved.DEATH_PLAY_COUNT ?? 0), 1);
   await page.reload();
   await firstFrame(page);
   assert.deepEqual(await store(page), saved);
