@@ -2,6 +2,7 @@
 // The gold burst behind the dive text shows as strongly as the text itself while the text reads a
 // perfect entry (it starts with the language's perfect-dive words), and not at all otherwise, so
 // the burst comes and fades with the words Player writes there.
+#include "engine/core/core.hpp"
 #include "engine/ui/ui_text.hpp"
 
 #include <string>
