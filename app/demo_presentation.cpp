@@ -1,25 +1,23 @@
 #include "app/demo_presentation.hpp"
 
 #include "app/presentation_director.hpp"
-
-#include "engine/audio/audio.hpp"
-#include "engine/audio/synth.hpp"
+#include "art/emitters.hpp"
+#include "art/icons.hpp"
+#include "art/palette.hpp"
 #include "engine/core/core.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 
 #include <cmath>
-#include <cstdio>
-#include <string>
 
 using namespace sd;
+using art::kGood;
+using art::kInk;
+using art::kPrimary;
 
 namespace {
 
 constexpr float kWaterLine = 5.9f;
-
-const Color kGold = Color::hex(0xFFC83D), kGoldRim = Color::hex(0xE89A1C);
-const Color kInk = Color::hex(0x1B2440), kPrimary = Color::hex(0xFF8A1F), kGood = Color::hex(0x3DDC84);
 
 // ---- world art ----
 
@@ -32,12 +30,7 @@ void craftArt(Draw& d, Vec2) {
     d.circle({-0.64f, 0.0f}, 0.07f, Color::hex(0xFFD25A));
 }
 
-void coinArt(Draw& d, Vec2 size) {
-    float r = size.x * 0.5f;
-    d.circle({}, r, kGoldRim);
-    d.circle({}, r * 0.8f, kGold);
-    d.rect({-r * 0.25f, r * 0.2f}, {r * 0.18f, r * 0.7f}, Color::white().withAlpha(0.55f));
-}
+void coinArt(Draw& d, Vec2 size) { art::drawCoin(d, {}, size.x * 0.5f); }
 
 void droneArt(Draw& d, Vec2) {
     d.roundedRect({0, 0}, {0.7f, 0.26f}, 0.1f, Color::hex(0x39415C));
@@ -59,8 +52,9 @@ void cloudArt(Draw& d, Vec2 size) {
 
 void wavesArt(Draw& d, Vec2 size) {
     // The wave band on the surface: a lighter layer with rounded crests.
-    d.rect({0, -0.15f}, {size.x, 0.3f}, Color::hex(0x1C8CB8));
-    for (float x = -size.x * 0.5f; x < size.x * 0.5f; x += 1.2f) d.ellipse({x + 0.6f, 0.0f}, {0.65f, 0.14f}, Color::hex(0x7FD6F2));
+    d.rect({0, -0.15f}, {size.x, 0.3f}, art::kSurfaceWater);
+    for (float x = -size.x * 0.5f; x < size.x * 0.5f; x += 1.2f)
+        d.ellipse({x + 0.6f, 0.0f}, {0.65f, 0.14f}, art::kWaveCrest);
     for (float x = -size.x * 0.5f; x < size.x * 0.5f; x += 1.2f) d.ellipse({x + 0.6f, 0.05f}, {0.3f, 0.05f}, Color::white().withAlpha(0.8f));
 }
 
@@ -78,16 +72,17 @@ void buildCamera(Scene& s) {
     cam->object().setTag("MainCamera");
     cam->transform().setPosition({0, 7, -10});
     cam->setOrthographicSize(8.5f);
-    cam->setBackgroundColor(Color::hex(0x5BB8F0));
+    cam->setBackgroundColor(art::kLowSkyTop);
 }
 
 void buildSkyAndSea(Scene& s) {
     auto* sky = sprite(s, "sky", {0, 80, 0}, {40, 150}, -100);
     sky->shape = SpriteShape::VerticalGradient;
-    sky->gradient = {{0, Color::hex(0x1B1F5E)}, {0.55f, Color::hex(0x3557C9)}, {0.9f, Color::hex(0x5BB8F0)}, {1, Color::hex(0x9FE3FF)}};
+    sky->gradient = {
+        {0, art::kHighSkyTop}, {0.55f, art::kHighSkyBottom}, {0.9f, art::kLowSkyTop}, {1, art::kLowSkyBottom}};
     auto* sea = sprite(s, "sea", {0, kWaterLine - 30, 0}, {40, 60}, -90);
     sea->shape = SpriteShape::VerticalGradient;
-    sea->gradient = {{0, Color::hex(0x0E4C6E)}, {0.3f, Color::hex(0x0B1E3F)}, {1, Color::hex(0x050B1C)}};
+    sea->gradient = {{0, art::kShallowWater}, {0.3f, art::kDeepWater}, {1, art::kAbyss}};
 }
 
 void buildCloudsAndWaves(Scene& s) {
@@ -143,36 +138,11 @@ void buildCraftAndPickups(Scene& s) {
 void buildParticles(Scene& s) {
     auto* bubbles = s.createObject("bubbles");
     bubbles->transform().setPosition({0, kWaterLine - 5, 0});
-    auto* fx = bubbles->addComponent<ParticleEmitter>();
-    fx->emissionRate = 14;
-    fx->lifetimeMin = 2.5f;
-    fx->lifetimeMax = 3.5f;
-    fx->speedMin = 0.8f;
-    fx->speedMax = 1.4f;
-    fx->spread = 20;
-    fx->shapeRadius = 4;
-    fx->sizeMin = 0.08f;
-    fx->sizeMax = 0.2f;
-    fx->startColor = Color::white().withAlpha(0.55f);
-    fx->endColor = Color::hex(0x7FD6F2, 0.0f);
-    fx->setSortingOrder(-40);
+    art::kDemoBubbles.applyTo(*bubbles->addComponent<ParticleEmitter>());
 
     auto* splash = s.createObject("waterSplash");
     splash->transform().setPosition({-0.5f, kWaterLine, 0});
-    auto* burst = splash->addComponent<ParticleEmitter>();
-    burst->playOnAwake = false;
-    burst->emissionRate = 0;
-    burst->lifetimeMin = 0.6f;
-    burst->lifetimeMax = 1.0f;
-    burst->speedMin = 2;
-    burst->speedMax = 5;
-    burst->spread = 70;
-    burst->gravity = 9;
-    burst->sizeMin = 0.08f;
-    burst->sizeMax = 0.18f;
-    burst->startColor = Color::white();
-    burst->endColor = Color::hex(0x7FD6F2, 0.2f);
-    burst->setSortingOrder(12);
+    art::kDemoSplash.applyTo(*splash->addComponent<ParticleEmitter>());
 }
 
 void buildWorld(Scene& s) {
@@ -231,7 +201,7 @@ void buildTimerAndGold(Scene& s, SceneObject* canvas) {
     timer->setFontSize(96);
 
     auto* gold = uiObject(s, "goldUI", canvas, {900, 1790});
-    auto* coin = uiObject(s, "coinIcon", gold, {90, 0})->addComponent<UIImage>(kGold, ImageShape::Custom);
+    auto* coin = uiObject(s, "coinIcon", gold, {90, 0})->addComponent<UIImage>(art::kWhite, ImageShape::Custom);
     coin->size = {64, 64};
     coin->art = coinArt;
     coin->cached = true;
@@ -278,7 +248,7 @@ void buildTimingRing(Scene& s, SceneObject* canvas) {
     track->ringThickness = 22;
     track->raycastTarget = false;
     track->cached = true;
-    auto* bar = uiObject(s, "bar", ring, {0, 0})->addComponent<UIImage>(Color::hex(0xFFEB04), ImageShape::Ring);
+    auto* bar = uiObject(s, "bar", ring, {0, 0})->addComponent<UIImage>(art::kWarning, ImageShape::Ring);
     bar->size = {150, 150};
     bar->ringThickness = 22;
     bar->fillMethod = FillMethod::Radial;
@@ -291,7 +261,7 @@ void buildEndPanel(Scene& s, SceneObject* canvas) {
     auto* face = panel->addComponent<UIImage>(Color::white().withAlpha(0.92f), ImageShape::RoundedRect);
     face->size = {900, 760};
     face->shadow = true;
-    face->shadowColor = Color::hex(0x0B1E3F, 0.35f);
+    face->shadowColor = art::kShade.withAlpha(0.35f);
     label(s, "height", panel, {0, 250}, "123\u2191", 140, true, kInk);
     label(s, "record", panel, {0, 140}, "Best: 123\u2191", 40, false, kInk);
     auto* toggleRow = uiObject(s, "AUDIO_TOGGLE", panel, {250, 40});

@@ -3,7 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/draw.hpp"
 #include "engine/render/sdl_backend.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #include "gameplay/stamp_card.hpp"
 
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "progression/saved_keys.hpp"
 #include "progression/skins_system.hpp"
 #include "services/varosh.hpp"

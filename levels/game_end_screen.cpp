@@ -8,7 +8,7 @@
 #include "levels/level_common.hpp"
 #include "presentation/panel_intro.hpp"
 #include "presentation/ok_button.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "presentation/video_unavailable_note.hpp"
 
 #include "engine/tween/tweens.hpp"
@@ -26,9 +26,7 @@ constexpr float kPanelY = 1150;
 constexpr float kStampY = 1160;
 constexpr float kStampGap = 150;
 constexpr float kStampSize = 112;
-const sd::Color kCard = sd::Color::hex(0xE9F1FA);
-const sd::Color kSlot = sd::Color::hex(0xC4D3E6);
-const sd::Color kMuted = sd::Color::hex(0x1B2440, 0.62f);
+const sd::Color kMuted = kInk.withAlpha(0.62f);
 
 void drawCheck(sd::Draw& d, float r, sd::Color color) {
     d.line({-0.42f * r, 0.0f}, {-0.1f * r, -0.32f * r}, 0.18f * r, color);
@@ -59,7 +57,7 @@ sd::SceneObject* heading(GameLevel& level, sd::SceneObject* screen, const char* 
 
 void buildHeadings(GameLevel& level, sd::SceneObject* screen) {
     level.player->timesupText = heading(level, screen, "TimesupText", tr("UI.TimesUp"), kPrimary);
-    sd::SceneObject* die = heading(level, screen, "DieText", tr("UI.Crashed"), sd::Color::hex(0xE5383B));
+    sd::SceneObject* die = heading(level, screen, "DieText", tr("UI.Crashed"), kCrashRibbon);
     level.player->dieText = die;
     // Where the stamp card would be: why a crash fills none of it.
     sd::UIText* hint = makeText(level.scene, die, "DieHint", {0, kStampY - 1708}, {760, 120},
@@ -101,11 +99,11 @@ void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
 
     sd::UIImage* card = customImage(scene, screen, "StampBG", {540, kStampY}, {840, 250},
                                     [skin](sd::Draw& d, sd::Vec2 size) {
-                                        d.roundedRect({0, 0}, size, 28, kCard);
+                                        d.roundedRect({0, 0}, size, 28, kStampCard);
                                         for (int i = 0; i < 5; ++i) {
                                             sd::Vec2 c{(float(i) - 2) * kStampGap, 30};
-                                            d.circle(c, kStampSize * 0.5f, kSlot);
-                                            d.circle(c, kStampSize * 0.5f - 7, kCard);
+                                            d.circle(c, kStampSize * 0.5f, kStampSlot);
+                                            d.circle(c, kStampSize * 0.5f - 7, kStampCard);
                                         }
                                         sd::Affine saved = d.transform();
                                         sd::Color tint = d.tint();
@@ -146,9 +144,7 @@ void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
 
 // Paper bits falling over the screen, drawn from the time since the screen was built.
 void drawConfetti(sd::Draw& d, sd::Vec2 size) {
-    static constexpr sd::Color kColours[] = {sd::Color::hex(0xFF8A1F), sd::Color::hex(0x3DDC84),
-                                            sd::Color::hex(0xFFC83D), sd::Color::hex(0x5BB8F0),
-                                            sd::Color::hex(0xFF6AD5), sd::Color::hex(0xFFFFFF)};
+    static constexpr sd::Color kColours[] = {kPrimary, kGood, kGold, kLowSkyTop, kFestive, kWhite};
     float t = float(sd::Time::unscaledTime());
     uint32_t seed = 97;
     auto next = [&seed] {
@@ -271,7 +267,7 @@ void buildOfflineNotice(GameLevel& level) {
 
 void buildBannerBackdrop(GameLevel& level) {
     sd::UIImage* strip = makeImage(level.scene, level.canvas, "BannerBG", {540, 80}, {1080, 160},
-                                   sd::Color::hex(0x0B1E3F, 0.85f));
+                                   kShade.withAlpha(0.85f));
     strip->raycastTarget = true; // the advert sits on it; nothing under it takes the pointer
     strip->object().setActive(false);
     level.player->bannerBG = &strip->object();

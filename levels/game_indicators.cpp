@@ -12,6 +12,7 @@
 #include "levels/level_common.hpp"
 #include "presentation/hide_after.hpp"
 #include "presentation/perfect_text_look.hpp"
+#include "art/emitters.hpp"
 
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
@@ -46,18 +47,11 @@ void drawRays(sd::Draw& d, sd::Vec2 size, float alpha) {
 
 void drawChevron(sd::Draw& d, sd::Vec2 size) {
     float w = size.x * 0.5f, h = size.y * 0.5f;
-    sd::Color rim = sd::Color::hex(0x0B1E3F, 0.8f);
+    sd::Color rim = kShade.withAlpha(0.8f);
     d.polygon({sd::Vec2{w, 0}, sd::Vec2{-w, h}, sd::Vec2{-w * 0.45f, 0}, sd::Vec2{-w, -h}}, rim);
     d.polygon({sd::Vec2{w * 0.78f, 0}, sd::Vec2{-w * 0.78f, h * 0.78f}, sd::Vec2{-w * 0.3f, 0},
                sd::Vec2{-w * 0.78f, -h * 0.78f}},
               kWhite);
-}
-
-sd::ParticleEmitter* emitterUnder(sd::Scene& scene, sd::SceneObject* parent, const char* name) {
-    sd::SceneObject* o = makeObject(scene, name, parent);
-    auto* e = o->addComponent<sd::ParticleEmitter>();
-    e->setSortingOrder(11);
-    return e;
 }
 
 // ---- parts ----
@@ -118,56 +112,18 @@ void buildEffects(GameLevel& level) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
     // The big splash: emitted in one burst, so its object stays shown and idle.
-    sd::ParticleEmitter* splash = emitterUnder(scene, level.playerObject, "PerfectPlayerSplash");
-    splash->playOnAwake = false;
-    splash->looping = false;
-    splash->emissionRate = 0;
-    splash->direction = 90;
-    splash->spread = 120;
-    splash->speedMin = 3;
-    splash->speedMax = 11;
-    splash->gravity = 12;
-    splash->lifetimeMin = 0.5f;
-    splash->lifetimeMax = 1.2f;
-    splash->sizeMin = 0.1f;
-    splash->sizeMax = 0.28f;
-    splash->startColor = kWhite.withAlpha(0.95f);
-    splash->endColor = kWaveCrest.withAlpha(0);
-    splash->maxParticles = 400;
-    p.perfectPlayerSplash = splash;
+    p.perfectPlayerSplash =
+        makeEmitter(scene, "PerfectPlayerSplash", level.playerObject, {0, 0}, art::kPerfectSplash);
 
     // The ordinary perfect trail: glowing gold sparks while it is shown.
-    sd::ParticleEmitter* trail = emitterUnder(scene, level.playerObject, "PerfectParticles");
-    trail->looping = true;
-    trail->direction = 180;
-    trail->spread = 25;
-    trail->speedMin = 0.3f;
-    trail->speedMax = 1.0f;
-    trail->lifetimeMin = 0.5f;
-    trail->lifetimeMax = 0.9f;
-    trail->sizeMin = 0.12f;
-    trail->sizeMax = 0.26f;
-    trail->endSizeFactor = 0.2f;
-    trail->startColor = kGold;
-    trail->endColor = sd::Color::hex(0xFF6A3D, 0);
+    sd::ParticleEmitter* trail =
+        makeEmitter(scene, "PerfectParticles", level.playerObject, {0, 0}, art::kPerfectTrail);
     trail->object().setActive(false);
     p.perfectParticles = trail;
 
     // The rocket trail: flame and smoke for a few seconds.
-    sd::ParticleEmitter* rocket = emitterUnder(scene, level.playerObject, "NewPerfectParticles");
-    rocket->looping = false;
-    rocket->emissionRate = 70;
-    rocket->direction = 180;
-    rocket->spread = 18;
-    rocket->speedMin = 1.5f;
-    rocket->speedMax = 3.5f;
-    rocket->lifetimeMin = 0.3f;
-    rocket->lifetimeMax = 0.7f;
-    rocket->sizeMin = 0.2f;
-    rocket->sizeMax = 0.38f;
-    rocket->endSizeFactor = 1.8f;
-    rocket->startColor = sd::Color::hex(0xFFD23D);
-    rocket->endColor = sd::Color::hex(0x8A8FA8, 0);
+    sd::ParticleEmitter* rocket =
+        makeEmitter(scene, "NewPerfectParticles", level.playerObject, {0, 0}, art::kRocketTrail);
     rocket->object().setActive(false);
     p.newPerfectParticles = rocket;
 
@@ -210,7 +166,7 @@ void buildTimingRing(GameLevel& level) {
         image->ringThickness = thickness;
         return image;
     };
-    sd::UIImage* track = ring("CircleBar", sd::Color::hex(0x0B1E3F, 0.35f), kRingThickness + 6);
+    sd::UIImage* track = ring("CircleBar", kShade.withAlpha(0.35f), kRingThickness + 6);
     track->object().addComponent<CircleBar>();
 
     sd::UIImage* inner = ring("InnerCircle", kGold.withAlpha(0.9f), kRingThickness + 6);
@@ -233,27 +189,14 @@ void buildTimingRing(GameLevel& level) {
     sd::SceneObject* gradeObject = &tag->object();
     gradeObject->setActive(false);
 
-    sd::ParticleEmitter* sparks = emitterUnder(scene, level.playerObject, "TimingSparks");
-    sparks->playOnAwake = false;
-    sparks->looping = false;
-    sparks->emissionRate = 0;
-    sparks->spread = 360;
-    sparks->speedMin = 4;
-    sparks->speedMax = 8;
-    sparks->lifetimeMin = 0.4f;
-    sparks->lifetimeMax = 0.8f;
-    sparks->sizeMin = 0.14f;
-    sparks->sizeMax = 0.3f;
-    sparks->startColor = sd::Color::hex(0xFF5BF1);
-    sparks->endColor = kGold.withAlpha(0);
+    sd::ParticleEmitter* sparks = makeEmitter(scene, "TimingSparks", level.playerObject, {0, 0}, art::kTimingSparks);
 
     auto* timing = bar->object().addComponent<TimmingBar>();
     timing->innerCircle = &inner->object();
     timing->parent = group;
     timing->congratzText = gradeObject;
     timing->particle = sparks;
-    timing->colors = {sd::Color::hex(0xFF5BF1), kGood, sd::Color::hex(0x3FD0FF),
-                      kWarning, sd::Color::hex(0xFDA202), sd::Color::hex(0xB0B8C8)};
+    timing->colors = {kGradeInsane, kGood, kGradeGreat, kWarning, kGradeLate, kGradeMiss};
 }
 
 } // namespace

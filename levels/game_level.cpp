@@ -10,10 +10,11 @@
 #include "levels/level_common.hpp"
 #include "presentation/bob.hpp"
 #include "presentation/clear_of_hud.hpp"
+#include "art/emitters.hpp"
 #include "presentation/game_controller.hpp"
 #include "presentation/label_at_view_edge.hpp"
 #include "progression/gold_system.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
 #include "presentation/timer_pulse_look.hpp"
@@ -90,7 +91,7 @@ void drawDeepWater(sd::Draw& draw, sd::Vec2 size) {
         float depth = (top - y) / size.y; // 0 at the top of the band, 1 at its floor
         draw.circle({x, y}, 0.05f + 0.07f * next(), kWaveCrest.withAlpha(0.22f + 0.3f * (1 - depth)));
     }
-    const sd::Color fish = sd::Color::hex(0x06142E, 0.7f);
+    const sd::Color fish = kFarFish.withAlpha(0.7f);
     for (int i = 0; i < 5; ++i) {
         float speed = 0.5f + 0.25f * float(i % 3), y = top - 6.0f - float(i) * 7.5f;
         float x = half - std::fmod(t * speed + float(i) * 5.3f, size.x + 4) + 2;
@@ -122,13 +123,6 @@ void drawLine(sd::Draw& draw, sd::Vec2 size, sd::Color color) {
 
 // ---- the craft ----
 
-sd::SceneObject* makeEmitter(sd::Scene& scene, const std::string& name, sd::SceneObject* parent, sd::Vec2 at,
-                             sd::ParticleEmitter** out) {
-    sd::SceneObject* o = makeObject(scene, name, parent, at);
-    *out = o->addComponent<sd::ParticleEmitter>();
-    return o;
-}
-
 void buildCraft(GameLevel& level) {
     sd::Scene& scene = level.scene;
     sd::SceneObject* craft = scene.createObject("Player");
@@ -141,60 +135,10 @@ void buildCraft(GameLevel& level) {
     hitbox->setSize({kCraftLength, 0.42f});
     craft->addComponent<InitialHeading>()->heading = kCraftStartHeading;
 
-    // 0: record fireworks.
-    sd::ParticleEmitter* fireworks = nullptr;
-    makeEmitter(scene, "HighScoreParticles", craft, {0, 0}, &fireworks);
-    fireworks->playOnAwake = false;
-    fireworks->looping = false;
-    fireworks->duration = 0.6f;
-    fireworks->burst = 90;
-    fireworks->emissionRate = 0;
-    fireworks->spread = 360;
-    fireworks->speedMin = 3;
-    fireworks->speedMax = 8;
-    fireworks->lifetimeMin = 0.6f;
-    fireworks->lifetimeMax = 1.3f;
-    fireworks->gravity = 3;
-    fireworks->startColor = kGold;
-    fireworks->endColor = sd::Color::hex(0xFF6AD5, 0);
-    fireworks->sizeMin = 0.12f;
-    fireworks->sizeMax = 0.22f;
-    fireworks->setSortingOrder(20);
-
-    // 1: the trail in the air.
-    sd::ParticleEmitter* trail = nullptr;
-    makeEmitter(scene, "AirTrail", craft, {-kCraftLength * 0.5f, 0}, &trail);
-    trail->emissionRate = 40;
-    trail->direction = 180;
-    trail->spread = 12;
-    trail->speedMin = 0.2f;
-    trail->speedMax = 0.6f;
-    trail->lifetimeMin = 0.4f;
-    trail->lifetimeMax = 0.7f;
-    trail->sizeMin = 0.16f;
-    trail->sizeMax = 0.24f;
-    trail->endSizeFactor = 0.3f;
-    trail->startColor = kWhite.withAlpha(0.7f);
-    trail->endColor = kWhite.withAlpha(0);
-    trail->setSortingOrder(-1);
-
-    // 2: the wake and bubbles under water.
-    sd::ParticleEmitter* wake = nullptr;
-    makeEmitter(scene, "Wake", craft, {-kCraftLength * 0.5f, 0}, &wake);
-    wake->emissionRate = 22;
-    wake->direction = 180;
-    wake->spread = 50;
-    wake->speedMin = 0.4f;
-    wake->speedMax = 1.2f;
-    wake->gravity = -1.2f; // bubbles rise
-    wake->lifetimeMin = 0.8f;
-    wake->lifetimeMax = 1.6f;
-    wake->sizeMin = 0.06f;
-    wake->sizeMax = 0.16f;
-    wake->startColor = kWaveCrest.withAlpha(0.65f);
-    wake->endColor = kWhite.withAlpha(0);
-    wake->setSortingOrder(-1);
-    wake->object().setActive(false);
+    // 0: record fireworks; 1: the trail in the air; 2: the wake and bubbles under water.
+    sd::ParticleEmitter* fireworks = makeEmitter(scene, "HighScoreParticles", craft, {0, 0}, art::kRecordFireworks);
+    makeEmitter(scene, "AirTrail", craft, {-kCraftLength * 0.5f, 0}, art::kAirTrail);
+    makeEmitter(scene, "Wake", craft, {-kCraftLength * 0.5f, 0}, art::kWake)->object().setActive(false);
 
     // 3: the visible craft, its skin models under "skins".
     sd::SceneObject* character = makeObject(scene, "character", craft);
@@ -213,26 +157,7 @@ void buildCraft(GameLevel& level) {
     }
 
     // 4: the splash when the craft leaves or enters the water.
-    sd::ParticleEmitter* splash = nullptr;
-    makeEmitter(scene, "WaterSplash", craft, {0, 0}, &splash);
-    splash->playOnAwake = false;
-    splash->looping = false;
-    splash->duration = 0.2f;
-    splash->burst = 40;
-    splash->emissionRate = 0;
-    splash->direction = 90;
-    splash->spread = 70;
-    splash->speedMin = 2;
-    splash->speedMax = 6;
-    splash->gravity = 9;
-    splash->lifetimeMin = 0.4f;
-    splash->lifetimeMax = 0.9f;
-    splash->sizeMin = 0.1f;
-    splash->sizeMax = 0.22f;
-    splash->startColor = kWhite.withAlpha(0.9f);
-    splash->endColor = kWaveCrest.withAlpha(0);
-    splash->setSortingOrder(12);
-    splash->worldSpace = true;
+    sd::ParticleEmitter* splash = makeEmitter(scene, "WaterSplash", craft, {0, 0}, art::kWaterSplash);
 
     Player* player = craft->addComponent<Player>();
     level.player = player;
@@ -291,7 +216,7 @@ void buildWorld(GameLevel& level) {
     sd::SceneObject* sea = makeObject(scene, "SeaBG", level.world, {0, -15});
     sd::SceneObject* seaBody = makeObject(scene, "SeaGradient", sea, {0, water - kSeaDepth * 0.5f + 15.0f});
     auto* seaArt = addSprite(seaBody, sd::SpriteShape::VerticalGradient, {kBackdropWidth, kSeaDepth}, -90);
-    seaArt->gradient = {{0.0f, kShallowWater}, {0.35f, sd::Color::hex(0x0C3558)}, {1.0f, kDeepWater}};
+    seaArt->gradient = {{0.0f, kShallowWater}, {0.35f, kMidWater}, {1.0f, kDeepWater}};
     seaArt->cached = true;
     level.seaBG = sea;
 
@@ -397,7 +322,7 @@ void buildTutorial(GameLevel& level) {
     sd::Scene& scene = level.scene;
     sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 790});
     tutorial->transform().setLocalScale({0.7f, 0.7f, 1});
-    sd::UIImage* back = makeImage(scene, tutorial, "TutorialBack", {0, 0}, {560, 300}, sd::Color::hex(0x0B1E3F, 0.45f));
+    sd::UIImage* back = makeImage(scene, tutorial, "TutorialBack", {0, 0}, {560, 300}, kShade.withAlpha(0.45f));
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 40;
     sd::UIImage* hand = makeImage(scene, tutorial, "Hand", {0, 50}, {170, 170}, kWhite);
@@ -432,7 +357,7 @@ void buildMenu(GameLevel& level) {
     level.menu = makeObject(scene, "Menu", level.canvas);
 
     sd::UIImage* bottom = makeImage(scene, level.menu, "BottomBG", {540, kBannerBand + 220}, {1080, 440},
-                                    sd::Color::hex(0x0B1E3F, 0.35f));
+                                    kShade.withAlpha(0.35f));
     bottom->raycastTarget = true;
     bottom->object().setActive(false);
     p.bottomBG = &bottom->object();

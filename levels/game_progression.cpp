@@ -6,7 +6,7 @@
 #include "levels/level_common.hpp"
 #include "levels/progression_common.hpp"
 #include "presentation/panel_intro.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "progression/challenge_records.hpp"
 #include "progression/challenge_system.hpp"
 #include "progression/new_skin_caption.hpp"
@@ -25,8 +25,7 @@ using namespace lvl;
 
 namespace {
 
-const sd::Color kCard = sd::Color::hex(0x1B2440);
-const sd::Color kLockedInk = sd::Color::hex(0x6B7389);
+const sd::Color kCard = kInk;
 
 // ---- upgrades ----
 
@@ -95,9 +94,9 @@ void buildUpgrades(GameLevel& level) {
 
     sd::SceneObject* panel = makeObject(scene, "Upgrades", area, {0, 0});
     const std::array<UpgradeLook, 3> looks{
-        UpgradeLook{"SPEED", tr("UI.Speed"), sd::Color::hex(0xFF8A1F), [](sd::Draw& d, sd::Vec2 h) { drawSpeedIcon(d, h); }},
-        UpgradeLook{"TIME", tr("UI.Time"), sd::Color::hex(0x2FB7A5), [](sd::Draw& d, sd::Vec2 h) { drawClockIcon(d, h); }},
-        UpgradeLook{"EARNINGS", tr("UI.Earnings"), sd::Color::hex(0xE89A1C), [](sd::Draw& d, sd::Vec2 h) { drawEarningsIcon(d, h); }},
+        UpgradeLook{"SPEED", tr("UI.Speed"), kPrimary, [](sd::Draw& d, sd::Vec2 h) { drawSpeedIcon(d, h); }},
+        UpgradeLook{"TIME", tr("UI.Time"), kUpgradeTime, [](sd::Draw& d, sd::Vec2 h) { drawClockIcon(d, h); }},
+        UpgradeLook{"EARNINGS", tr("UI.Earnings"), kGoldRim, [](sd::Draw& d, sd::Vec2 h) { drawEarningsIcon(d, h); }},
     };
     for (int i = 0; i < 3; ++i) buildUpgradeCard(scene, panel, i, looks[size_t(i)]);
     panel->setActive(false);
@@ -136,7 +135,7 @@ void buildChallengeBanners(GameLevel& level, ChallengeSystem& system) {
     banner->setActive(false);
 
     sd::SceneObject* done = makeBanner(scene, level.canvas, "ChallangeComplete", {300, 1230}, {800, 170},
-                                       sd::Color::hex(0x3DDC84, 0.95f));
+                                       kGood.withAlpha(0.95f));
     makeText(scene, done, "Title", {440, 36}, {600, 60}, tr("UI.ChallengeComplete"), TextSpec{kBodySize + 4, true, sd::TextAlign::Left, kWhite, true});
     makeText(scene, done, "Description", {440, -30}, {600, 50}, "", TextSpec{kLabelSize + 2, true, sd::TextAlign::Left, kWhite, true});
     sd::UIImage* tick = makeImage(scene, done, "Tick", {75, 0}, {104, 104}, kWhite);
@@ -145,7 +144,7 @@ void buildChallengeBanners(GameLevel& level, ChallengeSystem& system) {
     done->setActive(false);
 
     sd::SceneObject* small = makeBanner(scene, level.canvas, "ChallangeCompleteSmall", {560, 1395}, {540, 96},
-                                        sd::Color::hex(0x3DDC84, 0.9f));
+                                        kGood.withAlpha(0.9f));
     sd::UIImage* smallTick = makeImage(scene, small, "Tick", {50, 0}, {68, 68}, kWhite);
     smallTick->shape = sd::ImageShape::Custom;
     smallTick->art = [](sd::Draw& d, sd::Vec2 size) { drawTickBadge(d, size); };
@@ -170,7 +169,7 @@ void buildChallenges(GameLevel& level) {
 
 sd::SceneObject* buildSkinEntry(sd::Scene& scene, sd::SceneObject* parent, int index, sd::Vec2 at) {
     sd::SceneObject* entry = makeObject(scene, "Skin" + std::to_string(index), parent, at);
-    auto* card = entry->addComponent<sd::UIImage>(sd::Color::hex(0xE9F3FB), sd::ImageShape::RoundedRect);
+    auto* card = entry->addComponent<sd::UIImage>(kPanelTint, sd::ImageShape::RoundedRect);
     card->size = {420, 330};
     card->cornerRadius = 30;
     sd::UIImage* picture = makeImage(scene, entry, "Picture", {0, 45}, {220, 220}, kWhite);
@@ -207,7 +206,7 @@ void buildSkinsScreen(GameLevel& level) {
         system->sprites.push_back([i](sd::Draw& d, sd::Vec2 size) {
             float r = std::min(size.x, size.y) * 0.5f;
             d.circle({0, 0}, r, kGold);
-            d.circle({0, 0}, r * 0.93f, sd::Color::hex(0xE9F3FB));
+            d.circle({0, 0}, r * 0.93f, kPanelTint);
             drawSkinModel(i, d, {r * 1.6f, r * 0.8f});
         });
     }
@@ -233,7 +232,7 @@ void buildNewSkinScreen(GameLevel& level) {
     glow->shape = sd::ImageShape::Circle;
     sd::tween::scale(glow->object(), 1.1f, 0.9f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
     // A pale ring behind the badge, so a dark skin stands off the dark badge.
-    sd::UIImage* halo = makeImage(scene, screen, "Halo", {540, 1060}, {440, 440}, sd::Color::hex(0xE9F3FB));
+    sd::UIImage* halo = makeImage(scene, screen, "Halo", {540, 1060}, {440, 440}, kPanelTint);
     halo->shape = sd::ImageShape::Circle;
     sd::UIImage* picture = makeImage(scene, screen, "NewSkinsSprite", {540, 1060}, {410, 410}, kWhite);
     picture->shape = sd::ImageShape::Custom;
@@ -245,7 +244,7 @@ void buildNewSkinScreen(GameLevel& level) {
     caption->caption = name;
     p.newSkinSelect = makeButton(scene, screen, "NewSkinSelect", {540, 660}, {520, 130}, tr("UI.UseIt"), kReward);
     p.newSkinLater = makeButton(scene, screen, "NewSkinLater", {540, 510}, {360, 96}, tr("UI.Later"),
-                                sd::Color::hex(0x8A96A8), kBodySize);
+                                kSecondary, kBodySize);
     screen->addComponent<PanelIntro>();
     screen->setActive(false);
     p.newSkinsScreen = screen;
@@ -280,7 +279,7 @@ void buildOfflinePopup(GameLevel& level) {
     twice->setInteractable(false);
     screen->doubleButton = twice;
     screen->collectButton = makeButton(scene, popup, "CollectButton", {540, 700}, {380, 110}, tr("UI.CollectButton"),
-                                       sd::Color::hex(0x8A96A8), kBodySize + 4);
+                                       kSecondary, kBodySize + 4);
     screen->gameEndedScreen = p.gameEndedScreen;
     screen->offlineScreen = p.offlineScreen;
     popup->addComponent<PanelIntro>()->pivot = {540, 1010};

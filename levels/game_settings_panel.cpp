@@ -20,9 +20,6 @@ namespace {
 constexpr sd::Vec2 kCardCentre{540, 1010};
 constexpr sd::Vec2 kCardSize{900, 1120};
 constexpr sd::Vec2 kSwitchSize{170, 88};
-constexpr sd::Color kSwitchOff = sd::Color::hex(0xC4CCD8);
-constexpr sd::Color kPublisherBlue = sd::Color::hex(0x3557C9);
-constexpr sd::Color kPublisherNight = sd::Color::hex(0x1B1F5E);
 
 // ---- icons ----
 
@@ -123,7 +120,7 @@ sd::Toggle* makeSwitch(sd::Scene& scene, sd::SceneObject* parent, const std::str
 sd::Toggle* makeSwitchRow(sd::Scene& scene, sd::SceneObject* card, const std::string& name, float y,
                           const std::string& label, void (*icon)(sd::Draw&, sd::Vec2, sd::Color)) {
     sd::SceneObject* row = makeObject(scene, name + "Row", card, {0, y});
-    sd::UIImage* back = makeImage(scene, row, name + "RowBack", {0, 0}, {780, 130}, sd::Color::hex(0xE9F3FB));
+    sd::UIImage* back = makeImage(scene, row, name + "RowBack", {0, 0}, {780, 130}, kPanelTint);
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 28;
     makeIcon(scene, row, name + "Icon", {-310, 0}, 84, icon, kInk);
@@ -155,8 +152,8 @@ sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y
     face->size = {780, 190};
     face->shadow = true;
     face->art = [](sd::Draw& d, sd::Vec2 size) {
-        d.roundedRect({0, -8}, size, 30, kPublisherNight);
-        d.roundedRect({0, 0}, size, 30, kPublisherBlue);
+        d.roundedRect({0, -8}, size, 30, kAccentDeep);
+        d.roundedRect({0, 0}, size, 30, kAccent);
         d.roundedRect({0, size.y * 0.22f}, {size.x - 24, size.y * 0.4f}, 22, kWhite.withAlpha(0.08f));
         for (int i = 0; i < 5; ++i)
             d.circle({-size.x * 0.38f + i * 40.0f, size.y * 0.28f - (i % 2) * 22.0f}, 5, kGold.withAlpha(0.8f));
@@ -168,7 +165,7 @@ sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y
     sd::UIImage* more = makeImage(scene, o, "TarvexMoreBack", {235, 4}, {270, 92}, kWhite);
     more->shape = sd::ImageShape::Custom;
     more->art = [](sd::Draw& d, sd::Vec2 s) {
-        d.roundedRect({0, -6}, s, s.y * 0.5f, sd::Color::hex(0xC9650E));
+        d.roundedRect({0, -6}, s, s.y * 0.5f, kPrimaryEdge);
         d.roundedRect({0, 0}, s, s.y * 0.5f, kPrimary);
         float x = s.x * 0.5f - 30;
         d.triangle({x - 9, -13}, {x - 9, 13}, {x + 9, 0}, kWhite);
@@ -197,8 +194,8 @@ void buildGameSettingsPanel(GameLevel& level) {
     sd::Toggle* audio = makeSwitchRow(scene, c, "AudioToggle", 330, tr("UI.Sound"), drawSpeaker);
     sd::Toggle* vibrations = makeSwitchRow(scene, c, "VibrationsToggle", 170, tr("UI.Vibrations"), drawVibration);
     sd::Button* publisher = makePublisherBanner(scene, c, -40);
-    sd::Button* privacy = makeLinkButton(scene, c, "PrivacyPolicy", -240, tr("UI.PrivacyPolicy"), sd::Color::hex(0xE9F3FB), drawShield);
-    sd::Button* feedback = makeLinkButton(scene, c, "SendFeedbackEmail", -400, tr("UI.SendFeedback"), sd::Color::hex(0xE9F3FB), drawEnvelope);
+    sd::Button* privacy = makeLinkButton(scene, c, "PrivacyPolicy", -240, tr("UI.PrivacyPolicy"), kPanelTint, drawShield);
+    sd::Button* feedback = makeLinkButton(scene, c, "SendFeedbackEmail", -400, tr("UI.SendFeedback"), kPanelTint, drawEnvelope);
 
     auto* toggles = panel->addComponent<Toggles>();
     toggles->audioToggle = audio;

@@ -42,7 +42,7 @@ sd::WorldText* makeSkyText(sd::Scene& scene, sd::SceneObject* parent, const std:
     text->style.bold = true;
     text->style.align = sd::TextAlign::Center;
     text->style.outline = 0.06f;
-    text->style.outlineColor = sd::Color::hex(0x0B1E3F, 0.95f);
+    text->style.outlineColor = kShade.withAlpha(0.95f);
     text->style.shadowOffset = {0, -0.03f};
     text->setColor(color);
     text->setSortingOrder(kSortingOrder);
@@ -83,7 +83,7 @@ void buildGoldPopups(GameLevel& level) {
     auto* text = popup->addComponent<sd::WorldText>("+0", kPopupSize);
     text->style.bold = true;
     text->style.outline = 0.06f;
-    text->style.outlineColor = sd::Color::hex(0x5A3300, 0.9f);
+    text->style.outlineColor = kGoldOutline.withAlpha(0.9f);
     text->setColor(kGold);
     text->setSortingOrder(15);
     popup->addComponent<FadeText>();

@@ -2,6 +2,8 @@
 // chains along the water line, layered clouds that leapfrog the camera, and the coins, drones
 // and airplanes that drift toward the craft and are recycled ahead of it. Coins stand in
 // columns where leaps pass, drones where a strong leap reaches, airplanes higher up.
+#include "art/emitters.hpp"
+#include "art/world_art.hpp"
 #include "gameplay/indicators/impact_effects.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/world/camera_follow.hpp"
@@ -11,7 +13,6 @@
 #include "gameplay/world/spawnable_object.hpp"
 #include "gameplay/world/warp_left.hpp"
 #include "gameplay/world/warpable.hpp"
-#include "gameplay/world/world_art.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 
@@ -84,7 +85,9 @@ void buildCoins(GameLevel& level, sd::SceneObject* parent) {
             sd::Vec2 at{kCoinColumns[c].x, kCoinColumns[c].y + float(i) * kCoinSpacing};
             sd::SceneObject* coin = makeObject(level.scene, "Coin" + std::to_string(index), parent, at);
             float phase = float(index) * 0.13f;
-            addArt(coin, kCoinSize, 4, [phase](sd::Draw& d, sd::Vec2 s) { worldart::drawCoin(d, s, phase); });
+            addArt(coin, kCoinSize, 4, [phase](sd::Draw& d, sd::Vec2 s) {
+                drawCoin(d, {0, 0}, s.x * 0.5f, CoinFinish::Turning, phase);
+            });
             auto* box = coin->addComponent<sd::BoxCollider2D>();
             box->setSize({kCoinSize.x * 0.85f, kCoinSize.y * 0.85f});
             box->setIsTrigger(true); // paid through the trigger (Player)
@@ -97,25 +100,8 @@ void buildDrones(GameLevel& level, sd::SceneObject* parent) {
     for (size_t i = 0; i < kDrones.size(); ++i) {
         sd::SceneObject* drone = makeObject(level.scene, "Drone" + std::to_string(i), parent, kDrones[i]);
         // Child 0: the burst when the craft hits it.
-        sd::SceneObject* burstObject = makeObject(level.scene, "Burst", drone);
-        auto* burst = burstObject->addComponent<sd::ParticleEmitter>();
-        burst->playOnAwake = false;
-        burst->looping = false;
-        burst->duration = 0.3f;
-        burst->burst = 36;
-        burst->emissionRate = 0;
-        burst->spread = 360;
-        burst->speedMin = 2;
-        burst->speedMax = 6;
-        burst->lifetimeMin = 0.4f;
-        burst->lifetimeMax = 0.9f;
-        burst->sizeMin = 0.08f;
-        burst->sizeMax = 0.2f;
-        burst->drag = 2;
-        burst->startColor = sd::Color::hex(0xFFB347);
-        burst->endColor = sd::Color::hex(0x2B3350, 0);
-        burst->setSortingOrder(6);
-        burstObject->setActive(false); // shown when it bursts: idle until then
+        sd::ParticleEmitter* burst = makeEmitter(level.scene, "Burst", drone, {0, 0}, art::kDroneBurst);
+        burst->object().setActive(false); // shown when it bursts: idle until then
         float phase = float(i) * 0.37f;
         addArt(drone, kDroneSize, 5, [phase](sd::Draw& d, sd::Vec2 s) { worldart::drawDrone(d, s, phase); });
         auto* body = drone->addComponent<sd::Rigidbody2D>();
@@ -196,50 +182,21 @@ void buildCloudLayer(GameLevel& level, const char* name, float follow, int perPa
 }
 
 void buildClouds(GameLevel& level) {
-    buildCloudLayer(level, "FarClouds", 0.55f, 16, {4.2f, 1.6f}, sd::Color::hex(0xEAF6FF, 0.55f), -70, 11);
-    buildCloudLayer(level, "NearClouds", 0.0f, 11, {6.5f, 2.4f}, sd::Color::hex(0xFFFFFF, 0.88f), -60, 29);
+    buildCloudLayer(level, "FarClouds", 0.55f, 16, {4.2f, 1.6f}, kFarCloud.withAlpha(0.55f), -70, 11);
+    buildCloudLayer(level, "NearClouds", 0.0f, 11, {6.5f, 2.4f}, kNearCloud.withAlpha(0.88f), -60, 29);
 }
 
 } // namespace
 
 namespace {
 
-sd::ParticleEmitter* oneShot(GameLevel& level, const std::string& name, int count, float speedMin, float speedMax,
-                             float spread, sd::Color from, sd::Color to) {
-    sd::SceneObject* o = makeObject(level.scene, name, level.world, {0, 0});
-    auto* e = o->addComponent<sd::ParticleEmitter>();
-    e->playOnAwake = false;
-    e->looping = false;
-    e->duration = 0.1f;
-    e->burst = count;
-    e->emissionRate = 0;
-    e->direction = 90;
-    e->spread = spread;
-    e->speedMin = speedMin;
-    e->speedMax = speedMax;
-    e->gravity = 9;
-    e->lifetimeMin = 0.5f;
-    e->lifetimeMax = 1.1f;
-    e->sizeMin = 0.12f;
-    e->sizeMax = 0.3f;
-    e->endSizeFactor = 0.4f;
-    e->startColor = from;
-    e->endColor = to;
-    e->unscaledTime = true; // the end of a play may slow time down
-    e->setSortingOrder(14);
-    return e;
-}
 
 void buildImpactEffects(GameLevel& level) {
     auto* effects = level.camera->object().addComponent<ImpactEffects>();
     effects->player = level.player;
-    effects->debris = oneShot(level, "CrashDebris", 70, 3, 9, 360, sd::Color::hex(0xFFC83D),
-                              sd::Color::hex(0xFD6A02, 0));
-    effects->spray = oneShot(level, "PerfectSpray", 120, 5, 12, 40, kWhite, kWaveCrest.withAlpha(0));
-    sd::ParticleEmitter* foam = oneShot(level, "PerfectFoam", 60, 2, 5, 170, kWhite.withAlpha(0.9f), kWhite.withAlpha(0));
-    foam->gravity = 4;
-    foam->sizeMax = 0.4f;
-    effects->foam = foam;
+    effects->debris = makeEmitter(level.scene, "CrashDebris", level.world, {0, 0}, art::kCrashDebris);
+    effects->spray = makeEmitter(level.scene, "PerfectSpray", level.world, {0, 0}, art::kPerfectSpray);
+    effects->foam = makeEmitter(level.scene, "PerfectFoam", level.world, {0, 0}, art::kPerfectFoam);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "levels/level_common.hpp"
 
+#include "art/emitters.hpp"
+
 #include "services/varosh.hpp"
 
 #include "engine/render/world_text.hpp"
@@ -35,7 +37,7 @@ sd::UIText* makeText(sd::Scene& scene, sd::SceneObject* parent, const std::strin
     t->shrinkToFit = true;
     if (spec.overWorld) {
         t->style.outline = std::max(2.0f, spec.size * 0.06f);
-        t->style.outlineColor = sd::Color::hex(0x0B1E3F, 0.85f);
+        t->style.outlineColor = kShade.withAlpha(0.85f);
         t->style.shadowOffset = {0, -spec.size * 0.05f};
     }
     return t;
@@ -99,15 +101,14 @@ sd::Button* makeIconButton(sd::Scene& scene, sd::SceneObject* parent, const std:
     return button;
 }
 
-// ---- icons ----
-
-void drawCoin(sd::Draw& draw, sd::Vec2 centre, float radius) {
-    draw.circle(centre, radius, kGoldRim);
-    draw.circle(centre, radius * 0.82f, kGold);
-    draw.ring(centre, radius * 0.6f, radius * 0.5f, kGoldRim.withAlpha(0.7f));
-    draw.ellipse(centre + sd::Vec2{-radius * 0.3f, radius * 0.35f}, {radius * 0.22f, radius * 0.12f},
-                 kWhite.withAlpha(0.65f));
+sd::ParticleEmitter* makeEmitter(sd::Scene& scene, const std::string& name, sd::SceneObject* parent,
+                                 sd::Vec2 position, const art::EmitterLook& look) {
+    auto* emitter = makeObject(scene, name, parent, position)->addComponent<sd::ParticleEmitter>();
+    look.applyTo(*emitter);
+    return emitter;
 }
+
+// ---- icons ----
 
 void drawHand(sd::Draw& draw, sd::Vec2 c, float h, sd::Color color) {
     float u = h / 10.0f;

@@ -1,13 +1,22 @@
 #pragma once
-// Shared building blocks of the levels: the palette, canvas texts, images, panels and buttons
-// in the game's look, and a few icons drawn from code. Positions are canvas pixels relative to
-// the parent (origin bottom left, y up); every element is centred on its position.
+// Shared building blocks of the levels: canvas texts, images, panels and buttons in the game's
+// look (its colours and sizes are art/'s), and a few icons drawn from code. Positions are
+// canvas pixels relative to the parent (origin bottom left, y up); every element is centred on
+// its position.
+#include "art/icons.hpp"
+#include "art/palette.hpp"
+#include "art/type_sizes.hpp"
+
 #include "engine/core/core.hpp"
 #include "engine/render/draw.hpp"
 
 #include <string>
 
+namespace art {
+struct EmitterLook;
+}
 namespace sd {
+class ParticleEmitter;
 class UIText;
 class UIImage;
 class Button;
@@ -16,39 +25,11 @@ class Canvas;
 
 namespace lvl {
 
-// ---- palette ----
-inline constexpr sd::Color kInk = sd::Color::hex(0x1B2440);
-inline constexpr sd::Color kWhite = sd::Color::hex(0xFFFFFF);
-inline constexpr sd::Color kPanel = sd::Color::hex(0xFFFFFF);
-// The veil behind every popup: nothing of the game beneath competes with the card.
-inline constexpr sd::Color kDim = sd::Color::hex(0x0B1E3F, 0.6f);
+// The palette and type sizes (art/), by their plain names in the levels.
+using namespace art;
+
 // The band at the bottom of the canvas the banner advert owns on every screen.
 inline constexpr float kBannerBand = 160;
-inline constexpr sd::Color kPrimary = sd::Color::hex(0xFF8A1F);
-inline constexpr sd::Color kReward = sd::Color::hex(0x3DDC84);
-inline constexpr sd::Color kGold = sd::Color::hex(0xFFC83D);
-inline constexpr sd::Color kGoldRim = sd::Color::hex(0xE89A1C);
-inline constexpr sd::Color kGood = sd::Color::hex(0x3DDC84);
-inline constexpr sd::Color kWarning = sd::Color::hex(0xFFEB04);
-inline constexpr sd::Color kBad = sd::Color::hex(0xFD6A02);
-inline constexpr sd::Color kCrash = sd::Color::hex(0xFF0000);
-inline constexpr sd::Color kDeepWater = sd::Color::hex(0x0B1E3F);
-inline constexpr sd::Color kShallowWater = sd::Color::hex(0x0E4C6E);
-inline constexpr sd::Color kSurfaceWater = sd::Color::hex(0x1C8CB8);
-inline constexpr sd::Color kWaveCrest = sd::Color::hex(0x7FD6F2);
-inline constexpr sd::Color kLowSkyBottom = sd::Color::hex(0x9FE3FF);
-inline constexpr sd::Color kLowSkyTop = sd::Color::hex(0x5BB8F0);
-inline constexpr sd::Color kHighSkyBottom = sd::Color::hex(0x3557C9);
-inline constexpr sd::Color kHighSkyTop = sd::Color::hex(0x1B1F5E);
-inline constexpr sd::Color kNight = sd::Color::hex(0x06081A);
-
-// ---- type sizes ----
-inline constexpr float kTimerSize = 96;
-inline constexpr float kBigNumberSize = 140;
-inline constexpr float kHeadingSize = 64;
-inline constexpr float kButtonSize = 56;
-inline constexpr float kBodySize = 40;
-inline constexpr float kLabelSize = 32;
 
 // The text of a key of the language files ("UI.Collect"), in the player's language.
 std::string tr(const std::string& key);
@@ -86,12 +67,15 @@ sd::Button* makeButton(sd::Scene& scene, sd::SceneObject* parent, const std::str
 sd::Button* makeIconButton(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 position,
                            float diameter, sd::DrawCallback icon, sd::Color color = kWhite);
 
+// A particle emitter under `parent` set up as one of art/'s presets.
+sd::ParticleEmitter* makeEmitter(sd::Scene& scene, const std::string& name, sd::SceneObject* parent,
+                                 sd::Vec2 position, const art::EmitterLook& look);
+
 // ---- icons (drawn centred in the given size) ----
-void drawCoin(sd::Draw& draw, sd::Vec2 centre, float radius);
 void drawHand(sd::Draw& draw, sd::Vec2 centre, float height, sd::Color color);
 void drawGear(sd::Draw& draw, sd::Vec2 centre, float radius, sd::Color color);
 void drawShirt(sd::Draw& draw, sd::Vec2 centre, float size, sd::Color color);
-// A coin icon as a UI image.
+// The coin (art/icons.hpp) as a UI image.
 sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 position,
                           float diameter);
 

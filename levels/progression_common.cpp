@@ -26,7 +26,7 @@ ChallengePanels buildChallengePanels(sd::Scene& scene, sd::SceneObject* parent) 
     const sd::Vec2 cardSize{900, 240};
 
     sd::SceneObject* current = makeObject(scene, "NewChallengeUI", parent);
-    auto* back = current->addComponent<sd::UIImage>(sd::Color::hex(0xE9F3FB), sd::ImageShape::RoundedRect);
+    auto* back = current->addComponent<sd::UIImage>(kPanelTint, sd::ImageShape::RoundedRect);
     back->size = cardSize;
     back->cornerRadius = 32;
     back->shadow = true;
@@ -36,19 +36,19 @@ ChallengePanels buildChallengePanels(sd::Scene& scene, sd::SceneObject* parent) 
     pill->shape = sd::ImageShape::RoundedRect;
     pill->cornerRadius = 29;
     makeText(scene, progress, "ProgressText", {0, 0}, {220, 50}, "", TextSpec{kLabelSize, true, sd::TextAlign::Center, kInk});
-    makeText(scene, current, "Heading", {70, 78}, {640, 44}, tr("UI.Challenge"), TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, sd::Color::hex(0x3557C9)});
+    makeText(scene, current, "Heading", {70, 78}, {640, 44}, tr("UI.Challenge"), TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, kAccent});
     artImage(scene, current, "TargetIcon", {-350, 0}, {130, 130}, [](sd::Draw& d, sd::Vec2 s) { drawTargetIcon(d, s); });
     current->setActive(false);
 
     sd::SceneObject* claim = makeObject(scene, "ChallengeCompletedUI", parent);
-    auto* done = claim->addComponent<sd::UIImage>(sd::Color::hex(0xDDF8E8), sd::ImageShape::RoundedRect);
+    auto* done = claim->addComponent<sd::UIImage>(kRewardPale, sd::ImageShape::RoundedRect);
     done->size = cardSize;
     done->cornerRadius = 32;
     done->shadow = true;
     makeText(scene, claim, "Description", {-35, 30}, {430, 64}, "", TextSpec{kBodySize - 2, true, sd::TextAlign::Left});
-    makeText(scene, claim, "Reward", {-60, -52}, {180, 70}, "", TextSpec{kButtonSize, true, sd::TextAlign::Left, sd::Color::hex(0xB06A00)});
+    makeText(scene, claim, "Reward", {-60, -52}, {180, 70}, "", TextSpec{kButtonSize, true, sd::TextAlign::Left, kGoldInk});
     makeCoinIcon(scene, claim, "RewardCoin", {-185, -52}, 60);
-    makeText(scene, claim, "Heading", {-10, 88}, {540, 44}, tr("UI.ChallengeComplete"), TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, sd::Color::hex(0x1F9D57)});
+    makeText(scene, claim, "Heading", {-10, 88}, {540, 44}, tr("UI.ChallengeComplete"), TextSpec{kLabelSize - 4, true, sd::TextAlign::Left, kGoodDeep});
     artImage(scene, claim, "Tick", {-350, 0}, {130, 130}, [](sd::Draw& d, sd::Vec2 s) { drawTickBadge(d, s); });
     makeButton(scene, claim, "ClaimButton", {320, -10}, {220, 120}, tr("UI.Claim"), kReward, kBodySize + 4);
     claim->setActive(false);
@@ -59,7 +59,7 @@ ChallengePanels buildChallengePanels(sd::Scene& scene, sd::SceneObject* parent) 
 }
 
 void drawVideoBadge(sd::Draw& d, sd::Vec2 size) {
-    d.roundedRect({0, -4}, size, size.y * 0.5f, sd::Color::hex(0x25A862));
+    d.roundedRect({0, -4}, size, size.y * 0.5f, kRewardEdge);
     d.roundedRect({0, 0}, size, size.y * 0.5f, kReward);
     float h = size.y * 0.36f;
     sd::Vec2 c{-size.x * 0.28f, 0};
@@ -79,7 +79,7 @@ void drawPlayTriangle(sd::Draw& d, sd::Vec2 size) {
 
 void drawDownArrow(sd::Draw& d, sd::Vec2 size, sd::Color color) {
     float w = size.x, h = size.y;
-    const sd::Color edge = sd::Color::hex(0xB06A00);
+    const sd::Color edge = kGoldInk;
     d.polygon({sd::Vec2{-w * 0.2f, h * 0.5f}, sd::Vec2{w * 0.2f, h * 0.5f}, sd::Vec2{w * 0.2f, 0}, sd::Vec2{w * 0.5f, 0},
                sd::Vec2{0, -h * 0.5f}, sd::Vec2{-w * 0.5f, 0}, sd::Vec2{-w * 0.2f, 0}},
               edge);
@@ -110,7 +110,7 @@ void drawClockIcon(sd::Draw& d, sd::Vec2 half) {
     }
     d.line({0, 0}, {0, r * 0.6f}, r * 0.1f, kInk);
     d.line({0, 0}, {r * 0.42f, -r * 0.18f}, r * 0.1f, kInk);
-    d.circle({0, 0}, r * 0.1f, sd::Color::hex(0xFF8A1F));
+    d.circle({0, 0}, r * 0.1f, kPrimary);
 }
 
 void drawEarningsIcon(sd::Draw& d, sd::Vec2 half) {
@@ -127,16 +127,16 @@ void drawEarningsIcon(sd::Draw& d, sd::Vec2 half) {
 void drawTargetIcon(sd::Draw& d, sd::Vec2 size) {
     float r = std::min(size.x, size.y) * 0.5f;
     d.circle({0, 0}, r, kWhite);
-    d.circle({0, 0}, r * 0.86f, sd::Color::hex(0xFD6A02));
+    d.circle({0, 0}, r * 0.86f, kBad);
     d.circle({0, 0}, r * 0.64f, kWhite);
-    d.circle({0, 0}, r * 0.42f, sd::Color::hex(0xFD6A02));
+    d.circle({0, 0}, r * 0.42f, kBad);
     d.circle({0, 0}, r * 0.2f, kWhite);
 }
 
 void drawTickBadge(sd::Draw& d, sd::Vec2 size) {
     float r = std::min(size.x, size.y) * 0.5f;
     d.circle({0, 0}, r, kWhite);
-    d.circle({0, 0}, r * 0.84f, sd::Color::hex(0x1F9D57));
+    d.circle({0, 0}, r * 0.84f, kGoodDeep);
     d.line({-r * 0.42f, 0}, {-r * 0.1f, -r * 0.32f}, r * 0.18f, kWhite);
     d.line({-r * 0.1f, -r * 0.32f}, {r * 0.45f, r * 0.35f}, r * 0.18f, kWhite);
 }

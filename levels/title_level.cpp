@@ -3,7 +3,7 @@
 #include "levels/title_level.hpp"
 
 #include "levels/level_common.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
 #include "presentation/start_button.hpp"
@@ -23,12 +23,6 @@ namespace {
 constexpr float kWater = 5.9f;
 constexpr float kCameraY = 4.2f; // puts the water line a little above the middle of the screen
 
-const sd::Color kDawnTop = sd::Color::hex(0x4A6FD0);
-const sd::Color kDawnMiddle = sd::Color::hex(0xB59AD8);
-const sd::Color kDawnLow = sd::Color::hex(0xF7B38C);
-const sd::Color kDawnHorizon = sd::Color::hex(0xFFE0A6);
-const sd::Color kSun = sd::Color::hex(0xFFF1C9);
-
 sd::SpriteRenderer* sprite(sd::Scene& scene, sd::SceneObject* parent, const char* name, sd::Vec3 at, sd::Vec2 size,
                            int order) {
     sd::SceneObject* o = scene.createObject(name, parent);
@@ -42,15 +36,16 @@ sd::SpriteRenderer* sprite(sd::Scene& scene, sd::SceneObject* parent, const char
 void buildSky(sd::Scene& scene, sd::SceneObject* world) {
     auto* sky = sprite(scene, world, "Sky", {0, kWater + 7.0f, 5}, {24, 14.2f}, -100);
     sky->shape = sd::SpriteShape::VerticalGradient;
-    sky->gradient = {{0.0f, kDawnTop}, {0.45f, kDawnMiddle}, {0.8f, kDawnLow}, {1.0f, kDawnHorizon}};
+    sky->gradient = {{0.0f, art::kDawnTop}, {0.45f, art::kDawnMiddle}, {0.8f, art::kDawnLow},
+                     {1.0f, art::kDawnHorizon}};
     sky->cached = true;
 
     // A low sun, half risen behind the sea (the sea draws over its lower half).
     auto* sun = sprite(scene, world, "Sun", {2.1f, kWater + 0.35f, 4}, {3.2f, 3.2f}, -90);
     sun->shape = sd::SpriteShape::Custom;
     sun->art = [](sd::Draw& d, sd::Vec2) {
-        for (int i = 3; i >= 1; --i) d.circle({0, 0}, 0.75f + 0.22f * float(i), kSun.withAlpha(0.12f));
-        d.circle({0, 0}, 0.75f, kSun);
+        for (int i = 3; i >= 1; --i) d.circle({0, 0}, 0.75f + 0.22f * float(i), art::kSun.withAlpha(0.12f));
+        d.circle({0, 0}, 0.75f, art::kSun);
     };
 
     struct Cloud {
@@ -62,7 +57,7 @@ void buildSky(sd::Scene& scene, sd::SceneObject* world) {
         cloud->shape = sd::SpriteShape::Custom;
         float w = c.w;
         cloud->art = [w](sd::Draw& d, sd::Vec2) {
-            sd::Color lit = sd::Color::hex(0xFFF4EC, 0.9f), shade = sd::Color::hex(0xE7B9C4, 0.85f);
+            sd::Color lit = art::kDawnCloudLit.withAlpha(0.9f), shade = art::kDawnCloudShade.withAlpha(0.85f);
             d.ellipse({0, -0.08f * w}, {0.72f * w, 0.17f * w}, shade);
             d.circle({-0.3f * w, 0.02f * w}, 0.22f * w, lit);
             d.circle({0.05f * w, 0.1f * w}, 0.3f * w, lit);
@@ -87,7 +82,8 @@ void buildSea(sd::Scene& scene, sd::SceneObject* world) {
         for (int i = 0; i < 7; ++i) {
             float y = 0.8f - 0.26f * float(i);
             float w = 1.1f - 0.12f * float(i);
-            d.roundedRect({(i % 2 ? 0.08f : -0.08f), y}, {w, 0.06f}, 0.03f, kSun.withAlpha(0.55f - 0.06f * float(i)));
+            d.roundedRect({(i % 2 ? 0.08f : -0.08f), y}, {w, 0.06f}, 0.03f,
+                          art::kSun.withAlpha(0.55f - 0.06f * float(i)));
         }
     };
     sd::tween::fade(*glitter, 0.6f, 1.6f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
@@ -165,7 +161,7 @@ void buildTitleLevel(sd::Scene& scene) {
     cameraObject->transform().setPosition({0, kCameraY, -10});
     level.camera = cameraObject->addComponent<sd::Camera>();
     level.camera->setOrthographicSize(8.5f);
-    level.camera->setBackgroundColor(kDawnTop);
+    level.camera->setBackgroundColor(art::kDawnTop);
 
     level.world = scene.createObject("World");
     buildSky(scene, level.world);

@@ -1,8 +1,7 @@
 #include "progression/challenge_records.hpp"
 
-namespace {
-
-Challenge record(ChallengeType type, int32_t order, std::vector<int32_t> targets, std::vector<int32_t> rewards) {
+Challenge challengeRecord(ChallengeType type, int32_t order, std::vector<int32_t> targets,
+                          std::vector<int32_t> rewards) {
     Challenge c;
     c.type = type;
     c.order = order;
@@ -11,12 +10,11 @@ Challenge record(ChallengeType type, int32_t order, std::vector<int32_t> targets
     return c;
 }
 
-} // namespace
-
 // Targets follow what a play gives: a first jump reaches about 30, a good play climbs 100 to 200
 // in all and travels some 100 units; the speed multiple needs several boosted entries in a row.
 std::vector<Challenge> shippedChallengeRecords() {
     using T = ChallengeType;
+    constexpr auto record = challengeRecord;
     return {
         record(T::REACH, 0, {30, 50, 75, 100, 150, 200, 300}, {50, 80, 120, 160, 220, 300, 400}),
         record(T::BACKFLIPS, 1, {1, 2, 3, 4, 5}, {40, 70, 110, 160, 220}),

@@ -7,4 +7,8 @@
 
 #include <vector>
 
+// One record: its kind, its place in the rotation, and the target and reward of each level.
+Challenge challengeRecord(ChallengeType type, int32_t order, std::vector<int32_t> targets,
+                          std::vector<int32_t> rewards);
+
 std::vector<Challenge> shippedChallengeRecords();

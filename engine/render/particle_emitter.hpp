@@ -12,18 +12,9 @@ namespace sd {
 
 enum class ParticleShape { Circle, Square };
 
-class ParticleEmitter : public Renderer {
-public:
-    struct Particle {
-        Vec2 position, velocity; // world units (local to the emitter unless worldSpace)
-        float age = 0, lifetime = 1, size = 0.2f;
-    };
-
-    ParticleEmitter() = default;
-    ParticleEmitter(const ParticleEmitter&) = default;
-    ~ParticleEmitter() override;
-    std::unique_ptr<Component> clone() const override { return std::make_unique<ParticleEmitter>(*this); }
-
+// What an emitter emits, apart from its running state: one value a caller can keep as a preset
+// and give to an emitter's `settings` whole.
+struct ParticleSettings {
     float duration = 5;
     bool looping = true;
     bool playOnAwake = true;
@@ -44,13 +35,28 @@ public:
     bool unscaledTime = false;
     int maxParticles = 500;
     ParticleShape particleShape = ParticleShape::Circle;
+};
+
+class ParticleEmitter : public Renderer {
+public:
+    struct Particle {
+        Vec2 position, velocity; // world units (local to the emitter unless worldSpace)
+        float age = 0, lifetime = 1, size = 0.2f;
+    };
+
+    ParticleEmitter() = default;
+    ParticleEmitter(const ParticleEmitter&) = default;
+    ~ParticleEmitter() override;
+    std::unique_ptr<Component> clone() const override { return std::make_unique<ParticleEmitter>(*this); }
+
+    ParticleSettings settings;
 
     void play();
     void stop(bool clearParticles = false);
     void clear() { m_particles.clear(); }
     void emit(int count);
-    void setEmissionRate(float perSecond) { emissionRate = perSecond < 0 ? 0 : perSecond; }
-    void setDuration(float seconds) { duration = seconds < 0 ? 0 : seconds; }
+    void setEmissionRate(float perSecond) { settings.emissionRate = perSecond < 0 ? 0 : perSecond; }
+    void setDuration(float seconds) { settings.duration = seconds < 0 ? 0 : seconds; }
 
     bool isPlaying() const { return m_playing; }
     bool isAlive() const { return m_playing || !m_particles.empty(); }

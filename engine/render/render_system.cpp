@@ -39,7 +39,7 @@ RenderSystem* RenderSystem::current() {
 void RenderSystem::animate(Engine& engine, float dt, float unscaledDt) {
     m_engine = &engine;
     for (ParticleEmitter* p : Registry<ParticleEmitter>::items())
-        if (liveIn(p, engine)) p->simulate(p->unscaledTime ? unscaledDt : dt);
+        if (liveIn(p, engine)) p->simulate(p->settings.unscaledTime ? unscaledDt : dt);
     for (Animator* a : Registry<Animator>::items())
         if (liveIn(a, engine)) a->advance(dt);
 }

@@ -4,6 +4,7 @@
 // orange bad, red crash), pulses while the craft falls toward the water, dims while it climbs
 // and under water. It reads the Player and changes nothing of the play (the one exception the
 // game asks for: it freezes time for the auto-spin air tutorial).
+#include "art/palette.hpp"
 #include "engine/core/core.hpp"
 
 class Player;
@@ -11,10 +12,10 @@ namespace sd { class SpriteRenderer; }
 
 class ArrowAngleLogic : public sd::Behaviour<ArrowAngleLogic> {
 public:
-    static constexpr sd::Color kRed{1, 0, 0, 1};
+    static constexpr sd::Color kRed = art::kCrash;
     static constexpr sd::Color kGreen{0, 1, 0, 1};
-    static constexpr sd::Color kYellow = sd::Color::hex(0xFFEB04);
-    static constexpr sd::Color kOrange = sd::Color::hex(0xFD6A02);
+    static constexpr sd::Color kYellow = art::kWarning;
+    static constexpr sd::Color kOrange = art::kBad;
     static constexpr sd::Color kDimmed{1, 1, 1, 0.4f};
 
     sd::Ref<sd::SceneObject> player;

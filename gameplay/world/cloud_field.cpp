@@ -1,6 +1,6 @@
 #include "gameplay/world/cloud_field.hpp"
 
-#include "gameplay/world/world_art.hpp"
+#include "art/world_art.hpp"
 
 #include <algorithm>
 

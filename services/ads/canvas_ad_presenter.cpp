@@ -1,5 +1,7 @@
 #include "services/ads/canvas_ad_presenter.hpp"
 
+#include "art/palette.hpp"
+#include "art/type_sizes.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui.hpp"
 #include "services/core/services_canvas.hpp"
@@ -29,29 +31,28 @@ std::string filled(std::string text, const std::string& value) {
 // The house ad's picture: a dawn sky over the sea, the sun, and the little craft leaping out
 // of the water with its spray.
 void drawHouseArt(sd::Draw& d, sd::Vec2 size) {
-    const sd::GradientStop sky[] = {{0.0f, sd::Color::hex(0x3557C9)}, {0.55f, sd::Color::hex(0x5BB8F0)},
-                                    {1.0f, sd::Color::hex(0xFFC9A0)}};
+    const sd::GradientStop sky[] = {{0.0f, art::kHighSkyBottom}, {0.55f, art::kLowSkyTop}, {1.0f, art::kAdSkyLow}};
     float w = size.x, h = size.y, sea = -h * 0.18f;
-    d.roundedRect({0, 0}, size, 36, sd::Color::hex(0x0E4C6E));
+    d.roundedRect({0, 0}, size, 36, art::kShallowWater);
     d.verticalGradient({0, (sea + h * 0.5f) * 0.5f}, {w, h * 0.5f - sea}, sky, 3);
-    d.circle({w * 0.26f, sea + h * 0.07f}, h * 0.1f, sd::Color::hex(0xFFE08A));
-    d.rect({0, (sea - h * 0.5f) * 0.5f}, {w, sea + h * 0.5f}, sd::Color::hex(0x1C8CB8));
-    d.line({-w * 0.5f, sea}, {w * 0.5f, sea}, 6, sd::Color::hex(0x7FD6F2));
+    d.circle({w * 0.26f, sea + h * 0.07f}, h * 0.1f, art::kAdSun);
+    d.rect({0, (sea - h * 0.5f) * 0.5f}, {w, sea + h * 0.5f}, art::kSurfaceWater);
+    d.line({-w * 0.5f, sea}, {w * 0.5f, sea}, 6, art::kWaveCrest);
     sd::Vec2 craft{-w * 0.08f, sea + h * 0.2f};
     for (int i = 0; i < 9; ++i)
         d.circle({craft.x - 100 - float(i) * 20, craft.y - 60 - float(i) * 22}, 13 - float(i), sd::Color::white());
     sd::Affine saved = d.transform();
     d.setTransform(saved * sd::Affine::trs(craft, 28, {1, 1}));
-    d.ellipse({0, 0}, {120, 44}, sd::Color::hex(0xFFC83D));
-    d.rect({-10, 40}, {50, 30}, sd::Color::hex(0xE89A1C));
-    d.triangle({-110, 0}, {-150, 40}, {-150, -40}, sd::Color::hex(0xE89A1C));
-    for (int i = 0; i < 3; ++i) d.circle({-30 + float(i) * 38, 4}, 11, sd::Color::hex(0x7FD6F2));
+    d.ellipse({0, 0}, {120, 44}, art::kGold);
+    d.rect({-10, 40}, {50, 30}, art::kGoldRim);
+    d.triangle({-110, 0}, {-150, 40}, {-150, -40}, art::kGoldRim);
+    for (int i = 0; i < 3; ++i) d.circle({-30 + float(i) * 38, 4}, 11, art::kWaveCrest);
     d.setTransform(saved);
 }
 
 void drawCloseCross(sd::Draw& d, sd::Vec2 size) {
     float r = size.x * 0.5f;
-    d.circle({0, 0}, r, sd::Color::hex(0x1B2440, 0.85f));
+    d.circle({0, 0}, r, art::kInk.withAlpha(0.85f));
     d.ring({0, 0}, r, r - 5, sd::Color::white());
     float a = r * 0.38f;
     d.line({-a, -a}, {a, a}, r * 0.16f, sd::Color::white());
@@ -71,27 +72,27 @@ void CanvasAdPresenter::showAd(const AdScreenSpec& spec, std::function<void()> o
     bool rewarded = spec.format == AdFormat::Rewarded;
     m_rewarded = rewarded;
 
-    ui::blocker(*root, ui::kDeepWater);
+    ui::blocker(*root, art::kDeepWater);
     sd::Vec2 centre = sd::Canvas::referenceResolution() * 0.5f;
     sd::SceneObject& screen = *ui::child(*root, "Screen", centre);
     ui::text(screen, "Kind", tr(rewarded ? "UI.RewardedVideo" : "UI.Advertisement"), {-170, 860}, {600, 60}, 36, true,
-             ui::kGold);
+             art::kGold);
     sd::UIImage* art = ui::image(screen, "Art", {0, 250}, {960, 1080}, sd::Color::white());
     art->shape = sd::ImageShape::Custom;
     art->art = drawHouseArt;
     art->shadow = true;
     ui::text(art->object(), "GameName", tr("Generic.GameName"), {0, 410}, {860, 150}, 120, true, sd::Color::white());
-    ui::text(art->object(), "Pitch", tr("UI.AdPitch"), {0, 250}, {860, 170}, 64, true, sd::Color::white());
-    sd::UIImage* play = ui::image(art->object(), "PlayFree", {0, -400}, {640, 130}, ui::kPrimary);
+    ui::text(art->object(), "Pitch", tr("UI.AdPitch"), {0, 250}, {860, 170}, art::kHeadingSize, true, sd::Color::white());
+    sd::UIImage* play = ui::image(art->object(), "PlayFree", {0, -400}, {640, 130}, art::kPrimary);
     play->cornerRadius = 65;
     play->edgeDepth = 10;
-    ui::text(play->object(), "Label", tr("UI.AdPlayNow"), {0, 4}, {600, 100}, 56, true, sd::Color::white());
+    ui::text(play->object(), "Label", tr("UI.AdPlayNow"), {0, 4}, {600, 100}, art::kButtonSize, true, sd::Color::white());
 
     sd::UIImage* badge = ui::image(screen, "CountdownBadge", {0, -470}, {190, 190}, sd::Color::white());
     badge->shape = sd::ImageShape::Circle;
-    m_countdown = ui::text(badge->object(), "Countdown", "", {0, 0}, {150, 130}, 100, true, ui::kInk);
-    ui::image(screen, "Track", {0, -620}, {900, 24}, sd::Color::hex(0xFFFFFF, 0.25f))->cornerRadius = 12;
-    sd::UIImage* bar = ui::image(screen, "Progress", {0, -620}, {900, 24}, ui::kGold);
+    m_countdown = ui::text(badge->object(), "Countdown", "", {0, 0}, {150, 130}, 100, true, art::kInk);
+    ui::image(screen, "Track", {0, -620}, {900, 24}, art::kWhite.withAlpha(0.25f))->cornerRadius = 12;
+    sd::UIImage* bar = ui::image(screen, "Progress", {0, -620}, {900, 24}, art::kGold);
     bar->cornerRadius = 12;
     bar->fillMethod = sd::FillMethod::Horizontal;
     bar->fillOrigin = sd::FillOrigin::Left;
@@ -100,7 +101,7 @@ void CanvasAdPresenter::showAd(const AdScreenSpec& spec, std::function<void()> o
     m_rewardIn = ui::text(screen, "Hint", rewarded ? tr("UI.AdHint") : "", {0, -700}, {900, 60}, 36, true,
                           sd::Color::white());
 
-    sd::Button* close = ui::button(screen, "VaroshAdClose", "", {420, 850}, {120, 120}, sd::Color::white(), ui::kInk,
+    sd::Button* close = ui::button(screen, "VaroshAdClose", "", {420, 850}, {120, 120}, sd::Color::white(), art::kInk,
                                    [this] {
                                        if (m_onClose) m_onClose();
                                    });
@@ -148,10 +149,10 @@ void CanvasAdPresenter::setBannerVisible(bool visible) {
     if (!banner) return;
     float width = sd::Canvas::referenceResolution().x;
     sd::UIImage* bar = ui::image(*banner, "Bar", {width * 0.5f, kBannerHeight * 0.5f}, {width, kBannerHeight},
-                                 sd::Color::hex(0x1B2440, 0.96f));
+                                 art::kInk.withAlpha(0.96f));
     bar->shape = sd::ImageShape::Rect;
     bar->raycastTarget = false; // the game's controls beneath stay usable
-    ui::text(bar->object(), "Tag", tr("UI.AdTag"), {-width * 0.5f + 120, 0}, {200, 50}, 28, true, ui::kGold);
+    ui::text(bar->object(), "Tag", tr("UI.AdTag"), {-width * 0.5f + 120, 0}, {200, 50}, 28, true, art::kGold);
     ui::text(bar->object(), "Line", tr("UI.Sponsored"), {40, 0}, {860, 60}, 36, false,
              sd::Color::white());
     m_banner = banner;

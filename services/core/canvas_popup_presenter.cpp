@@ -1,5 +1,7 @@
 #include "services/core/canvas_popup_presenter.hpp"
 
+#include "art/palette.hpp"
+#include "art/type_sizes.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
@@ -17,26 +19,26 @@ void CanvasPopupPresenter::show(const PopupSpec& spec, std::function<void(PopupC
     hide(spec.id);
     sd::SceneObject* root = m_canvas->createRoot("VaroshPopup_" + spec.id);
     if (!root) return;
-    ui::blocker(*root, ui::kDim);
+    ui::blocker(*root, art::kDim);
 
     bool two = !spec.secondary.empty();
     float height = two ? 760.0f : 640.0f;
-    sd::UIImage* panel = ui::image(*root, "Panel", sd::Canvas::referenceResolution() * 0.5f, {880, height}, ui::kPanel);
+    sd::UIImage* panel = ui::image(*root, "Panel", sd::Canvas::referenceResolution() * 0.5f, {880, height}, art::kPanel);
     panel->shadow = true;
     sd::SceneObject& p = panel->object();
     // It grows in, on unscaled time: a prompt may open while the game stands still.
     p.transform().setLocalScale({0.86f, 0.86f, 1});
     sd::tween::scale(p, 1.0f, 0.25f).ease(sd::Ease::OutSine).unscaled();
     float top = height * 0.5f;
-    ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, 64, true, ui::kInk)->wrap = false; // one line
-    ui::text(p, "Body", spec.body, {0, top - 280}, {760, 200}, 40, false, ui::kInk);
+    ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, art::kHeadingSize, true, art::kInk)->wrap = false; // one line
+    ui::text(p, "Body", spec.body, {0, top - 280}, {760, 200}, art::kBodySize, false, art::kInk);
     std::string id = spec.id;
     float primaryY = two ? -top + 260 : -top + 130;
-    ui::button(p, spec.id + "_primary", spec.primary, {0, primaryY}, {600, 140}, ui::kPrimary, sd::Color::white(),
+    ui::button(p, spec.id + "_primary", spec.primary, {0, primaryY}, {600, 140}, art::kPrimary, sd::Color::white(),
                [this, id] { choose(id, PopupChoice::Primary); });
     if (two) {
         sd::Button* later = ui::button(p, spec.id + "_secondary", spec.secondary, {0, -top + 100}, {600, 110}, sd::Color::clear(),
-                                       ui::kInk, [this, id] { choose(id, PopupChoice::Secondary); });
+                                       art::kInk, [this, id] { choose(id, PopupChoice::Secondary); });
         later->getComponent<sd::UIImage>()->edgeDepth = 0;
     }
     m_open[spec.id] = {root, std::move(onChoice)};

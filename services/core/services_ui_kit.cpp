@@ -1,5 +1,6 @@
 #include "services/core/services_ui_kit.hpp"
 
+#include "art/type_sizes.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/ui/ui.hpp"
 
@@ -39,7 +40,7 @@ sd::Button* button(sd::SceneObject& parent, const std::string& name, const std::
     sd::UIImage* img = image(parent, name, position, size, face);
     img->cornerRadius = size.y * 0.5f;
     img->edgeDepth = 8;
-    text(img->object(), "Label", label, {0, 0}, {size.x - 40, size.y}, 56, true, ink);
+    text(img->object(), "Label", label, {0, 0}, {size.x - 40, size.y}, art::kButtonSize, true, ink);
     auto* b = img->object().addComponent<sd::Button>();
     b->addListener(std::move(onClick));
     return b;

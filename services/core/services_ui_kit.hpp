@@ -1,7 +1,8 @@
 #pragma once
 // Small builders for the services' own screens, in the look of the game: white panels with
 // rounded corners and a soft shadow, dark text, orange main buttons with a darker bottom edge.
-// Positions are canvas pixels relative to the parent object.
+// Their colours and sizes are the game's own (art/palette.hpp, art/type_sizes.hpp). Positions
+// are canvas pixels relative to the parent object.
 #include "engine/core/math.hpp"
 
 #include <functional>
@@ -15,14 +16,6 @@ class UIText;
 } // namespace sd
 
 namespace services_ui {
-
-inline constexpr sd::Color kPanel = sd::Color::hex(0xFFFFFF);
-inline constexpr sd::Color kDim = sd::Color::hex(0x0B1E3F, 0.6f);
-inline constexpr sd::Color kInk = sd::Color::hex(0x1B2440);
-inline constexpr sd::Color kPrimary = sd::Color::hex(0xFF8A1F);
-inline constexpr sd::Color kGold = sd::Color::hex(0xFFC83D);
-inline constexpr sd::Color kDeepWater = sd::Color::hex(0x0B1E3F);
-inline constexpr sd::Color kSurface = sd::Color::hex(0x1C8CB8);
 
 sd::SceneObject* child(sd::SceneObject& parent, const std::string& name, sd::Vec2 position);
 sd::UIImage* image(sd::SceneObject& parent, const std::string& name, sd::Vec2 position, sd::Vec2 size, sd::Color color);

@@ -1,6 +1,7 @@
 // The program's icon: the badge on a transparent square whose soft edge keeps its colour, and the
 // PNG carries that alpha as it is (a blend onto the empty target would leave the edge see-through).
 #include "app/icon.hpp"
+#include "support/temp_dir.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -35,8 +36,9 @@ TEST(Icon, ABadgeOnATransparentSquareWithASoftEdge) {
 }
 
 TEST(Icon, ThePngHasTheSizeAskedForAndItsAlpha) {
-    auto path = std::filesystem::temp_directory_path() / ("icon_test_" + std::to_string(::getpid()) + ".png");
-    ASSERT_TRUE(writeIcon(48, path.string()));
+    TempDir dir;
+    const std::string path = dir.file("icon.png");
+    ASSERT_TRUE(writeIcon(48, path));
     SDL_Surface* loaded = IMG_Load(path.c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -48,6 +50,5 @@ TEST(Icon, ThePngHasTheSizeAskedForAndItsAlpha) {
     EXPECT_EQ(alphaOf(at(0, 0)), 0);
     EXPECT_EQ(alphaOf(at(24, 24)), 255);
     SDL_FreeSurface(s);
-    std::filesystem::remove(path);
-    EXPECT_FALSE(writeIcon(48, (std::filesystem::temp_directory_path() / "no-such-folder" / "i.png").string()));
+    EXPECT_FALSE(writeIcon(48, dir.file("no-such-folder/i.png")));
 }

@@ -1,6 +1,7 @@
 // Where the program looks for its assets and writes its log: an installed prefix anywhere, the
 // source tree only from inside the build folder, the state folder of the desktop conventions.
 #include "app/install_paths.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,6 @@ namespace fs = std::filesystem;
 using namespace install_paths;
 
 namespace {
-
-struct ScopedEnv {
-    std::string name;
-    std::optional<std::string> old;
-    ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
-        if (const char* v = std::getenv(name.c_str())) old = v;
-        if (value) setenv(name.c_str(), value, 1);
-        else unsetenv(name.c_str());
-    }
-    ~ScopedEnv() {
-        if (old) setenv(name.c_str(), old->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-};
 
 void makeAssets(const fs::path& dir) {
     fs::create_directories(dir / "config");

@@ -6,6 +6,7 @@
 //
 // Files: OUT_DIR/<aspect>/<lang>/<state>.png and OUT_DIR/strips/<lang>/<motion>.png.
 #include "support/screen_states.hpp"
+#include "support/temp_dir.hpp"
 
 #include "gameplay/player.hpp"
 
@@ -49,7 +50,8 @@ bool strip(PlayHarness& h, int frames, int every, const fs::path& file) {
     const int w = window.width / 2, hgt = window.height / 2;
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w * frames, hgt, 32, SDL_PIXELFORMAT_RGBA32);
     if (!sheet) return false;
-    fs::path tmp = fs::temp_directory_path() / ("gallery-frame-" + std::to_string(::getpid()) + ".png");
+    const TempDir scratch("sd-gallery");
+    const fs::path tmp = scratch.file("frame.png");
     bool ok = true;
     for (int i = 0; i < frames && ok; ++i) {
         if (i > 0) h.step(every);
@@ -63,8 +65,6 @@ bool strip(PlayHarness& h, int frames, int every, const fs::path& file) {
         SDL_BlitScaled(frame, nullptr, sheet, &to);
         SDL_FreeSurface(frame);
     }
-    std::error_code ec;
-    fs::remove(tmp, ec);
     if (ok) {
         fs::create_directories(file.parent_path());
         ok = IMG_SavePNG(sheet, file.string().c_str()) == 0;

@@ -10,6 +10,7 @@
 #include "services/varosh.hpp"
 #include "settings/project_game_settings_scriptable.hpp"
 #include "support/fake_services.hpp"
+#include "support/ui_tap.hpp"
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_recorder.hpp"
@@ -89,12 +90,7 @@ protected:
     // A pointer press and release on the middle of a UI object, as a player's tap.
     void tap(sd::SceneObject* o) {
         ASSERT_NE(o, nullptr);
-        auto rect = sd::uiScreenRect(*o);
-        ASSERT_TRUE(rect) << o->name() << " has no place on the canvas";
-        engine->input().pointerDown(rect->centre());
-        engine->frame();
-        engine->input().pointerUp(rect->centre());
-        engine->frame();
+        ASSERT_TRUE(tapUi(*engine, *o)) << o->name() << " has no place on the canvas";
     }
     void tap(sd::Button* b) {
         ASSERT_NE(b, nullptr);

@@ -124,7 +124,7 @@ TEST(JudgementEntry, PerfectWithEveryEffectOffShowsThePlainTextSplashAndTrail) {
     EXPECT_EQ(j.text(p.diveText), "Perfect dive\xE2\x86\x93");
     EXPECT_TRUE(p.waterSplash->isPlaying());
     ASSERT_TRUE(p.perfectParticles->object().activeSelf());
-    EXPECT_FLOAT_EQ(p.perfectParticles->emissionRate, p.speed + p.acc);
+    EXPECT_FLOAT_EQ(p.perfectParticles->settings.emissionRate, p.speed + p.acc);
     EXPECT_FALSE(p.newPerfectParticles->object().activeSelf());
     EXPECT_FALSE(p.perfectText->object().activeSelf());
     float restingSize = p.cam->orthographicSize();
@@ -149,7 +149,7 @@ TEST(JudgementEntry, PerfectWithEveryEffectOnZoomsAnimatesBurstsAndLightsTheRock
     EXPECT_EQ(p.perfectText->currentState(), 0);
     EXPECT_EQ(p.perfectPlayerSplash->particleCount(), 200);
     EXPECT_TRUE(p.newPerfectParticles->object().activeSelf());
-    EXPECT_FLOAT_EQ(p.newPerfectParticles->duration, factor * 0.5f + 3.0f);
+    EXPECT_FLOAT_EQ(p.newPerfectParticles->settings.duration, factor * 0.5f + 3.0f);
     EXPECT_FALSE(p.perfectParticles->object().activeSelf());
     EXPECT_NE(j.text(p.diveText), "Perfect dive\xE2\x86\x93");
     j.h().step(13); // 0.2 s and a frame

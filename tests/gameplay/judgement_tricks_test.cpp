@@ -231,7 +231,7 @@ TEST(JudgementTricks, ADroneIsHitOnceGivesSpeedThenFadesAway) {
     sd::SceneObject* drone = t.pickup("drone", false, false, true, {0, 0.7f});
     sd::Ref<sd::SceneObject> ref(drone);
     sd::ParticleEmitter* burst = t.h().engine().scene()->createObject("burst", drone)->addComponent<sd::ParticleEmitter>();
-    burst->playOnAwake = false;
+    burst->settings.playOnAwake = false;
     auto* spawn = drone->getComponent<SpawnableObject>();
     ASSERT_TRUE(t.stepUntil([&] { return p.dronesHit > 0; }, 30));
     EXPECT_EQ(p.dronesHit, 1);

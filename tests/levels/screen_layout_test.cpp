@@ -25,7 +25,7 @@ namespace {
 
 constexpr float kSlack = 2;           // canvas pixels of rounding
 constexpr float kSmallestText = 26;   // canvas pixels: 13 px on the 540 x 960 window
-const sd::Color kDimColour = sd::Color::hex(0x0B1E3F);
+const sd::Color kDimColour = art::kDim;
 
 // Words the game shows as they are in every language: its name, the publisher's, the timing
 // grades and verdicts its rules spell out, the upgrade level badge and the video factors.

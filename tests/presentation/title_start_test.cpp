@@ -10,6 +10,7 @@
 #include "services/varosh.hpp"
 #include "support/json_lines.hpp"
 #include "support/temp_dir.hpp"
+#include "support/ui_tap.hpp"
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_recorder.hpp"
@@ -72,12 +73,9 @@ protected:
         return o->getComponent<sd::UIImage>()->color().a;
     }
     void pressStart() {
-        auto rect = sd::uiScreenRect(*engine->scene()->find("StartButton"));
-        ASSERT_TRUE(rect);
-        engine->input().pointerDown(rect->centre());
-        engine->frame();
-        engine->input().pointerUp(rect->centre());
-        engine->frame();
+        sd::SceneObject* start = engine->scene()->find("StartButton");
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(tapUi(*engine, *start));
     }
     // App events written so far, by name.
     std::vector<std::string> appEvents() {

@@ -12,14 +12,7 @@ using T = ChallengeType;
 
 namespace {
 
-Challenge record(T type, int32_t order, std::vector<int32_t> targets, std::vector<int32_t> rewards) {
-    Challenge c;
-    c.type = type;
-    c.order = order;
-    c.taskAmount = std::move(targets);
-    c.taskReward = std::move(rewards);
-    return c;
-}
+constexpr auto record = challengeRecord;
 
 class Challenges : public World {
 protected:

@@ -4,7 +4,7 @@
 
 #include "gameplay/player.hpp"
 #include "progression/skins_system.hpp"
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
 
 using namespace progression_test;
 

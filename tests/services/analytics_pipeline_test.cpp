@@ -5,6 +5,7 @@
 #include "services/analytics/analytics_pipeline.hpp"
 #include "services/varosh.hpp"
 #include "support/json_lines.hpp"
+#include "support/killed_child.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -99,30 +100,18 @@ TEST_F(AnalyticsPipelineTest, QueueHoldsWhatWasSentAndSequenceContinuesAfterRest
 }
 
 TEST_F(AnalyticsPipelineTest, CommittedEventsSurviveKillDashNine) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        AnalyticsPipeline pipeline(ctx);
-        for (int i = 0; i < 200; ++i) pipeline.sendEvent("committed", {Param("i", int32_t(i))});
-        bool flushed = pipeline.flush();
-        char ok = flushed ? 'y' : 'n';
-        (void)!write(ready[1], &ok, 1);
-        // Keep writing so that the kill lands in the middle of a transaction.
-        for (int32_t i = 0;; ++i) pipeline.sendEvent("in_flight", {Param("i", i)});
-    }
-    close(ready[1]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    close(ready[0]);
-    usleep(20000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(ok, 'y');
-    ASSERT_TRUE(WIFSIGNALED(status));
+    KilledChild child = runKilled(
+        [&](const std::function<void(bool)>& report) {
+            AnalyticsPipeline pipeline(ctx);
+            for (int i = 0; i < 200; ++i) pipeline.sendEvent("committed", {Param("i", int32_t(i))});
+            report(pipeline.flush());
+            // Keep writing so that the kill lands in the middle of a transaction.
+            for (int32_t i = 0;; ++i) pipeline.sendEvent("in_flight", {Param("i", i)});
+        },
+        std::chrono::milliseconds(20));
+    ASSERT_TRUE(child.reported);
+    ASSERT_TRUE(child.ok) << "the committed events were flushed";
+    ASSERT_TRUE(child.killed);
 
     sd::LogCapture log;
     AnalyticsPipeline reopened(ctx);

@@ -23,7 +23,7 @@ struct FakeAds : AdService {
     bool interstitialReady = true;
     std::vector<std::string> calls; // "canReward double_game_over", ... in the order asked
     std::vector<std::string> rewardShown, interstitialShown;
-    std::vector<RewardAdCallback> pending;           // shown videos the test has not answered
+    std::vector<RewardAdCallback> pending;              // shown videos the test has not answered
     std::vector<InterstitialCallback> interstitialDone; // as handed over, empty ones included
     int bannerEnabled = 0, bannerDisabled = 0;
 

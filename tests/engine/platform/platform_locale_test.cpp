@@ -1,6 +1,7 @@
 // The preferred locales: cleaned-up names, and "en" when the system names none.
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
+#include "support/scoped_env.hpp"
 
 #include <SDL.h>
 
@@ -15,22 +16,10 @@ using namespace sd;
 namespace {
 using List = std::vector<std::string>;
 
-// Sets or clears environment variables for one test and puts them back.
-struct EnvScope {
-    std::map<std::string, std::optional<std::string>> saved;
-    void set(const char* name, const char* value) {
-        if (!saved.count(name)) {
-            const char* old = std::getenv(name);
-            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
+// The locale variables for one test; SDL's locale hint is reset from the restored ones.
+struct EnvScope : ScopedEnv {
     ~EnvScope() {
-        for (auto& [name, value] : saved) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
+        restore();
         SDL_ResetHint(SDL_HINT_PREFERRED_LOCALES);
     }
 };

@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // A store as a few plays leave it: ints, floats and strings over several pages.
 std::string soundStoreBytes() {
     TempDir f;

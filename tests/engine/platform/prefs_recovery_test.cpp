@@ -2,6 +2,7 @@
 // and a damaged file is moved aside (intact) while the game starts with an empty store.
 #include "engine/core/log.hpp"
 #include "engine/platform/prefs_store.hpp"
+#include "support/killed_child.hpp"
 #include "support/store_read.hpp"
 #include "support/temp_dir.hpp"
 
@@ -27,34 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-// Runs `work` in a child process. The child calls the `readyThenWait` it is handed once it has
-// done what it must, with its store still open, and is killed with SIGKILL there.
-void runAndKill(const std::function<void(const std::function<void()>& readyThenWait)>& work) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(ready[0]);
-        work([&] {
-            char done = 'y';
-            if (write(ready[1], &done, 1) != 1) _exit(1);
-            for (;;) pause();
-        });
-        _exit(1);   // never reached ready: the parent's read fails
-    }
-    close(ready[1]);
-    char done = 0;
-    ssize_t got = read(ready[0], &done, 1);
-    close(ready[0]);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_EQ(got, 1) << "the child failed before it was ready";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-}
-
 // A real store file of several pages, checkpointed and closed.
 void writeSoundStore(const std::string& dir) {
     PrefsStore store(dir);
@@ -77,7 +50,9 @@ void corruptMiddle(const std::string& path) {
 }
 
 const Damage kDamages[] = {
-    {"garbage bytes", [](const TempDir& d) { writeFile(storeFile(d.path), std::string(5000, '\x7f') + "not a store"); }, {}},
+    {"garbage bytes",
+     [](const TempDir& d) { writeFile(storeFile(d.path), std::string(5000, '\x7f') + "not a store"); },
+     {}},
     {"garbage with its log and shared memory",
      [](const TempDir& d) {
          writeFile(storeFile(d.path), std::string(4096, 'x'));
@@ -149,15 +124,18 @@ std::vector<std::string> movedAside(const TempDir& d) {
 TEST(PrefsDurability, AProcessKilledRightAfterAFlushKeepsWhatItFlushed) {
     TempDir dir;
     for (int round = 1; round <= 3; ++round) {
-        runAndKill([&](const std::function<void()>& readyThenWait) {
+        KilledChild child = runKilled([&](const std::function<void(bool)>& report) {
             PrefsStore store(dir.path);   // recovers the log the previous killed child left
             store.setInt("GoldAmount", 1000 + round);
             store.setFloat("maxHeigthRecord", 20.5f * float(round));
             store.setString("round" + std::to_string(round), "done");
             if (!store.flush()) return;
             store.setInt("unflushed", round);
-            readyThenWait();
+            report(true);
+            waitForKill(); // with the store still open
         });
+        ASSERT_TRUE(child.reported) << "the child failed before it was ready";
+        ASSERT_TRUE(child.killed);
         LogCapture log;
         PrefsStore reopened(dir.path);
         EXPECT_EQ(reopened.getInt("GoldAmount", 0), 1000 + round);

@@ -18,10 +18,10 @@ struct EmitterFixture : ::testing::Test {
             auto* o = s.createObject("splash");
             o->transform().setPosition({3, 5.9f, 0});
             fx = o->addComponent<ParticleEmitter>();
-            fx->playOnAwake = false;
-            fx->emissionRate = 0;
-            fx->lifetimeMin = fx->lifetimeMax = 1.0f;
-            fx->maxParticles = 1000;
+            fx->settings.playOnAwake = false;
+            fx->settings.emissionRate = 0;
+            fx->settings.lifetimeMin = fx->settings.lifetimeMax = 1.0f;
+            fx->settings.maxParticles = 1000;
         });
         engine.loadSceneImmediately(0);
     }
@@ -42,10 +42,10 @@ TEST_F(EmitterFixture, EmitAddsParticlesAtOnceAtTheEmitterEvenWhenStopped) {
 }
 
 TEST_F(EmitterFixture, EmissionRateOverTimeForTheDurationThenStopsUnlessLooping) {
-    fx->emissionRate = 60;
-    fx->looping = false;
+    fx->settings.emissionRate = 60;
+    fx->settings.looping = false;
     fx->setDuration(0.5f);
-    fx->lifetimeMin = fx->lifetimeMax = 5;
+    fx->settings.lifetimeMin = fx->settings.lifetimeMax = 5;
     fx->play();
     engine.runFrames(30);
     EXPECT_NEAR(fx->particleCount(), 30, 1);
@@ -54,7 +54,7 @@ TEST_F(EmitterFixture, EmissionRateOverTimeForTheDurationThenStopsUnlessLooping)
     EXPECT_NEAR(fx->particleCount(), 30, 1);
 
     fx->clear();
-    fx->looping = true;
+    fx->settings.looping = true;
     fx->play();
     engine.runFrames(120);
     EXPECT_TRUE(fx->isPlaying());
@@ -65,9 +65,9 @@ TEST_F(EmitterFixture, EmissionRateOverTimeForTheDurationThenStopsUnlessLooping)
 }
 
 TEST_F(EmitterFixture, GravityPullsParticlesDownAndPlayRestartsWithItsBurst) {
-    fx->gravity = 9.8f;
-    fx->speedMin = fx->speedMax = 0;
-    fx->burst = 5;
+    fx->settings.gravity = 9.8f;
+    fx->settings.speedMin = fx->settings.speedMax = 0;
+    fx->settings.burst = 5;
     fx->play();
     EXPECT_EQ(fx->particleCount(), 5);
     engine.runFrames(30);
@@ -78,8 +78,8 @@ TEST_F(EmitterFixture, GravityPullsParticlesDownAndPlayRestartsWithItsBurst) {
 }
 
 TEST_F(EmitterFixture, HidingTheObjectEndsItsParticlesAndShowingPlaysIt) {
-    fx->playOnAwake = true;
-    fx->emissionRate = 60;
+    fx->settings.playOnAwake = true;
+    fx->settings.emissionRate = 60;
     fx->emit(10);
     fx->object().setActive(false);
     EXPECT_EQ(fx->particleCount(), 0);
@@ -96,10 +96,10 @@ TEST(Emitter, TheSameSeedGivesTheSameParticles) {
         ParticleEmitter* fx = nullptr;
         engine.registerScene(0, "t", [&](Scene& s) {
             fx = s.createObject("fx")->addComponent<ParticleEmitter>();
-            fx->spread = 120;
-            fx->speedMin = 1;
-            fx->speedMax = 4;
-            fx->shapeRadius = 0.5f;
+            fx->settings.spread = 120;
+            fx->settings.speedMin = 1;
+            fx->settings.speedMax = 4;
+            fx->settings.shapeRadius = 0.5f;
         });
         engine.loadSceneImmediately(0);
         fx->emit(20);

@@ -337,8 +337,8 @@ TEST(NullRenderer, DrawsNothingRefusesScreenshotsAndStillSteps) {
     engine.registerScene(0, "t", [&](Scene& s) {
         s.createObject("cam")->addComponent<Camera>();
         bubbles = s.createObject("bubbles")->addComponent<ParticleEmitter>();
-        bubbles->emissionRate = 30;
-        bubbles->lifetimeMin = bubbles->lifetimeMax = 10;
+        bubbles->settings.emissionRate = 30;
+        bubbles->settings.lifetimeMin = bubbles->settings.lifetimeMax = 10;
     });
     engine.loadSceneImmediately(0);
     engine.runFrames(60);

@@ -1,22 +1,14 @@
 #pragma once
 // Art of the world's objects, drawn from code in each sprite's own frame (world units, centred
-// on the object, y up): coins with a turning shine, drones with four rotors and a blinking
-// light, side-view airplanes, wave crests for the wave tiles and layered clouds. Animated art
-// reads the frame clock, so it moves on scaled time like the objects themselves.
+// on the object, y up): drones with four rotors and a blinking light, side-view airplanes, wave
+// crests for the wave tiles and layered clouds (the coins are art/icons.hpp's turning coin).
+// Animated art reads the frame clock, so it moves on scaled time like the objects themselves.
 #include "engine/render/draw.hpp"
 
 #include <cstdint>
 
 namespace worldart {
 
-inline constexpr sd::Color kGold = sd::Color::hex(0xFFC83D);
-inline constexpr sd::Color kGoldRim = sd::Color::hex(0xE89A1C);
-inline constexpr sd::Color kSurfaceWater = sd::Color::hex(0x1C8CB8);
-inline constexpr sd::Color kWaveCrest = sd::Color::hex(0x7FD6F2);
-inline constexpr sd::Color kWarning = sd::Color::hex(0xFFEB04);
-
-// A coin of diameter size.x; `phase` staggers the shine of neighbouring coins.
-void drawCoin(sd::Draw& draw, sd::Vec2 size, float phase);
 // A quad-rotor drone filling `size` (side view, rotors on top); the light blinks red.
 void drawDrone(sd::Draw& draw, sd::Vec2 size, float phase);
 // A side-view airliner filling `size`, nose toward -x (the way it flies).

@@ -1,4 +1,6 @@
-#include "presentation/skin_art.hpp"
+#include "art/skin_art.hpp"
+
+#include "art/palette.hpp"
 
 #include <algorithm>
 #include <array>
@@ -31,8 +33,8 @@ struct Pen {
 };
 
 constexpr Color hex(uint32_t rgb, float a = 1) { return Color::hex(rgb, a); }
-const Color kInk = hex(0x1B2440);
-const Color kGlass = hex(0x7FD6F2);
+using art::kInk;
+const Color kGlass = art::kWaveCrest;
 
 void oldSubmarine(const Pen& g) {
     const Color brass = hex(0xE8B83A), shade = hex(0xB9831F), dark = hex(0x7A5312);

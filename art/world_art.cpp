@@ -1,4 +1,6 @@
-#include "gameplay/world/world_art.hpp"
+#include "art/world_art.hpp"
+
+#include "art/palette.hpp"
 
 #include "engine/core/engine.hpp"
 
@@ -6,8 +8,12 @@
 
 namespace worldart {
 
+using art::kSurfaceWater;
+using art::kWarning;
+using art::kWaveCrest;
+using art::kWhite;
+
 namespace {
-constexpr sd::Color kWhite{1, 1, 1, 1};
 constexpr sd::Color kDroneBody = sd::Color::hex(0x2B3350);
 constexpr sd::Color kDroneTrim = sd::Color::hex(0x4A5680);
 constexpr sd::Color kRotorBlur = sd::Color::hex(0xD8E6F5, 0.55f);
@@ -26,20 +32,6 @@ float hash01(uint32_t& s) {
     return float(s >> 8) / float(1u << 24);
 }
 } // namespace
-
-void drawCoin(sd::Draw& draw, sd::Vec2 size, float phase) {
-    float r = size.x * 0.5f;
-    draw.circle({0, -r * 0.06f}, r, kGoldRim.withAlpha(0.35f)); // a soft drop shadow
-    draw.circle({0, 0}, r, kGoldRim);
-    draw.circle({0, 0}, r * 0.82f, kGold);
-    draw.ring({0, 0}, r * 0.62f, r * 0.5f, kGoldRim.withAlpha(0.75f));
-    draw.roundedRect({0, 0}, {r * 0.16f, r * 0.62f}, r * 0.08f, kGoldRim.withAlpha(0.8f));
-    // The shine sweeps round the rim, one turn every 1.6 s.
-    float a = std::fmod(clock() / 1.6f + phase, 1.0f) * 360.0f;
-    draw.arc({0, 0}, r * 0.8f, r * 0.66f, a, 70, kWhite.withAlpha(0.75f));
-    float rad = (a + 35.0f) * sd::kDegToRad;
-    draw.circle({std::cos(rad) * r * 0.73f, std::sin(rad) * r * 0.73f}, r * 0.09f, kWhite);
-}
 
 void drawDrone(sd::Draw& draw, sd::Vec2 size, float phase) {
     float w = size.x, h = size.y;
