@@ -92,27 +92,44 @@ void buildHeights(GameLevel& level, sd::SceneObject* panel) {
     p.newBestScore = best;
 }
 
+// The card: five slots, the last one showing the skin it unlocks, faded.
+void drawStampCard(sd::Draw& d, sd::Vec2 size, int skin) {
+    d.roundedRect({0, 0}, size, 28, kStampCard);
+    for (int i = 0; i < 5; ++i) {
+        sd::Vec2 c{(float(i) - 2) * kStampGap, 30};
+        d.circle(c, kStampSize * 0.5f, kStampSlot);
+        d.circle(c, kStampSize * 0.5f - 7, kStampCard);
+    }
+    sd::Affine saved = d.transform();
+    sd::Color tint = d.tint();
+    d.setTransform(saved * sd::Affine::translate({2 * kStampGap, 30}));
+    d.setTint({tint.r * 0.35f, tint.g * 0.4f, tint.b * 0.5f, tint.a * 0.35f});
+    drawSkinPicture(skin, d, {kStampSize - 22, kStampSize - 22});
+    d.setTransform(saved);
+    d.setTint(tint);
+}
+
+// A gold stamp with a tick; the fifth shows the unlocked skin instead.
+void drawStamp(sd::Draw& d, sd::Vec2 size, bool last, int skin) {
+    float r = size.x * 0.5f;
+    if (last) {
+        d.circle({0, 0}, r, kGood);
+        drawSkinPicture(skin, d, {size.x - 14, size.y - 14});
+        return;
+    }
+    d.circle({0, -3}, r, kGoldRim);
+    d.circle({0, 0}, r - 2, kGold);
+    d.ring({0, 0}, r - 9, r - 14, kGoldRim.withAlpha(0.6f));
+    drawCheck(d, r, kWhite);
+}
+
 void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
     int skin = stampcard::skinOnCard();
 
     sd::UIImage* card = customImage(scene, screen, "StampBG", {540, kStampY}, {840, 250},
-                                    [skin](sd::Draw& d, sd::Vec2 size) {
-                                        d.roundedRect({0, 0}, size, 28, kStampCard);
-                                        for (int i = 0; i < 5; ++i) {
-                                            sd::Vec2 c{(float(i) - 2) * kStampGap, 30};
-                                            d.circle(c, kStampSize * 0.5f, kStampSlot);
-                                            d.circle(c, kStampSize * 0.5f - 7, kStampCard);
-                                        }
-                                        sd::Affine saved = d.transform();
-                                        sd::Color tint = d.tint();
-                                        d.setTransform(saved * sd::Affine::translate({2 * kStampGap, 30}));
-                                        d.setTint({tint.r * 0.35f, tint.g * 0.4f, tint.b * 0.5f, tint.a * 0.35f});
-                                        drawSkinPicture(skin, d, {kStampSize - 22, kStampSize - 22});
-                                        d.setTransform(saved);
-                                        d.setTint(tint);
-                                    });
+                                    [skin](sd::Draw& d, sd::Vec2 size) { drawStampCard(d, size, skin); });
     p.stampBG = &card->object();
     p.stampText = makeText(scene, p.stampBG.get(), "StampText", {0, -82}, {780, 56}, stampcard::caption(),
                            {kLabelSize + 2, true, sd::TextAlign::Center, kMuted, false});
@@ -124,18 +141,7 @@ void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
         bool last = i == 4;
         sd::UIImage* stamp = customImage(scene, stamps, "Stamp" + std::to_string(i + 1),
                                          {(float(i) - 2) * kStampGap, 0}, {kStampSize, kStampSize},
-                                         [last, skin](sd::Draw& d, sd::Vec2 size) {
-                                             float r = size.x * 0.5f;
-                                             if (last) {
-                                                 d.circle({0, 0}, r, kGood);
-                                                 drawSkinPicture(skin, d, {size.x - 14, size.y - 14});
-                                                 return;
-                                             }
-                                             d.circle({0, -3}, r, kGoldRim);
-                                             d.circle({0, 0}, r - 2, kGold);
-                                             d.ring({0, 0}, r - 9, r - 14, kGoldRim.withAlpha(0.6f));
-                                             drawCheck(d, r, kWhite);
-                                         });
+                                         [last, skin](sd::Draw& d, sd::Vec2 size) { drawStamp(d, size, last, skin); });
         stamp->object().transform().setLocalEulerZ(float((i * 7) % 5) * 3.0f - 6.0f); // pressed on by hand
         stamp->object().setActive(false);
         *refs[i] = &stamp->object();

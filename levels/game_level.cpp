@@ -196,12 +196,11 @@ sd::SceneObject* buildLine(GameLevel& level, const std::string& name, sd::Color 
     return line;
 }
 
-void buildWorld(GameLevel& level) {
+// The sky and the sea behind everything; the sky climbs at half the craft's speed and the sea
+// follows it sideways (both placed by the game controller).
+void buildBackdrops(GameLevel& level) {
     sd::Scene& scene = level.scene;
     float water = level.player->waterHeigth;
-    level.world = scene.createObject("World");
-
-    // The sky climbs at half the craft's speed (placed by the game controller).
     sd::SceneObject* sky = makeObject(scene, "SkyBG", level.world, {0, 76.5f});
     auto* gradient = addSprite(sky, sd::SpriteShape::VerticalGradient, {kBackdropWidth, kSkyHeight}, -100);
     gradient->gradient = {{0.0f, kNight},        {0.22f, kHighSkyTop}, {0.48f, kHighSkyBottom},
@@ -212,14 +211,19 @@ void buildWorld(GameLevel& level) {
     starArt->art = drawStars;
     level.skyBG = sky;
 
-    // The sea below the water line (its object stays at -15, following the craft sideways).
+    // The sea below the water line (its object stays at -15).
     sd::SceneObject* sea = makeObject(scene, "SeaBG", level.world, {0, -15});
     sd::SceneObject* seaBody = makeObject(scene, "SeaGradient", sea, {0, water - kSeaDepth * 0.5f + 15.0f});
     auto* seaArt = addSprite(seaBody, sd::SpriteShape::VerticalGradient, {kBackdropWidth, kSeaDepth}, -90);
     seaArt->gradient = {{0.0f, kShallowWater}, {0.35f, kMidWater}, {1.0f, kDeepWater}};
     seaArt->cached = true;
     level.seaBG = sea;
+}
 
+// The water's own layers, kept under the camera sideways: the surface, life in the deep, light rays.
+void buildWater(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    float water = level.player->waterHeigth;
     sd::SceneObject* surface = makeObject(scene, "WaterSurface", level.world, {0, water});
     auto* surfaceArt = addSprite(surface, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 1.2f}, 8);
     surfaceArt->art = drawWaterSurface;
@@ -230,24 +234,32 @@ void buildWorld(GameLevel& level) {
     sd::SceneObject* rays = makeObject(scene, "LightRays", level.world, {0, water - 4.0f});
     addSprite(rays, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 7.0f}, -80)->art = drawLightRays;
     rays->addComponent<FollowCameraX>();
+}
 
-    level.player->recordLine = buildLine(level, "RecordLine", kGold, 1.2f);
-    level.player->currentLine = buildLine(level, "CurrentLine", kWhite, 1.2f);
-
-    sd::SceneObject* readout = makeObject(scene, "AngleText", level.world, {0, 0});
-    level.player->angleText = readout->addComponent<sd::WorldText>("", 0.35f);
-    readout->setActive(false); // a diagnostic readout, off in the shipped level
-
-    sd::SceneObject* camObject = scene.createObject("Main Camera");
+void buildCamera(GameLevel& level) {
+    sd::SceneObject* camObject = level.scene.createObject("Main Camera");
     camObject->setTag("MainCamera");
     camObject->transform().setPosition({kCraftStart.x, kCraftStart.y, -10});
     level.camera = camObject->addComponent<sd::Camera>();
     level.camera->setOrthographicSize(kCameraSize);
     level.camera->setBackgroundColor(kDeepWater);
     auto* backdrop = camObject->addComponent<CameraBackdropColour>();
-    backdrop->waterHeigth = water;
+    backdrop->waterHeigth = level.player->waterHeigth;
     backdrop->below = kDeepWater;
     backdrop->above = kNight;
+}
+
+void buildWorld(GameLevel& level) {
+    level.world = level.scene.createObject("World");
+    buildBackdrops(level);
+    buildWater(level);
+    level.player->recordLine = buildLine(level, "RecordLine", kGold, 1.2f);
+    level.player->currentLine = buildLine(level, "CurrentLine", kWhite, 1.2f);
+
+    sd::SceneObject* readout = makeObject(level.scene, "AngleText", level.world, {0, 0});
+    level.player->angleText = readout->addComponent<sd::WorldText>("", 0.35f);
+    readout->setActive(false); // a diagnostic readout, off in the shipped level
+    buildCamera(level);
 }
 
 // ---- HUD and menu ----
