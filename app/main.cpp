@@ -1,4 +1,5 @@
 // splashdown: the game, its headless runner and its store tool.
+#include "app/app_identity.hpp"
 #include "app/icon.hpp"
 #include "app/options.hpp"
 #include "app/program.hpp"
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     try {
         if (!options.replay.empty()) return runReplay(options, std::cout, std::cerr);
         if (options.storeCommand)
-            return sd::runStoreTool(options.storeArgs, resolveDataDir(options.dataDir), std::cout, std::cerr);
+            return sd::runStoreTool(options.storeArgs, resolveDataDir(options.dataDir), app_identity::kCommand, std::cout,
+                                   std::cerr);
 #ifdef __EMSCRIPTEN__
         // Lives as long as the page: the browser calls its frames after main() has returned.
         auto* program = new Program(options);

@@ -1,5 +1,6 @@
 #include "app/program.hpp"
 
+#include "app/app_identity.hpp"
 #include "app/autopilot.hpp"
 #include "app/demo_level.hpp"
 #include "app/frame_costs.hpp"
@@ -17,6 +18,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
 #include "engine/tween/tween_manager.hpp"
+#include "engine/render/font_library.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/window.hpp"
@@ -103,7 +105,7 @@ std::string Program::assetsDir() const {
 std::string resolveDataDir(const std::string& requested) {
     std::string dir = requested;
     if (dir.empty()) {
-        char* pref = SDL_GetPrefPath("splashdown", "splashdown");
+        char* pref = SDL_GetPrefPath(app_identity::kPrefsOrg, app_identity::kPrefsApp);
         if (!pref) throw StartupError(std::string("no data folder: ") + SDL_GetError());
         dir = pref;
         SDL_free(pref);
@@ -138,6 +140,7 @@ void Program::boot() {
     // The file is what support reads after the fact: it keeps the info lines the console leaves out.
     sd::Log::setFileLevel(std::min(level, sd::LogLevel::Info));
     m_dataDir = resolveDataDir(m_options.dataDir);
+    if (const char* fonts = std::getenv(app_identity::kFontDirVariable)) sd::FontLibrary::setFontFolder(fonts);
     sd::Log::attachFile(install_paths::logFile(m_options.dataDir, m_dataDir).string());
 
     sd::Engine::Config config;
@@ -182,6 +185,7 @@ void Program::addRenderer() {
     std::unique_ptr<sd::RenderBackend> backend;
     if (!m_options.headless) {
         sd::Window::Config config;
+        config.title = app_identity::kWindowTitle;
         window_state::load(m_dataDir, config);
         e.setFullscreen(config.fullscreen);
         m_parts->window = sd::Window::open(config);

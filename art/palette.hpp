@@ -16,6 +16,9 @@ inline constexpr sd::Color kPanelTint = sd::Color::hex(0xE9F3FB); // pale cards 
 inline constexpr sd::Color kShade = sd::Color::hex(0x0B1E3F);     // veils, text outlines, backdrops
 // The veil behind every popup: nothing of the game beneath competes with the card.
 inline constexpr sd::Color kDim = kShade.withAlpha(0.6f);
+// The plates the HUD's readouts (timer, altitudes, gold) stand on: the world passes beneath them
+// and barely shows through, so nothing that flies by writes over a number.
+inline constexpr sd::Color kHudPlate = kShade.withAlpha(0.82f);
 inline constexpr sd::Color kPrimary = sd::Color::hex(0xFF8A1F);     // main buttons
 inline constexpr sd::Color kPrimaryEdge = sd::Color::hex(0xC9650E); // a main pill's lower edge
 inline constexpr sd::Color kSecondary = sd::Color::hex(0x8A96A8);   // "later", plain collect

@@ -176,7 +176,7 @@ struct VideoButton {
     sd::UIText* amount;
 };
 
-// A large green video button with its factor and the amount it pays, and the note under it
+// A large green video button with its factor and the amount it pays, and the tag that says why
 // when no video can play. The rarer triple offer (`bonus`) wears a gold frame and a gold
 // factor, so it never reads as x2.
 VideoButton makeVideoButton(sd::Scene& scene, sd::SceneObject* screen, const std::string& name, const char* factor,
@@ -202,12 +202,18 @@ VideoButton makeVideoButton(sd::Scene& scene, sd::SceneObject* screen, const std
         d.circle({0, 0}, s.x * 0.5f - 6, kInk);
         d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
     });
-    sd::UIText* why = makeText(scene, screen, name + "Unavailable", {540, 570}, {700, 40},
-                               tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWhite, true});
-    why->object().setActive(false);
+    // Why the button does nothing when no video can play: a tag on the button's top edge, clear
+    // of the gold above it.
+    sd::UIImage* tag = makeImage(scene, screen, name + "Unavailable", {540, 572}, {740, 46}, kInk.withAlpha(0.85f));
+    tag->shape = sd::ImageShape::RoundedRect;
+    tag->cornerRadius = 23;
+    tag->raycastTarget = false;
+    makeText(scene, &tag->object(), name + "UnavailableText", {0, 1}, {712, 40}, tr("UI.VideoUnavailable"),
+             {kLabelSize - 2, true, sd::TextAlign::Center, kWarning, false});
+    tag->object().setActive(false);
     auto* note = screen->addComponent<VideoUnavailableNote>();
     note->button = b;
-    note->note = &why->object();
+    note->note = &tag->object();
     o->setActive(false);
     return {b, amount};
 }
@@ -217,7 +223,7 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     Player& p = *level.player;
 
     // The gold of the play.
-    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 638});
+    sd::SceneObject* earned = makeObject(scene, "EarnedGold", screen, {540, 644});
     makeCoinIcon(scene, earned, "EarnedCoin", {-120, 0}, 96);
     p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {90, 0}, {300, 120}, "0",
                                    {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
@@ -306,6 +312,7 @@ void buildGameEndScreen(GameLevel& level) {
     intro->pivot = {540, kPanelY};
     intro->fromScale = 0.4f;
     intro->duration = 0.3f;
+    intro->delay = 0.12f; // the impact's burst and shake first; in whole within 0.5 s
     screen->setActive(false);
 
     buildOfflineNotice(level);

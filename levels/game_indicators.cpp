@@ -2,17 +2,17 @@
 // the timing ring around the craft (the craft always sits at the centre of the screen), the
 // feedback texts above it, the animated perfect text, the perfect trails and splash, the flying
 // coin's template and a white flash on a perfect entry.
+#include "art/emitters.hpp"
 #include "gameplay/indicators/arrow_angle_logic.hpp"
 #include "gameplay/indicators/circle_bar.hpp"
 #include "gameplay/indicators/perfect_burst.hpp"
-#include "gameplay/indicators/perfect_flash.hpp"
 #include "gameplay/indicators/timming_bar.hpp"
 #include "gameplay/player.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 #include "presentation/hide_after.hpp"
+#include "presentation/perfect_flash.hpp"
 #include "presentation/perfect_text_look.hpp"
-#include "art/emitters.hpp"
 
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"

@@ -13,6 +13,7 @@
 #include "art/emitters.hpp"
 #include "presentation/game_controller.hpp"
 #include "presentation/label_at_view_edge.hpp"
+#include "presentation/letterbox_from_view.hpp"
 #include "progression/gold_system.hpp"
 #include "art/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
@@ -196,9 +197,14 @@ sd::SceneObject* buildLine(GameLevel& level, const std::string& name, sd::Color 
     return line;
 }
 
+struct Backdrops {
+    sd::SpriteRenderer* sky;
+    sd::SpriteRenderer* sea;
+};
+
 // The sky and the sea behind everything; the sky climbs at half the craft's speed and the sea
 // follows it sideways (both placed by the game controller).
-void buildBackdrops(GameLevel& level) {
+Backdrops buildBackdrops(GameLevel& level) {
     sd::Scene& scene = level.scene;
     float water = level.player->waterHeigth;
     sd::SceneObject* sky = makeObject(scene, "SkyBG", level.world, {0, 76.5f});
@@ -218,6 +224,7 @@ void buildBackdrops(GameLevel& level) {
     seaArt->gradient = {{0.0f, kShallowWater}, {0.35f, kMidWater}, {1.0f, kDeepWater}};
     seaArt->cached = true;
     level.seaBG = sea;
+    return {gradient, seaArt};
 }
 
 // The water's own layers, kept under the camera sideways: the surface, life in the deep, light rays.
@@ -236,22 +243,24 @@ void buildWater(GameLevel& level) {
     rays->addComponent<FollowCameraX>();
 }
 
-void buildCamera(GameLevel& level) {
+void buildCamera(GameLevel& level, const Backdrops& backdrops) {
     sd::SceneObject* camObject = level.scene.createObject("Main Camera");
     camObject->setTag("MainCamera");
     camObject->transform().setPosition({kCraftStart.x, kCraftStart.y, -10});
     level.camera = camObject->addComponent<sd::Camera>();
     level.camera->setOrthographicSize(kCameraSize);
     level.camera->setBackgroundColor(kDeepWater);
-    auto* backdrop = camObject->addComponent<CameraBackdropColour>();
-    backdrop->waterHeigth = level.player->waterHeigth;
-    backdrop->below = kDeepWater;
-    backdrop->above = kNight;
+    auto* colour = camObject->addComponent<CameraBackdropColour>();
+    colour->waterHeigth = level.player->waterHeigth;
+    colour->below = kDeepWater;
+    colour->above = kNight;
+    // Beyond the view on other aspects: the sky and the sea run on into the bars.
+    camObject->addComponent<LetterboxFromView>()->backdrops = {backdrops.sea, backdrops.sky}; // the sea is drawn over the sky
 }
 
 void buildWorld(GameLevel& level) {
     level.world = level.scene.createObject("World");
-    buildBackdrops(level);
+    Backdrops backdrops = buildBackdrops(level);
     buildWater(level);
     level.player->recordLine = buildLine(level, "RecordLine", kGold, 1.2f);
     level.player->currentLine = buildLine(level, "CurrentLine", kWhite, 1.2f);
@@ -259,7 +268,7 @@ void buildWorld(GameLevel& level) {
     sd::SceneObject* readout = makeObject(level.scene, "AngleText", level.world, {0, 0});
     level.player->angleText = readout->addComponent<sd::WorldText>("", 0.35f);
     readout->setActive(false); // a diagnostic readout, off in the shipped level
-    buildCamera(level);
+    buildCamera(level, backdrops);
 }
 
 // ---- HUD and menu ----
@@ -271,8 +280,15 @@ void buildTimer(GameLevel& level) {
     sd::UIImage* shade = makeImage(scene, level.hud, "HudShade", {540, 1920 - 170}, {1080, 340}, kWhite);
     shade->shape = sd::ImageShape::Custom;
     shade->art = [](sd::Draw& d, sd::Vec2 size) {
-        d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0));
+        d.verticalGradient({0, 0}, size, kDeepWater.withAlpha(0.38f), kDeepWater.withAlpha(0)); // as the bar above
     };
+    auto plate = [&](const char* name, sd::Vec2 at, sd::Vec2 size) {
+        sd::UIImage* back = makeImage(scene, level.hud, name, at, size, kHudPlate);
+        back->shape = sd::ImageShape::RoundedRect;
+        back->cornerRadius = std::min(size.y * 0.5f, 40.0f);
+    };
+    plate("TimerPlate", {540, 1770}, {364, 136}); // room for the last seconds' beat, clear of the gold
+    plate("AltitudePlate", {246, 1608}, {444, 246});
     sd::UIText* timer = makeText(scene, level.hud, "Timer", {540, 1770}, {520, 130}, "20.00",
                                  TextSpec{kTimerSize, true, sd::TextAlign::Center, kWhite, true});
     p.timerField = timer;
@@ -310,7 +326,7 @@ void buildAltitudes(GameLevel& level) {
 sd::UIText* makeGoldPill(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, const std::string& prefix,
                          sd::Color amountColour) {
     sd::SceneObject* holder = makeObject(scene, name, parent, {895, 1800});
-    sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kInk.withAlpha(0.35f));
+    sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kHudPlate);
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 48;
     makeCoinIcon(scene, holder, prefix + "Icon", {-108, 0}, 72);
@@ -413,4 +429,11 @@ void buildGameLevel(sd::Scene& scene, const LevelOptions& options) {
     buildGameProgression(level);
     buildGameSkyTexts(level);
     buildGameSettingsPanel(level);
+
+    auto* letterbox = level.camera->object().getComponent<LetterboxFromView>();
+    letterbox->topVeil = kDeepWater.withAlpha(0.38f); // the HUD's shade
+    letterbox->topVeilOn = level.hud->findChild("HudShade");
+    letterbox->bottomCover = level.player->bannerBG;
+    letterbox->bottomCoverColour = kInk;
+    letterbox->canvas = level.canvas;
 }

@@ -2,14 +2,14 @@
 // the "+gold" texts that rise and fade (FadeText) where the craft earns gold in flight.
 #include "levels/game_level.hpp"
 
-#include "gameplay/indicators/gold_popups.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/world/follow_camera_x.hpp"
-#include "gameplay/world/sky_text_line.hpp"
 #include "levels/level_common.hpp"
 #include "presentation/clear_of_hud.hpp"
 #include "presentation/fade_text.hpp"
+#include "presentation/gold_popups.hpp"
 #include "presentation/localise_bg_text.hpp"
+#include "presentation/sky_text_line.hpp"
 
 #include "engine/render/render.hpp"
 

@@ -4,7 +4,6 @@
 // columns where leaps pass, drones where a strong leap reaches, airplanes higher up.
 #include "art/emitters.hpp"
 #include "art/world_art.hpp"
-#include "gameplay/indicators/impact_effects.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/world/camera_follow.hpp"
 #include "gameplay/world/cloud_field.hpp"
@@ -15,6 +14,7 @@
 #include "gameplay/world/warpable.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
+#include "presentation/impact_effects.hpp"
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"

@@ -3,6 +3,7 @@
 #include "levels/title_level.hpp"
 
 #include "levels/level_common.hpp"
+#include "presentation/letterbox_from_view.hpp"
 #include "art/skin_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
@@ -123,7 +124,7 @@ void buildCraft(sd::Scene& scene, sd::SceneObject* world) {
 
 void buildWallet(sd::Scene& scene, sd::SceneObject* canvas) {
     sd::SceneObject* gold = lvl::makeObject(scene, "GoldUI", canvas, {860, 1830});
-    auto* back = lvl::makeImage(scene, gold, "GoldBG", {0, 0}, {340, 96}, lvl::kInk.withAlpha(0.35f));
+    auto* back = lvl::makeImage(scene, gold, "GoldBG", {0, 0}, {340, 96}, lvl::kHudPlate);
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 48;
     lvl::makeCoinIcon(scene, gold, "GoldIcon", {-118, 0}, 72);
@@ -166,9 +167,13 @@ void buildTitleLevel(sd::Scene& scene) {
     level.world = scene.createObject("World");
     buildSky(scene, level.world);
     buildSea(scene, level.world);
+    auto* letterbox = cameraObject->addComponent<LetterboxFromView>(); // the dawn and the sea run on into the bars
+    for (const char* name : {"Sea", "Sky"})
+        if (sd::SceneObject* o = level.world->findChild(name)) letterbox->backdrops.push_back(o->getComponent<sd::SpriteRenderer>());
     buildCraft(scene, level.world);
 
     level.canvas = lvl::makeCanvas(scene);
+    letterbox->canvas = level.canvas;
     lvl::makeText(scene, level.canvas, "GameName", {540, 1520}, {860, 200}, TitleScreen::gameName(),
                   {132, true, sd::TextAlign::Center, lvl::kWhite, true});
     buildWallet(scene, level.canvas);

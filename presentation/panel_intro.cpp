@@ -7,12 +7,21 @@
 void PanelIntro::onEnable() {
     if (!m_captured) {
         m_captured = true;
+        m_leave = object().getComponent<sd::Afterimage>();
+        if (!m_leave) m_leave = object().addComponent<sd::Afterimage>();
         for (sd::SceneObject* child : object().children()) {
             auto* image = child->getComponent<sd::UIImage>();
-            if (image && image->size.x >= sd::kCanvasWidth && image->size.y >= sd::kCanvasHeight) continue;
+            if (image && image->size.x >= sd::kCanvasWidth && image->size.y >= sd::kCanvasHeight) {
+                if (image->color().a > 0) m_veils.push_back({image, image->color().a});
+                continue;
+            }
             const sd::Transform& t = child->transform();
             m_rest.push_back({child, t.localPosition(), t.localScale(), child->getComponent<sd::Selectable>() != nullptr});
         }
+    }
+    if (sd::Afterimage* leave = m_leave.get()) {
+        leave->pivot = pivot;
+        leave->endScale = 1 - (1 - fromScale) * 0.7f; // a shorter way than in: going out is quicker
     }
     m_elapsed = 0;
     place(0);
@@ -21,12 +30,15 @@ void PanelIntro::onEnable() {
 void PanelIntro::update() {
     if (settled()) return;
     m_elapsed += float(sd::Time::unscaledDeltaTime());
-    place(std::min(1.0f, m_elapsed / duration));
+    place(std::clamp((m_elapsed - delay) / duration, 0.0f, 1.0f));
 }
 
 void PanelIntro::place(float progress) {
     float eased = 1 - (1 - progress) * (1 - progress) * (1 - progress); // out cubic: quick, then settling
-    float s = fromScale + (1 - fromScale) * eased;
+    bool waiting = m_elapsed < delay;
+    float s = waiting ? 0 : fromScale + (1 - fromScale) * eased;
+    for (const Veil& v : m_veils)
+        if (sd::UIImage* image = v.image.get()) image->setColor(image->color().withAlpha(v.alpha * std::min(1.0f, progress * 1.5f)));
     for (const Rest& r : m_rest) {
         sd::SceneObject* o = r.object.get();
         if (!o) continue;

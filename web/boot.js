@@ -160,7 +160,7 @@
       arguments: [],
       print: onPrint,
       printErr: onPrintErr,
-      splashdownSync: requestSync,
+      persistStorage: requestSync,
       setStatus(text) {
         const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
         if (m) progress(Number(m[1]) / Number(m[2]));

@@ -4,7 +4,6 @@
 #include "engine/platform/damaged_files.hpp"
 #include "engine/platform/storage_sync.hpp"
 
-#include <SDL.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -43,15 +42,6 @@ constexpr int kBusyTimeoutMs = 200;
 std::string textColumn(sqlite3_stmt* st, int col) {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
     return text ? std::string(text, size_t(sqlite3_column_bytes(st, col))) : std::string();
-}
-
-std::string resolveDir(const std::string& requested) {
-    if (!requested.empty()) return requested;
-    char* pref = SDL_GetPrefPath("splashdown", "splashdown");
-    if (!pref) return {};
-    std::string dir = pref;
-    SDL_free(pref);
-    return dir;
 }
 
 // SQLite's integrity report spans lines; the diagnostic is one.
@@ -131,10 +121,11 @@ PrefsStore::OpenFault PrefsStore::faultOf(int code) {
 // ---- opening -------------------------------------------------------------------------------
 
 void PrefsStore::open(const std::string& dataDir) {
-    std::string dir = resolveDir(dataDir);
+    const std::string& dir = dataDir;
     std::error_code ec;
     if (dir.empty() || (!fs::create_directories(dir, ec) && !fs::is_directory(dir))) {
-        Log::error("prefs store: no usable data folder '" + dir + "' (" + (ec ? ec.message() : SDL_GetError()) +
+        Log::error("prefs store: no usable data folder '" + dir + "' (" +
+                   (ec ? ec.message() : dir.empty() ? std::string("none was given") : std::string("not a folder")) +
                    "); values are kept in memory only");
         return;
     }

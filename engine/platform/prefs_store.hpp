@@ -26,7 +26,8 @@ public:
     using Value = std::variant<int32_t, float, std::string>;
     struct MemoryOnly {};
 
-    // Opens or creates dataDir/prefs.db; an empty dataDir means the platform's preferences folder.
+    // Opens or creates dataDir/prefs.db (the program picks the folder); with no usable folder the
+    // values are kept in memory only, and an error line says so.
     explicit PrefsStore(const std::string& dataDir);
     // A store that never touches the disk.
     explicit PrefsStore(MemoryOnly);

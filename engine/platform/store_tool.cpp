@@ -10,14 +10,15 @@
 
 namespace sd {
 
-const char* const kStoreToolUsage =
-    R"(usage: splashdown store dump | get KEY | set KEY int|float|string VALUE | delete KEY  [--data-dir DIR]
+std::string storeToolUsage(const std::string& command) {
+    return "usage: " + command + R"( store dump | get KEY | set KEY int|float|string VALUE | delete KEY  [--data-dir DIR]
   dump                              every key, one line each: KEY<TAB>TYPE<TAB>VALUE, sorted by key
   get KEY                           the key's line as dump prints it (exit 1 when absent)
   set KEY int|float|string VALUE    store VALUE under KEY, replacing its value and type
   delete KEY                        remove KEY (exit 1 when absent)
 Tabs, newlines, carriage returns and backslashes in keys and values print as \t \n \r \\.
 )";
+}
 
 namespace {
 
@@ -116,21 +117,21 @@ void dumpStore(const PrefsStore& store, std::ostream& out) {
     for (const std::string& key : store.keys()) printLine(out, key, *store.get(key));
 }
 
-int runStoreTool(const std::vector<std::string>& args, const std::string& dataDir, std::ostream& out,
-                 std::ostream& err) {
+int runStoreTool(const std::vector<std::string>& args, const std::string& dataDir, const std::string& command,
+                 std::ostream& out, std::ostream& err) {
     std::vector<std::string> words(args.begin() + (!args.empty() && args[0] == "store" ? 1 : 0), args.end());
     if (!words.empty() && (words[0] == "help" || words[0] == "--help")) {
-        out << kStoreToolUsage;
+        out << storeToolUsage(command);
         return 0;
     }
     Command cmd;
     if (auto error = parse(words, cmd)) {
-        err << "store: " << *error << "\n" << kStoreToolUsage;
+        err << "store: " << *error << "\n" << storeToolUsage(command);
         return 2;
     }
     PrefsStore store(dataDir);
     if (!store.persistent()) {
-        err << "store: the store in " << (dataDir.empty() ? "the preferences folder" : dataDir)
+        err << "store: the store in " << (dataDir.empty() ? "no data folder" : dataDir)
             << " cannot be used (see the line above)\n";
         return 1;
     }

@@ -9,16 +9,17 @@
 
 namespace sd {
 
-extern const char* const kStoreToolUsage;
+// The usage text, naming the program as `command` (what the player types before `store`).
+std::string storeToolUsage(const std::string& command);
 
 class PrefsStore;
 
 // Every key, one line each, as `store dump` prints them.
 void dumpStore(const PrefsStore& store, std::ostream& out);
 
-// args: the words after `store` (a leading "store" is accepted too). An empty dataDir means the
-// platform's preferences folder.
-int runStoreTool(const std::vector<std::string>& args, const std::string& dataDir, std::ostream& out,
-                 std::ostream& err);
+// args: the words after `store` (a leading "store" is accepted too); dataDir: the folder of the
+// store; command: the program's name for the usage text.
+int runStoreTool(const std::vector<std::string>& args, const std::string& dataDir, const std::string& command,
+                 std::ostream& out, std::ostream& err);
 
 } // namespace sd

@@ -6,6 +6,8 @@
 #include "engine/core/component.hpp"
 #include "engine/render/viewport.hpp"
 
+#include <vector>
+
 namespace sd {
 
 class Engine;
@@ -21,6 +23,13 @@ public:
     void setOrthographicSize(float size) { m_size = size > 0.01f ? size : 0.01f; }
     Color backgroundColor() const { return m_background; }
     void setBackgroundColor(Color c) { m_background = c; }
+
+    // The bars beyond the 9:16 view on a window of another aspect: the colours the view shows
+    // from its top edge down to its bottom edge, evenly spaced (the bars above and below take the
+    // first and the last, the bars at the sides all of them in bands). Empty, the render system's
+    // own letterbox colour.
+    const std::vector<Color>& letterbox() const { return m_letterbox; }
+    void setLetterbox(std::vector<Color> topToBottom) { m_letterbox = std::move(topToBottom); }
 
     float visibleHeight() const { return 2 * m_size; }
     float visibleWidth() const { return 2 * m_size * kCanvasWidth / kCanvasHeight; }
@@ -40,6 +49,7 @@ public:
 private:
     float m_size = 5.0f;
     Color m_background = Color::hex(0x5BB8F0);
+    std::vector<Color> m_letterbox;
 };
 
 } // namespace sd

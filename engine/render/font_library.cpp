@@ -4,7 +4,6 @@
 
 #include "engine/render/ttf_library.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace sd {
@@ -15,6 +14,10 @@ constexpr const char* kDebianFontDir = "/fonts"; // packed with the page, cut to
 #else
 constexpr const char* kDebianFontDir = "/usr/share/fonts/truetype/dejavu";
 #endif
+
+// The program's font folder; read on the fonts' thread.
+std::mutex s_folderMutex;
+std::string s_folder;
 }
 
 std::shared_ptr<FontLibrary> FontLibrary::shared() {
@@ -34,9 +37,17 @@ FontLibrary::~FontLibrary() {
     if (m_ttfStarted) ttfLibrary()->quit();
 }
 
+void FontLibrary::setFontFolder(const std::string& folder) {
+    std::lock_guard lock(s_folderMutex);
+    s_folder = folder;
+}
+
 std::string FontLibrary::fontPath(bool bold) {
-    const char* env = std::getenv("SPLASHDOWN_FONT_DIR");
-    std::string dir = (env && *env) ? env : kDebianFontDir;
+    std::string dir;
+    {
+        std::lock_guard lock(s_folderMutex);
+        dir = s_folder.empty() ? kDebianFontDir : s_folder;
+    }
     return dir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // FontLibrary: the game's one font family, DejaVu Sans regular and bold, opened on first use.
-// Looks in $SPLASHDOWN_FONT_DIR, then Debian's font folder. When the files are missing it says so
+// Looks in the folder the program names (setFontFolder), then Debian's font folder. When the files are missing it says so
 // once (naming the package to install) and texts draw nothing; the game keeps running.
 #include "engine/platform/worker_thread.hpp"
 
@@ -27,6 +27,8 @@ public:
     bool available();
 
     static std::string fontPath(bool bold);
+    // A folder looked in instead of Debian's (empty: none); set before the first text is drawn.
+    static void setFontFolder(const std::string& folder);
 
 private:
     FontLibrary();

@@ -9,6 +9,7 @@
 #include "engine/render/screen_layer.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sd {
 
@@ -58,23 +59,45 @@ void RenderSystem::drawFrame(Engine& engine) {
     Vec2 out = m_backend->outputSize();
     m_viewport = Viewport::fit(out.x, out.y);
     m_backend->beginFrame();
-    drawBars();
+    drawBars(Camera::main(engine));
     m_draw->setClip({m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h});
     drawWorld(engine);
     drawScreens(engine);
     m_draw->flush();
 }
 
-// The letterbox outside the 9:16 area (nothing when the window has the canvas's aspect).
-void RenderSystem::drawBars() {
+// The letterbox outside the 9:16 area (nothing when the window has the canvas's aspect): the
+// main camera's colours of its view's edges when it has them, the render system's own else.
+void RenderSystem::drawBars(const Camera* cam) {
     const Viewport& v = m_viewport;
     float right = v.x + v.w, bottom = v.y + v.h;
-    const RectF bars[4] = {{0, 0, v.x, v.outputHeight},
-                           {right, 0, v.outputWidth - right, v.outputHeight},
-                           {v.x, 0, v.w, v.y},
-                           {v.x, bottom, v.w, v.outputHeight - bottom}};
-    for (const RectF& b : bars)
-        if (b.w > 0 && b.h > 0) m_backend->fillRect(b, m_letterbox);
+    const Color* colours = &m_letterbox;
+    size_t count = 1;
+    if (cam && !cam->letterbox().empty()) {
+        colours = cam->letterbox().data();
+        count = cam->letterbox().size();
+    }
+    const RectF ends[2] = {{v.x, 0, v.w, v.y}, {v.x, bottom, v.w, v.outputHeight - bottom}};
+    if (ends[0].w > 0 && ends[0].h > 0) m_backend->fillRect(ends[0], colours[0]);
+    if (ends[1].w > 0 && ends[1].h > 0) m_backend->fillRect(ends[1], colours[count - 1]);
+    // The sides: beside the view each colour stands at its height, blended between in bands
+    // fine enough to read as smooth; above and below the view, those of its ends.
+    const RectF sides[2] = {{0, 0, v.x, v.outputHeight}, {right, 0, v.outputWidth - right, v.outputHeight}};
+    const int bands = count == 1 ? 1 : 64;
+    for (const RectF& b : sides) {
+        if (b.w <= 0 || b.h <= 0) continue;
+        if (v.y > 0) m_backend->fillRect({b.x, 0, b.w, v.y}, colours[0]);
+        if (bottom < v.outputHeight) m_backend->fillRect({b.x, bottom, b.w, v.outputHeight - bottom}, colours[count - 1]);
+        for (int i = 0; i < bands; ++i) {
+            float y0 = std::floor(v.y + v.h * float(i) / float(bands)), y1 = std::floor(v.y + v.h * float(i + 1) / float(bands));
+            float at = bands == 1 ? 0 : (float(i) + 0.5f) / float(bands) * float(count - 1);
+            size_t k = std::min(size_t(at), count - 1), next = std::min(k + 1, count - 1);
+            float t = at - float(k);
+            const Color &a = colours[k], &c = colours[next];
+            m_backend->fillRect({b.x, y0, b.w, y1 - y0},
+                                {a.r + (c.r - a.r) * t, a.g + (c.g - a.g) * t, a.b + (c.b - a.b) * t, a.a + (c.a - a.a) * t});
+        }
+    }
 }
 
 // The camera's background, only in the rows no opaque full-width layer covers: each full-screen

@@ -16,6 +16,7 @@
 
 namespace sd {
 
+class Camera;
 class Renderer;
 class ScreenLayer;
 
@@ -47,7 +48,7 @@ public:
     bool saveScreenshot(const std::string& path);
 
 private:
-    void drawBars();
+    void drawBars(const Camera* cam);
     void drawBackground(const Affine& world, Color background);
     void drawWorld(Engine& engine);
     void drawScreens(Engine& engine);

@@ -30,7 +30,7 @@ public:
     struct Config {
         int width = 540;
         int height = 960;
-        std::string title = "Splashdown";
+        std::string title;
         bool hidden = false;
         // A remembered place; ignored (the window centred) when no display shows any of it.
         std::optional<Place> place;

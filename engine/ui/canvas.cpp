@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/render/registry.hpp"
+#include "engine/ui/afterimage.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/ui_events.hpp"
 
@@ -14,12 +15,15 @@ constexpr Color kPressedTint{0.85f, 0.85f, 0.85f, 1.0f};
 constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 constexpr float kPressedDrop = 6.0f; // canvas pixels
 
-void drawNode(SceneObject& o, const Affine& toOutput, const Affine& parent, bool root, Draw& draw) {
+// `motion` places the node within its parent on top of its own transform (a leaving picture's
+// children); `opacity` multiplies everything the subtree draws.
+void drawNode(SceneObject& o, const Affine& toOutput, const Affine& parent, bool root, const Affine& motion,
+              float opacity, Draw& draw) {
     Affine affine = parent;
     if (!root) {
         const Transform& t = o.transform();
         Vec3 p = t.localPosition(), s = t.localScale();
-        affine = parent * Affine::trs({p.x, p.y}, t.localEulerZ(), {s.x, s.y});
+        affine = parent * motion * Affine::trs({p.x, p.y}, t.localEulerZ(), {s.x, s.y});
     }
     Color tint = Color::white();
     if (auto* sel = o.getComponent<Selectable>(); sel && sel->enabled()) {
@@ -30,15 +34,38 @@ void drawNode(SceneObject& o, const Affine& toOutput, const Affine& parent, bool
             tint = kDisabledTint;
         }
     }
+    tint.a *= opacity;
     for (auto& c : o.components()) {
         auto* e = dynamic_cast<UIElement*>(c.get());
         if (!e || !e->alive() || !e->enabled()) continue;
-        draw.setTransform(toOutput * affine);
         draw.setTint(tint);
+        draw.setTransform(toOutput * affine);
         e->drawUI(draw);
     }
-    for (SceneObject* child : o.children())
-        if (child->alive() && child->activeSelf()) drawNode(*child, toOutput, affine, false, draw);
+    for (SceneObject* child : o.children()) {
+        if (!child->alive()) continue;
+        if (child->activeSelf()) {
+            drawNode(*child, toOutput, affine, false, Affine{}, opacity, draw);
+            continue;
+        }
+        // Hidden: gone for everyone, but a picture that was on screen leaves with motion.
+        auto* after = child->getComponent<Afterimage>();
+        std::optional<float> progress = after ? after->leaving() : std::nullopt;
+        if (!progress) continue;
+        float fade = opacity * Afterimage::opacityAt(*progress);
+        const Transform& t = child->transform();
+        Vec3 p = t.localPosition(), s = t.localScale();
+        Affine own = affine * Affine::trs({p.x, p.y}, t.localEulerZ(), {s.x, s.y});
+        for (auto& c : child->components())
+            if (auto* e = dynamic_cast<UIElement*>(c.get()); e && e->alive() && e->enabled()) {
+                draw.setTint(Color::white().withAlpha(fade));
+                draw.setTransform(toOutput * own);
+                e->drawUI(draw);
+            }
+        for (SceneObject* grandchild : child->children())
+            if (grandchild->alive() && grandchild->activeSelf())
+                drawNode(*grandchild, toOutput, own, false, after->childMotionAt(*progress, *grandchild), fade, draw);
+    }
 }
 
 } // namespace
@@ -59,11 +86,16 @@ void Canvas::onDestroy() {
 }
 
 void Canvas::drawScreen(Draw& draw, const Viewport& viewport) {
-    drawNode(object(), viewport.canvasToOutputAffine(), Affine{}, true, draw);
+    drawNode(object(), viewport.canvasToOutputAffine(), Affine{}, true, Affine{}, 1, draw);
     draw.setTint(Color::white());
 }
 
 void Canvas::update() {
+    // What was hidden for good goes once its picture has left.
+    for (SceneObject* child : object().children())
+        if (child->alive() && !child->activeSelf())
+            if (auto* after = child->getComponent<Afterimage>(); after && after->destroyWhenGone && !after->leaving())
+                child->destroy();
     // One canvas per engine runs the step: the oldest live one.
     Engine& engine = scene().engine();
     for (Canvas* c : Registry<Canvas>::items())

@@ -1,5 +1,6 @@
 #pragma once
 // Everything of the UI a component needs.
+#include "engine/ui/afterimage.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/screen.hpp"

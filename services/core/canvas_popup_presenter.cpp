@@ -19,7 +19,7 @@ void CanvasPopupPresenter::show(const PopupSpec& spec, std::function<void(PopupC
     hide(spec.id);
     sd::SceneObject* root = m_canvas->createRoot("VaroshPopup_" + spec.id);
     if (!root) return;
-    ui::blocker(*root, art::kDim);
+    sd::UIImage* veil = ui::blocker(*root, art::kDim);
 
     bool two = !spec.secondary.empty();
     float height = two ? 760.0f : 640.0f;
@@ -27,8 +27,7 @@ void CanvasPopupPresenter::show(const PopupSpec& spec, std::function<void(PopupC
     panel->shadow = true;
     sd::SceneObject& p = panel->object();
     // It grows in, on unscaled time: a prompt may open while the game stands still.
-    p.transform().setLocalScale({0.86f, 0.86f, 1});
-    sd::tween::scale(p, 1.0f, 0.25f).ease(sd::Ease::OutSine).unscaled();
+    ui::comeIn(*root, veil, &p);
     float top = height * 0.5f;
     ui::text(p, "Title", spec.title, {0, top - 110}, {780, 100}, art::kHeadingSize, true, art::kInk)->wrap = false; // one line
     ui::text(p, "Body", spec.body, {0, top - 280}, {760, 200}, art::kBodySize, false, art::kInk);
@@ -55,7 +54,7 @@ void CanvasPopupPresenter::choose(const std::string& id, PopupChoice choice) {
 void CanvasPopupPresenter::hide(const std::string& id) {
     auto it = m_open.find(id);
     if (it == m_open.end()) return;
-    if (auto* r = it->second.root.get()) r->destroy();
+    if (auto* r = it->second.root.get()) ui::leave(*r);
     m_open.erase(it);
 }
 

@@ -2,6 +2,7 @@
 
 #include "art/type_sizes.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace services_ui {
@@ -44,6 +45,30 @@ sd::Button* button(sd::SceneObject& parent, const std::string& name, const std::
     auto* b = img->object().addComponent<sd::Button>();
     b->addListener(std::move(onClick));
     return b;
+}
+
+void comeIn(sd::SceneObject& root, sd::UIImage* veil, sd::SceneObject* card, float fromScale) {
+    if (!root.getComponent<sd::Afterimage>()) root.addComponent<sd::Afterimage>()->endScale = 1 - (1 - fromScale) * 0.7f;
+    if (veil) {
+        sd::Color c = veil->color();
+        veil->setColor(c.withAlpha(0));
+        sd::tween::fade(veil, c.a, 0.2f).ease(sd::Ease::OutSine).unscaled();
+    }
+    if (card) {
+        sd::Vec3 rest = card->transform().localScale();
+        card->transform().setLocalScale({rest.x * fromScale, rest.y * fromScale, rest.z});
+        sd::tween::scale(*card, rest, 0.25f).ease(sd::Ease::OutSine).unscaled();
+    }
+}
+
+void leave(sd::SceneObject& root) {
+    auto* after = root.getComponent<sd::Afterimage>();
+    if (!after) {
+        root.destroy();
+        return;
+    }
+    after->destroyWhenGone = true;
+    root.setActive(false);
 }
 
 } // namespace services_ui

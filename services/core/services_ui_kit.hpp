@@ -27,4 +27,10 @@ sd::UIImage* blocker(sd::SceneObject& parent, sd::Color color);
 sd::Button* button(sd::SceneObject& parent, const std::string& name, const std::string& label, sd::Vec2 position,
                    sd::Vec2 size, sd::Color face, sd::Color ink, std::function<void()> onClick);
 
+// A screen's way in and out, as the game's popups: it comes in (the veil fading in, the card
+// growing, on unscaled time) and, closed, is gone at once for everyone while its picture fades
+// and shrinks away; the object goes once the picture has left.
+void comeIn(sd::SceneObject& root, sd::UIImage* veil, sd::SceneObject* card, float fromScale = 0.86f);
+void leave(sd::SceneObject& root);
+
 } // namespace services_ui

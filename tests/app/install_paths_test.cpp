@@ -1,6 +1,10 @@
 // Where the program looks for its assets and writes its log: an installed prefix anywhere, the
 // source tree only from inside the build folder, the state folder of the desktop conventions.
+// Where it keeps the saves and finds a chosen font folder: the names it hands the platform.
 #include "app/install_paths.hpp"
+#include "app/program.hpp"
+#include "engine/render/font_library.hpp"
+#include "support/play_harness.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -91,4 +95,18 @@ TEST_F(InstallPathsTest, TheLogGoesToTheStateFolderUnlessTheDataFolderWasChosen)
     std::ofstream(root / "blocker") << "a file where a folder should be";
     ScopedEnv state("XDG_STATE_HOME", (root / "blocker").c_str());
     EXPECT_EQ(logFile("", root / "data"), root / "data" / "splashdown.log");
+}
+
+TEST_F(InstallPathsTest, SavesStayInThePreferencesFolderTheyHaveAlwaysBeenIn) {
+    ScopedEnv data("XDG_DATA_HOME", (root / "xdata").c_str());
+    EXPECT_EQ(fs::path(resolveDataDir("")), root / "xdata" / "splashdown" / "splashdown" / "");
+    EXPECT_TRUE(fs::is_directory(root / "xdata" / "splashdown" / "splashdown"));
+}
+
+TEST_F(InstallPathsTest, TheFontFolderVariableReachesTheFonts) {
+    ScopedEnv fonts("SPLASHDOWN_FONT_DIR", (root / "fonts").c_str());
+    PlayHarness game;
+    EXPECT_EQ(sd::FontLibrary::fontPath(true), (root / "fonts" / "DejaVuSans-Bold.ttf").string());
+    sd::FontLibrary::setFontFolder("");
+    EXPECT_EQ(sd::FontLibrary::fontPath(false), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 }

@@ -80,7 +80,8 @@ std::string direction(const LayerTable& table, const std::string& from, const st
 } // namespace
 
 std::vector<std::string> check(const Sources& sources, const LayerTable& table, const std::vector<UpwardRead>& reads) {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+    // Quoted includes name the tree's files; an angle-bracket one counts when it names them too.
+    static const std::regex include(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
     // Threads are the platform's to start (engine/platform/worker_thread.hpp), so the browser
     // build can supply its own; std::thread::id and the like are only names.
     static const std::regex thread(R"(\bstd::(thread|jthread|async)\b(?!::))");
@@ -99,8 +100,10 @@ std::vector<std::string> check(const Sources& sources, const LayerTable& table, 
                 faults.push_back(where(path, n) + "starts a thread with std::" + m[1].str() +
                                  "; threads start in engine/platform (sd::startWorker)");
             if (!std::regex_search(line, m, include)) continue;
-            std::string header = m[1].str();
+            bool quoted = m[1].str() == "\"";
+            std::string header = m[2].str();
             std::string to = folderOf(table, header);
+            if (to.empty() && !quoted) continue;
             if (to.empty()) {
                 faults.push_back(where(path, n) + "includes " + header + ", which is in no layer");
                 continue;

@@ -1,14 +1,15 @@
 // The tree keeps its layers: no #include runs up a layer or across to a sibling, every library
-// links only down, and threads start only in engine/platform. The table is the build's own
-// (SPLASHDOWN_LAYERS in CMakeLists.txt, written out with the link graph at configure time).
+// links only down, threads start only in engine/platform, and the engine names no product. The
+// table is the build's own (SPLASHDOWN_LAYERS in CMakeLists.txt, written out with the link graph
+// at configure time).
 #include "layer_check.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using layers::LayerTable;
@@ -19,23 +20,16 @@ using testing::HasSubstr;
 
 namespace {
 
-// The upward reads the game's design needs: the screens and the music mix act on the one player
-// of the play, which sits above them.
+// The upward reads the game's design needs: the progression screens act on the one player of the
+// play, which sits above them, and the player plays its own sounds.
 const std::vector<UpwardRead> kUpwardReads = {
     {"progression/upgrade_system.cpp", "gameplay/player.hpp", "a bought time upgrade resets the player's timer"},
     {"progression/skins_system.cpp", "gameplay/player.hpp", "the chosen skin is put on the player, who closes the skins"},
-    {"presentation/game_controller.cpp", "gameplay/player.hpp", "the music mix follows the player's height over the water"},
-    {"presentation/toggles.cpp", "gameplay/player.hpp", "the vibrations toggle switches the player's haptics"},
     {"progression/new_skin_caption.cpp", "gameplay/player.hpp", "the new-skin screen names the skin the player just unlocked"},
     {"progression/skin_in_use_mark.cpp", "gameplay/player.hpp", "the skins screen marks the skin the player wears"},
+    {"gameplay/player_view.cpp", "presentation/sound_mananger.hpp", "the player's dives, flips, coins and hits play their sounds"},
+    {"gameplay/end_of_play.cpp", "presentation/sound_mananger.hpp", "the end of a play sounds the claps or the crash"},
 };
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Sources readTree(const fs::path& root, const LayerTable& table) {
     Sources sources;
@@ -44,7 +38,7 @@ Sources readTree(const fs::path& root, const LayerTable& table) {
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             std::string ext = entry.path().extension().string();
             if (entry.is_regular_file() && (ext == ".cpp" || ext == ".hpp" || ext == ".h"))
-                sources[fs::relative(entry.path(), root).generic_string()] = readFile(entry.path());
+                sources[fs::relative(entry.path(), root).generic_string()] = readFile(entry.path().string());
         }
     }
     return sources;
@@ -62,6 +56,17 @@ TEST(Layers, TheTreeKeepsTheBuildsTable) {
     std::string all;
     for (const auto& f : faults) all += f + "\n";
     EXPECT_TRUE(faults.empty()) << all;
+}
+
+// The program hands the engine its names (app/app_identity.hpp), so the engine reads as any game's.
+TEST(Layers, TheEngineNamesNoProduct) {
+    LayerTable table = layers::parseTable(readFile(LAYERS_TABLE));
+    for (const auto& [path, text] : readTree(LAYERS_SOURCE_DIR, table)) {
+        if (path.rfind("engine/", 0) != 0) continue;
+        std::string lower = text;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lower.find("splashdown"), std::string::npos) << path;
+    }
 }
 
 // A small tree: base under two siblings, left and right, under top.
@@ -122,6 +127,9 @@ TEST(Layers, EveryWayOfBreakingTheTableIsReported) {
         {"an include of a folder its library does not reach",
          {{"top/more.cpp", "#include \"spare/spare.hpp\"\n"}}, "layer 1 spare\nmodule spare_lib spare\n", {},
          "top/more.cpp:1: includes spare/spare.hpp, but top_lib does not link spare_lib"},
+        {"an include in angle brackets up a layer",
+         {{"base/base.cpp", "#include <vector>\n#include <top/top.hpp>\n"}}, "", {},
+         "base/base.cpp:2: includes top/top.hpp: base (layer 0) may not include top (layer 2, above it)"},
         {"an include of a folder in no layer", {{"top/more.cpp", "#include \"tools/tool.hpp\"\n"}}, "", {},
          "top/more.cpp:1: includes tools/tool.hpp, which is in no layer"},
         {"a thread started outside engine/platform",

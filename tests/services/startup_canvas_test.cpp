@@ -72,6 +72,15 @@ struct CanvasTest : ::testing::Test {
         return t ? t->text() : "<none>";
     }
     void seconds(double s) { engine.runFrames(int(s * 60 + 0.5)); }
+    // Closed, a screen is gone at once for the game and the pointer; its object goes once its
+    // picture has left.
+    void expectClosed(const char* name) {
+        sd::SceneObject* o = find(name);
+        EXPECT_TRUE(!o || !o->activeInHierarchy()) << name << " is still up";
+        EXPECT_EQ(engine.find(name), nullptr);
+        seconds(0.3);
+        EXPECT_EQ(find(name), nullptr) << name << " stays behind";
+    }
     RewardAdCallback record() {
         return [this](VideoResult r) { results.push_back(r); };
     }
@@ -90,7 +99,7 @@ TEST_F(CanvasTest, ARewardedVideoCoversTheTaggedCanvasCountsDownAndFinishes) {
     EXPECT_EQ(textOf("Countdown"), "2");
     seconds(2.0);
     EXPECT_EQ(results, std::vector<VideoResult>{VideoResult::Finished});
-    EXPECT_EQ(find("VaroshAd"), nullptr);
+    expectClosed("VaroshAd");
 }
 
 TEST_F(CanvasTest, TappingTheCloseButtonSkipsTheVideo) {
@@ -100,7 +109,7 @@ TEST_F(CanvasTest, TappingTheCloseButtonSkipsTheVideo) {
     tap("VaroshAdClose");
     engine.frame();
     EXPECT_EQ(results, std::vector<VideoResult>{VideoResult::Skipped});
-    EXPECT_EQ(find("VaroshAd"), nullptr);
+    expectClosed("VaroshAd");
 }
 
 TEST_F(CanvasTest, WithoutATaggedCanvasTheServicesDrawOnTheirOwnOverlay) {
@@ -155,7 +164,7 @@ TEST_F(CanvasTest, TheConnectionNoticeIsOnePopupWhileRefusedAndItsButtonClosesIt
     EXPECT_EQ(textOf("Title"), "No connection");
     tap("no_connection_primary");
     engine.frame();
-    EXPECT_EQ(find("VaroshPopup_no_connection"), nullptr);
+    expectClosed("VaroshPopup_no_connection");
 }
 
 TEST_F(CanvasTest, TheRatingPromptsRateButtonOpensTheStorePage) {
@@ -166,7 +175,7 @@ TEST_F(CanvasTest, TheRatingPromptsRateButtonOpensTheStorePage) {
     tap("rating_primary");
     EXPECT_EQ(platform.urls.opened(), std::vector<std::string>{"https://store.example/splashdown"});
     engine.frame();
-    EXPECT_EQ(find("VaroshPopup_rating"), nullptr);
+    expectClosed("VaroshPopup_rating");
 }
 
 TEST_F(CanvasTest, TheCrossPromotionCardSitsInItsContainerAndATapOpensTheGame) {

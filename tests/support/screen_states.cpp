@@ -7,6 +7,7 @@
 #include "services/varosh.hpp"
 
 #include "engine/physics/physics.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/platform/wall_clock.hpp"
 
 
@@ -69,11 +70,11 @@ bool playedToTheEnd(PlayHarness& h, const std::function<bool(PlayHarness&)>& the
     return !then || then(h);
 }
 
-// A crash in the air, a few frames on: the impact, the panel on its way in.
+// A crash in the air, a few frames on: the impact has burst, the panel is on its way in.
 bool crashed(PlayHarness& h) {
     if (!airborne(h)) return false;
     player(h)->die();
-    h.step(6);
+    h.step(14);
     return true;
 }
 
@@ -117,6 +118,31 @@ std::vector<ScreenState> buildStates() {
                      p->rb->setVelocity({2, 14});
                      h.step(20);
                      return true;
+                 },
+                 {}});
+    // The record line and a drone right behind the timer and the altitude readouts.
+    s.push_back({"world_under_hud", game(returning(0)),
+                 [](PlayHarness& h) {
+                     if (!airborne(h)) return false;
+                     Player* p = player(h);
+                     sd::Camera* cam = sd::Camera::main(h.engine());
+                     if (!cam) return false;
+                     float unit = 2 * cam->orthographicSize() / sd::kCanvasHeight; // world units per canvas pixel
+                     float timerAbove = (1770 - sd::kCanvasHeight / 2) * unit;
+                     p->rb->setPosition({p->transform().position().x, p->maxHeigthRecord - timerAbove});
+                     p->rb->setVelocity({2, 3});
+                     h.step(10);
+                     sd::Vec2 view = cam->viewCentre();
+                     int drones = 0;
+                     for (sd::Component* c : h.engine().scene()->orderedComponents()) {
+                         auto* spawn = dynamic_cast<SpawnableObject*>(c);
+                         if (!spawn || !spawn->isDestructible || drones == 2) continue;
+                         float x = drones == 0 ? 540 : 250, y = drones == 0 ? 1770 : 1620;
+                         spawn->transform().setPosition({view.x + (x - 540) * unit, view.y + (y - 960) * unit, 0});
+                         ++drones;
+                     }
+                     h.step(1);
+                     return drones == 2;
                  },
                  {}});
     s.push_back({"perfect_entry", game(returning(0)),

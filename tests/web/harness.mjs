@@ -73,7 +73,7 @@ export async function store(page) {
 
 // Waits until every write asked of the browser storage so far has completed.
 export async function storageSettled(page, timeout = 15000) {
-  await page.evaluate(() => Module.splashdownSync());
+  await page.evaluate(() => Module.persistStorage());
   await page.waitForFunction(() => { const s = window.splashdownStorage; return s.completed >= s.requested; }, null, { timeout });
 }
 

@@ -91,6 +91,6 @@ TEST(PrefsFuzz, EveryDamagedFileGivesAWritableStoreWithAtMostOneLine) {
         EXPECT_EQ(again.getInt("written after the damage", -1), round);
         EXPECT_TRUE(log.lines().empty()) << log.lines().front();
         std::ostringstream out, err;
-        EXPECT_EQ(runStoreTool({"dump"}, f.path, out, err), 0) << err.str();
+        EXPECT_EQ(runStoreTool({"dump"}, f.path, "game", out, err), 0) << err.str();
     }
 }

@@ -25,7 +25,7 @@ protected:
     int run(std::vector<std::string> args) {
         out.str("");
         err.str("");
-        return runStoreTool(args, dir, out, err);
+        return runStoreTool(args, dir, "game", out, err);
     }
 };
 
@@ -96,7 +96,7 @@ TEST_F(StoreToolTest, BadUsageExitsWithTwoAndTheUsageWithoutTouchingTheStore) {
     for (auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
         EXPECT_EQ(run(args), 2);
-        EXPECT_NE(err.str().find(kStoreToolUsage), std::string::npos);
+        EXPECT_NE(err.str().find(storeToolUsage("game")), std::string::npos);
         EXPECT_EQ(out.str(), "");
     }
     EXPECT_FALSE(fs::exists(storeFile(dir)));
@@ -104,7 +104,7 @@ TEST_F(StoreToolTest, BadUsageExitsWithTwoAndTheUsageWithoutTouchingTheStore) {
 
 TEST_F(StoreToolTest, HelpPrintsTheUsageButAValueNamedHelpIsStored) {
     EXPECT_EQ(run({"help"}), 0);
-    EXPECT_EQ(out.str(), kStoreToolUsage);
+    EXPECT_EQ(out.str(), storeToolUsage("game"));
     EXPECT_EQ(run({"set", "k", "string", "help"}), 0);
     EXPECT_EQ(PrefsStore(dir).getString("k", ""), "help");
 }

@@ -376,3 +376,48 @@ TEST_F(DrawnUI, PointerOverTheUIAndOverTheWorldAreTold) {
     EXPECT_TRUE(UIRaycast::isPointerOverUI({120, 1800}));  // the round icon top left
     EXPECT_FALSE(UIRaycast::isPointerOverUI({540, 960})); // over the craft in the world
 }
+
+// A panel the game hides is gone at once for the pointer, while its picture fades and shrinks
+// away over the afterimage's duration; one hidden before it was ever on screen leaves nothing.
+TEST_F(DrawnUI, AHiddenPanelsPictureLeavesWhileThePointerPassesThrough) {
+    SceneObject* popup = nullptr;
+    Button* beneath = nullptr;
+    SceneObject* never = nullptr;
+    build([&](Scene&) {
+        beneath = button("beneath", {540, 960}, {600, 600});
+        beneath->getComponent<UIImage>()->setColor(Color::hex(0x3DDC84));
+        popup = engine.scene()->createObject("popup", canvas);
+        element("card", {540, 960}, {400, 400}, popup);
+        auto* leave = popup->addComponent<Afterimage>();
+        leave->duration = 0.2f;
+        leave->endScale = 0.5f;
+        never = engine.scene()->createObject("never", canvas);
+        element("neverCard", {540, 400}, {200, 200}, never);
+        never->addComponent<Afterimage>();
+    });
+    int clicks = 0;
+    beneath->addListener([&] { ++clicks; });
+    const Color card = Color::hex(0xFF8A1F), green = Color::hex(0x3DDC84), sky = rs->letterboxColor();
+    never->setActive(false); // hidden in the frame it was made
+    engine.frame();
+    ASSERT_TRUE(coloured({540, 960}, card));
+    EXPECT_TRUE(coloured({540, 400}, sky)) << "a picture never on screen does not leave";
+
+    popup->setActive(false);
+    engine.frame();
+    EXPECT_TRUE(coloured({540, 960}, card)) << "it vanished at once";
+    EXPECT_TRUE(coloured({730, 1150}, card)) << "the way out starts from where it stood";
+    tap({540, 960}); // two more frames: the tap lands on what is under the leaving picture
+    EXPECT_EQ(clicks, 1);
+    engine.runFrames(3); // half way: shrunk to 0.875 of its size and see-through
+    EXPECT_FALSE(coloured({540, 960}, card));
+    EXPECT_FALSE(coloured({540, 960}, green));
+    EXPECT_TRUE(coloured({730, 1150}, green)) << "it does not shrink";
+    EXPECT_FALSE(coloured({700, 1120}, green)) << "it is gone before its time";
+    engine.runFrames(6); // 0.2 s after it was hidden
+    EXPECT_TRUE(coloured({540, 960}, green));
+
+    popup->setActive(true);
+    engine.frame();
+    EXPECT_TRUE(coloured({540, 960}, card)) << "shown again, it stands as it is";
+}

@@ -1,4 +1,4 @@
-#include "gameplay/indicators/perfect_flash.hpp"
+#include "presentation/perfect_flash.hpp"
 
 #include "gameplay/player.hpp"
 

@@ -1,4 +1,4 @@
-#include "gameplay/indicators/impact_effects.hpp"
+#include "presentation/impact_effects.hpp"
 
 #include "gameplay/player.hpp"
 

@@ -1,4 +1,4 @@
-#include "gameplay/world/sky_text_line.hpp"
+#include "presentation/sky_text_line.hpp"
 
 #include "gameplay/player.hpp"
 

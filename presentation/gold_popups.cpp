@@ -1,4 +1,4 @@
-#include "gameplay/indicators/gold_popups.hpp"
+#include "presentation/gold_popups.hpp"
 
 #include "gameplay/player.hpp"
 #include "presentation/fade_text.hpp"
