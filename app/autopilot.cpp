@@ -64,15 +64,41 @@ float entryDifference(float angle, float exitAngle) {
     return std::fabs(mirrored - exitAngle);
 }
 
+namespace {
+
+// A verdict's tolerances at one height, worked out once for every candidate of a plan.
+struct Tolerances {
+    float deathLo, deathHi, perfect, ok, bad;
+    Tolerances(float maxHeight, const Rules& r)
+        : deathLo(r.deathMin - r.margin), deathHi(r.deathMax + r.margin),
+          perfect(std::max(r.perfectInit * (std::max(r.heightScale - maxHeight, 1.0f) / r.heightScale), r.perfectEnd) -
+                  r.margin),
+          ok(std::max(r.okInit * (std::max(r.heightScale - maxHeight, 1.0f) / r.heightScale), r.okEnd) - r.margin),
+          bad(r.bad - r.margin) {}
+};
+
+// `wrapped` in [0, 360), `d` its entry difference.
+Verdict judge(float wrapped, float d, const Tolerances& t) {
+    if (wrapped >= t.deathLo && wrapped <= t.deathHi) return Verdict::Crash;
+    if (d <= t.perfect) return Verdict::Perfect;
+    if (d <= t.ok) return Verdict::Acceptable;
+    if (d <= t.bad) return Verdict::Bad;
+    return Verdict::Crash;
+}
+
+// sd::wrapAngle's answer without a division over the turns a plan spans: below 2^26 every step
+// of 360 off a float is exact, so the result is fmod's to the bit.
+float wrapTurns(float deg) {
+    if (!(deg >= 0.0f && deg < 360.0f * 64)) return sd::wrapAngle(deg);
+    while (deg >= 360.0f) deg -= 360.0f;
+    return deg;
+}
+
+} // namespace
+
 Verdict verdictFor(float angle, float exitAngle, float maxHeight, const Rules& r) {
     float a = sd::wrapAngle(angle);
-    if (a >= r.deathMin - r.margin && a <= r.deathMax + r.margin) return Verdict::Crash;
-    float f = std::max(r.heightScale - maxHeight, 1.0f) / r.heightScale;
-    float d = entryDifference(a, exitAngle);
-    if (d <= std::max(r.perfectInit * f, r.perfectEnd) - r.margin) return Verdict::Perfect;
-    if (d <= std::max(r.okInit * f, r.okEnd) - r.margin) return Verdict::Acceptable;
-    if (d <= r.bad - r.margin) return Verdict::Bad;
-    return Verdict::Crash;
+    return judge(a, entryDifference(a, exitAngle), Tolerances(maxHeight, r));
 }
 
 int framesToWater(float y, float vy, float waterLine, float gravity, float dt, int limit) {
@@ -88,11 +114,13 @@ FlightPlan planFlight(float angle, float exitAngle, float turned, int framesLeft
                       const Rules& rules) {
     FlightPlan best;
     float bestScore = -std::numeric_limits<float>::infinity();
+    const Tolerances tolerances(maxHeight, rules);
     for (int k = 0; k <= std::max(framesLeft, 0); ++k) {
-        float a = angle + step * float(k);
-        Verdict v = verdictFor(a, exitAngle, maxHeight, rules);
+        // verdictFor and entryDifference of the candidate, sharing one wrap.
+        float w = wrapTurns(angle + step * float(k));
+        float d = entryDifference(w, exitAngle);
+        Verdict v = judge(w, d, tolerances);
         int backflips = int((2.0f * exitAngle + turned + step * float(k)) / 360.0f);
-        float d = entryDifference(a, exitAngle);
         float score = kVerdictValue[size_t(v)] + kBackflipValue * float(backflips) - 0.5f * d;
         if (score > bestScore) {
             bestScore = score;

@@ -91,6 +91,9 @@ EMSCRIPTEN_KEEPALIVE void splashdown_resize(int width, int height) {
     if (sd::Window* w = g_program->window()) w->setSize(width, height);
 }
 
+// Ends the page's --record with the run's state as it stands, so a desktop --replay can check it.
+EMSCRIPTEN_KEEPALIVE int splashdown_finish_record() { return g_program && g_program->finishRecording() ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE void splashdown_visibility(int hidden) {
     if (!g_program) return;
     if (sd::Window* w = g_program->window()) w->events().setHidden(hidden != 0, g_program->engine());

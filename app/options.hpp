@@ -34,6 +34,7 @@ struct Options {
     std::string iconFile;
     // Not on the command line: tests keep their own platform doubles.
     bool systemPlatform = true;
+    bool analyticsQueue = true; // the simulator's players keep no analytics queue
 };
 
 extern const char* const kUsage;

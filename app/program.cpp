@@ -218,6 +218,7 @@ void Program::startPublisherServices() {
     ctx.options.settingsFile = m_options.settingsFile;
     ctx.options.lang = m_options.lang;
     ctx.options.analyticsOut = m_options.analyticsOut;
+    ctx.options.analyticsQueue = m_options.analyticsQueue;
     ctx.options.headless = m_options.headless;
     m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx.assetsDir, ctx.options.settingsFile));
 
@@ -253,6 +254,12 @@ void Program::frame(double seconds) {
     // first frame is up (the device is tried by then), and only where they can be heard.
     if (e.frameCount() == 1)
         if (auto* audio = e.system<sd::AudioSystem>(); audio && audio->audible()) prepareGameSounds();
+}
+
+bool Program::finishRecording() {
+    if (!m_parts->recorder) return false;
+    ::finishRecording(*m_parts->recorder, *m_parts->engine);
+    return true;
 }
 
 void Program::writeScreenshot() {

@@ -39,6 +39,8 @@ public:
     std::string assetsDir() const;
     // One frame of the loop both runners share.
     void frame(double seconds);
+    // --record: the end state written now, the record closed; false when nothing is recorded.
+    bool finishRecording();
 
 private:
     void addRenderer();

@@ -7,6 +7,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
 #include "gameplay/player.hpp"
+#include "services/outside_answers.hpp"
 #include "services/settings_service.hpp"
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kFormat = "splashdown-replay";
-constexpr int kVersion = 1;
+constexpr int kVersion = 2; // 2: answer lines (remote settings, ad outcomes) between the frames
 
 // The platform's clock read once per frame: the record keeps that instant and a replay gives it
 // back, so reads within a frame agree in both runs.
@@ -70,11 +71,26 @@ json endState(sd::Engine& engine) {
 
 } // namespace
 
-class ReplayRecorder : public sd::EngineSystem {
+class ReplayRecorder : public sd::EngineSystem, public outside::Listener {
 public:
-    ReplayRecorder(std::ofstream out, FrameClock* clock) : m_out(std::move(out)), m_clock(clock) {}
+    ReplayRecorder(sd::Engine& engine, std::ofstream out, FrameClock* clock)
+        : m_engine(engine), m_out(std::move(out)), m_clock(clock) {
+        outside::listen(this);
+    }
+    ~ReplayRecorder() override { outside::listen(nullptr); }
+
+    // Within frame N, after its frame line: the answer line says N.
+    void settingsAnswer(const std::string& body) override {
+        m_out << json{{"at", m_engine.frameCount()}, {"settings", body}}.dump(-1, ' ', false, json::error_handler_t::replace)
+              << '\n';
+    }
+    void adOutcome(std::string_view format, outside::AdResult result) override {
+        m_out << json{{"at", m_engine.frameCount()}, {"ad", outside::adResultName(result)}, {"format", format}}.dump()
+              << '\n';
+    }
 
     void frame(sd::Engine& engine, double seconds) {
+        if (m_done) return;
         m_clock->sample();
         sd::Input::Raw raw = engine.input().raw();
         json line = {seconds,      sd::Platform::clock().utcMillis(), int(raw.held), int(raw.sawDown), int(raw.sawUp),
@@ -86,12 +102,14 @@ public:
     void shutdown(sd::Engine& engine) override {
         if (m_done) return;
         m_done = true;
+        outside::listen(nullptr);
         m_out << json{{"end", endState(engine)}}.dump() << '\n';
         m_out.flush();
         if (!m_out) sd::Log::error("replay: the record could not be written whole");
     }
 
 private:
+    sd::Engine& m_engine;
     std::ofstream m_out;
     FrameClock* m_clock;
     bool m_done = false;
@@ -132,13 +150,13 @@ ReplayRecorder* startRecording(sd::Engine& engine, const Options& o, const std::
         if (fs::is_regular_file(path)) files[name] = sd::readFileText(path).value_or("");
     }
     header["files"] = files;
-    if (!o.settingsUrl.empty())
-        sd::Log::warn("replay: remote settings answers are not in the record; the replay uses the local settings");
     out << header.dump() << '\n';
-    return engine.addSystem<ReplayRecorder>(std::move(out), frameClock);
+    return engine.addSystem<ReplayRecorder>(engine, std::move(out), frameClock);
 }
 
 void recordFrame(ReplayRecorder& recorder, sd::Engine& engine, double seconds) { recorder.frame(engine, seconds); }
+
+void finishRecording(ReplayRecorder& recorder, sd::Engine& engine) { recorder.shutdown(engine); }
 
 // ---- playing a record ----
 
@@ -149,7 +167,25 @@ struct Frame {
     int64_t clock = 0;
     sd::Input::Raw raw;
     bool paused = false, online = true;
+    std::vector<std::string> settings; // answers put in place during the frame
 };
+
+// An answer line of version 2: false when it is not one, or names another frame than the last.
+bool parseAnswer(const json& j, std::vector<Frame>& frames, std::vector<outside::AdResult>& ads) {
+    if (!j.is_object() || !j.contains("at") || !j["at"].is_number_unsigned()) return false;
+    if (frames.empty() || j["at"].get<uint64_t>() != frames.size()) return false;
+    if (j.contains("settings") && j["settings"].is_string()) {
+        frames.back().settings.push_back(j["settings"].get<std::string>());
+        return true;
+    }
+    if (j.contains("ad") && j["ad"].is_string()) {
+        auto result = outside::adResultNamed(j["ad"].get<std::string>());
+        if (!result) return false;
+        ads.push_back(*result);
+        return true;
+    }
+    return false;
+}
 
 bool parseFrame(const json& j, Frame& f) {
     if (!j.is_array() || j.size() != 9) return false;
@@ -212,12 +248,15 @@ int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
     std::string line;
     json header;
     if (in && std::getline(in, line)) header = json::parse(line, nullptr, false);
-    if (header.is_discarded() || !header.is_object() || header.value("format", "") != kFormat ||
-        header.value("version", 0) != kVersion || !header.contains("settings") || !header.contains("store")) {
+    const json* versionField = header.is_object() && header.contains("version") ? &header["version"] : nullptr;
+    const int version = versionField && versionField->is_number_integer() ? versionField->get<int>() : 0;
+    if (!header.is_object() || !header.contains("format") || header["format"] != kFormat || version < 1 ||
+        version > kVersion || !header.contains("settings") || !header.contains("store")) {
         err << "splashdown: " << options.replay << " is not a replay this version can play\n";
         return 2;
     }
     std::vector<Frame> frames;
+    std::vector<outside::AdResult> ads;
     json end;
     size_t lineNo = 1;
     while (std::getline(in, line)) {
@@ -227,6 +266,11 @@ int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
         if (j.is_object() && j.contains("end")) {
             end = j["end"];
             break;
+        }
+        if (version >= 2 && j.is_object()) {
+            if (parseAnswer(j, frames, ads)) continue;
+            err << "splashdown: " << options.replay << ":" << lineNo << " is not an answer of the frame before it\n";
+            return 2;
         }
         if (j.is_discarded() || !parseFrame(j, f)) {
             err << "splashdown: " << options.replay << ":" << lineNo << " is not a frame\n";
@@ -271,6 +315,7 @@ int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
     o.lang = header.value("lang", std::string());
     o.controlScheme = header.value("controlScheme", std::string("free"));
     o.logLevel = options.logLevel;
+    o.analyticsOut = options.analyticsOut; // the replayed run's events, to set beside the recorded ones
     o.systemPlatform = false;
     o.settingsFile = dataDir + "/replay-settings.json";
     try {
@@ -298,12 +343,20 @@ int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<std::string> locales = header.value("locales", std::vector<std::string>{});
     sd::Platform::setLocales(std::make_unique<sd::FixedLocales>(locales.empty() ? std::vector<std::string>{"en"} : locales));
 
+    // Version 1 kept no outcomes: its ads end as the recorded ads mode has them.
+    if (version >= 2) outside::replayAdOutcomes(std::move(ads));
     int differences = 0;
     try {
         Program program(o);
         program.boot();
         sd::Engine& e = program.engine();
         for (const Frame& f : frames) {
+            // Delivered where the fetched answer was: with the frame's other main-thread posts.
+            for (const std::string& body : f.settings)
+                e.post([body] {
+                    if (!outside::deliverSettingsAnswer(body))
+                        sd::Log::warn("replay: no settings service takes the recorded answer");
+                });
             // The pause came between frames, when the clock still read the last frame's instant.
             if (f.paused != e.appPaused()) e.setAppPaused(f.paused);
             e.input().setRaw(f.raw);

@@ -24,6 +24,9 @@ ReplayRecorder* startRecording(sd::Engine& engine, const Options& options, const
                                const std::string& dataDir);
 // Before every frame of a recording run.
 void recordFrame(ReplayRecorder& recorder, sd::Engine& engine, double seconds);
+// Writes the end state now and stops recording (a run that never shuts down: the page). Shutdown
+// does it otherwise.
+void finishRecording(ReplayRecorder& recorder, sd::Engine& engine);
 
 // Plays FILE headless; 0 when the run ends as recorded, 1 when it does not (the differences on
 // `err`), 2 when the file is not a replay.

@@ -5,7 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/platform/platform.hpp"
 #include "gameplay/player.hpp"
-#include "presentation/sounds.hpp"
+#include "presentation/presentation_only.hpp"
 #include "progression/saved_keys.hpp"
 #include "progression/skins_system.hpp"
 #include "progression/upgrade_system.hpp"
@@ -146,6 +146,12 @@ public:
         else if (engine.scene()->buildIndex() == 0) onTitle();
     }
 
+    // Nothing is drawn: what only changes the look is left out (the rows come out the same).
+    void sceneLoaded(sd::Engine&, sd::Scene& scene) override {
+        for (sd::Component* c : scene.orderedComponents())
+            if (dynamic_cast<PresentationOnly*>(c)) c->setEnabled(false);
+    }
+
     bool finished() const { return m_finished; }
     const std::vector<PlayRow>& rows() const { return m_rows; }
     bool pending() const { return m_pending; }
@@ -282,6 +288,7 @@ int playOnePlayer(const Run& run, const Job& job, const std::string& work, int p
     o.logLevel = "off";
     o.ads = "fill";
     o.systemPlatform = false;
+    o.analyticsQueue = false;
     if (!run.settings.empty()) o.settingsFile = run.settings[size_t(job.variant)];
     o.record = record;
     Program program(o);
@@ -589,8 +596,6 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     auto started = std::chrono::steady_clock::now();
-    // The clips are the same for every player: made once here, the children inherit them.
-    (void)gameSounds();
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         err << "splashdown: no pipe for the progress\n";
@@ -628,8 +633,9 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
             children[pid] = job;
             ++running;
         }
+        // A player that ends writes nothing: a short wait finds it soon and starts the next one.
         pollfd p{pipeFds[0], POLLIN, 0};
-        if (::poll(&p, 1, 50) > 0) {
+        if (::poll(&p, 1, 5) > 0) {
             char buf[256];
             ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
             if (n > 0) done += n;

@@ -5,9 +5,10 @@
 // (heights in the view, 0 bottom to 1 top). A colour that someone else sets (a fading "+10") is
 // the one it fades.
 #include "engine/core/core.hpp"
+#include "presentation/presentation_only.hpp"
 #include "engine/core/tintable.hpp"
 
-class ClearOfHud : public sd::Behaviour<ClearOfHud> {
+class ClearOfHud : public sd::Behaviour<ClearOfHud>, public PresentationOnly {
 public:
     static constexpr float kFadeFrom = 0.60f, kHiddenFrom = 0.68f;
     float fadeFrom = kFadeFrom, hiddenFrom = kHiddenFrom;

@@ -4,13 +4,14 @@
 // belongs to the feedback texts, the ring and its grade sit just below it, and higher up
 // ClearOfHud keeps the readouts clear (it runs after this one).
 #include "engine/core/core.hpp"
+#include "presentation/presentation_only.hpp"
 
 #include <cstddef>
 
 namespace sd { class WorldText; }
 class Player;
 
-class SkyTextLine : public sd::Behaviour<SkyTextLine> {
+class SkyTextLine : public sd::Behaviour<SkyTextLine>, public PresentationOnly {
 public:
     // One line that fits the view (about 9.5 units wide) with a margin; the bold face's average
     // glyph is about 0.6 of its size.

@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libbox2d-dev libsqlite3-dev libcurl4-openssl-dev ca-certificates nlohmann-json3-dev
   libtweeny-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core gnuplot-nox parallel
+  fonts-dejavu-core gnuplot-nox parallel python3
   dpkg-dev file lintian desktop-file-utils appstream xvfb xauth
 )
 missing=()

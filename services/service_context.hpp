@@ -14,6 +14,7 @@ struct ServiceOptions {
     std::string settingsFile;      // --settings FILE (the local settings asset)
     std::string lang;              // --lang CODE
     std::string analyticsOut;      // --analytics-out FILE (one JSON line per event)
+    bool analyticsQueue = true;    // false: events are stamped and written out, never queued (simulated players)
     bool headless = true;
 };
 

@@ -1,5 +1,7 @@
 #include "services/settings_service.hpp"
 
+#include "services/outside_answers.hpp"
+
 #include "engine/core/engine.hpp"
 #include "engine/core/file_text.hpp"
 #include "engine/core/log.hpp"
@@ -101,9 +103,11 @@ RemoteSettingsService::RemoteSettingsService(const ServiceContext& ctx, std::sha
     else if (!m_engine) sd::Log::warn(std::string(kLog) + "started without an engine; remote settings are not fetched");
     restoreServerCopy();
     restoreLastRequest();
+    outside::setSettingsSink(this, [this](const std::string& body) { putInPlace(body); });
 }
 
 RemoteSettingsService::~RemoteSettingsService() {
+    outside::clearSettingsSink(this);
     m_stopping = true;
     if (m_worker.joinable()) m_worker.join();
 }
@@ -163,13 +167,28 @@ void RemoteSettingsService::runRequest(int64_t startedMs) {
                           report.summary());
         if (auto path = filePath(kServerCopyFile); !path.empty() && !writeFileAtomically(path, http.body, error))
             sd::Log::warn(std::string(kLog) + "cannot keep the server copy in " + path + ": " + error);
-        m_engine->post([alive = std::weak_ptr<char>(m_alive), this, fresh] {
+        m_engine->post([alive = std::weak_ptr<char>(m_alive), this, fresh, body = http.body] {
             if (!alive.lock()) return; // the service is gone
+            outside::settingsAnswer(body);
             m_current = fresh;
             GameSettingsEvents::GameSettingsUpdated.raise();
         });
     }
     m_running = false;
+}
+
+void RemoteSettingsService::putInPlace(const std::string& body) {
+    std::string fault, error;
+    FillReport report;
+    auto fresh = parseAnswer(body, m_local.get(), fault, report);
+    if (!fresh) {
+        sd::Log::warn(std::string(kLog) + "a replayed answer " + fault + "; keeping the current settings");
+        return;
+    }
+    if (auto path = filePath(kServerCopyFile); !path.empty() && !writeFileAtomically(path, body, error))
+        sd::Log::warn(std::string(kLog) + "cannot keep the server copy in " + path + ": " + error);
+    m_current = std::move(fresh);
+    GameSettingsEvents::GameSettingsUpdated.raise();
 }
 
 void RemoteSettingsService::restoreServerCopy() {

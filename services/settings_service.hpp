@@ -45,6 +45,9 @@ public:
     static std::shared_ptr<GameSettings> parseAnswer(const std::string& body, const GameSettings* local,
                                                      std::string& fault, FillReport& report);
 
+    // An answer's body put in place on the main thread as a fetched one is (a replay's).
+    void putInPlace(const std::string& body);
+
 private:
     void maybeStartRequest();
     void runRequest(int64_t startedMs);

@@ -81,7 +81,7 @@
 
   function argumentsFromUrl() {
     const args = ['--data-dir', '/data'];
-    const flag = (name, option) => { if (params.has(name) && params.get(name) !== '0') args.push(option); };
+    const flag = (name, ...option) => { if (params.has(name) && params.get(name) !== '0') args.push(...option); };
     const value = (name, option) => { if (params.get(name)) args.push(option, params.get(name)); };
     flag('autoplay', '--autoplay');
     flag('fixed', '--fixed-step');
@@ -95,6 +95,7 @@
     value('log-level', '--log-level');
     if (params.has('events')) args.push('--analytics-out', '/dev/stdout');
     if (params.get('script')) args.push('--input', '/input/pointer-script.txt');
+    flag('record', '--record', '/record.rec');
     return args;
   }
 

@@ -11,7 +11,8 @@ namespace sd {
 
 // A copy starts fresh: no object yet, not woken, no routines or invocations.
 Component::Component(const Component& other)
-    : Object(other), m_enabled(other.m_enabled), m_executionOrder(other.m_executionOrder) {}
+    : Object(other), m_enabled(other.m_enabled), m_ownUpdate(other.m_ownUpdate), m_ownLateUpdate(other.m_ownLateUpdate),
+      m_executionOrder(other.m_executionOrder) {}
 
 Component::~Component() = default;
 

@@ -97,6 +97,8 @@ private:
     bool m_awoken = false;
     bool m_started = false;
     bool m_enabledCalled = false;
+    // The type has an update / late update of its own: the frame calls no empty one.
+    bool m_ownUpdate = true, m_ownLateUpdate = true;
     int m_executionOrder = 0;
     uint64_t m_sequence = 0;
     std::vector<RunningRoutine> m_routines;

@@ -116,7 +116,13 @@ void Engine::frame(double unscaledDelta) {
     }
 
     takeSnapshot();
-    for (Component* c : m_snapshot)
+    m_updaters.clear();
+    m_lateUpdaters.clear();
+    for (Component* c : m_snapshot) {
+        if (c->m_ownUpdate) m_updaters.push_back(c);
+        if (c->m_ownLateUpdate) m_lateUpdaters.push_back(c);
+    }
+    for (Component* c : m_updaters)
         if (c->alive() && c->m_started && c->m_enabled && c->object().activeInHierarchy()) c->update();
 
     for (Component* c : m_snapshot)
@@ -127,7 +133,7 @@ void Engine::frame(double unscaledDelta) {
 
     for (auto& s : m_systems) s->animate(*this, m_deltaTime, m_unscaledDeltaTime);
 
-    for (Component* c : m_snapshot)
+    for (Component* c : m_lateUpdaters)
         if (c->alive() && c->m_started && c->m_enabled && c->object().activeInHierarchy()) c->lateUpdate();
 
     for (auto& s : m_systems) s->render(*this);

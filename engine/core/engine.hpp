@@ -146,6 +146,7 @@ private:
 
     std::vector<std::unique_ptr<EngineSystem>> m_systems;
     std::vector<Component*> m_snapshot;
+    std::vector<Component*> m_updaters, m_lateUpdaters; // of the snapshot, those with an update of their own
 
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posts, m_postsRunning;

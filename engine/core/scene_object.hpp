@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace sd {
@@ -78,6 +79,10 @@ template <class T, class... Args>
 T* SceneObject::addComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    // A type that inherits Component's own (empty) update names it as Component's member.
+    Component& base = *raw;
+    base.m_ownUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    base.m_ownLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
     attach(std::move(component));
     return raw;
 }

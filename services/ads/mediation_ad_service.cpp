@@ -8,6 +8,7 @@
 #include "services/core/guarded_call.hpp"
 #include "services/core/play_stats.hpp"
 #include "services/core/services_platform.hpp"
+#include "services/outside_answers.hpp"
 #include "services/service_context.hpp"
 
 AdsMode parseAdsMode(const std::string& name) {
@@ -67,6 +68,7 @@ void MediationAdService::showRewardAd(const std::string& location, RewardAdCallb
     m_mediation.show(
         AdFormat::Rewarded,
         [this, done = std::move(done)](AdsManager::VideoResult result) {
+            result = outside::adOutcome("rewarded", result);
             if (result == AdsManager::VideoResult::Finished) m_policy.rewardedWatched(m_now);
             if (done) callGuarded("a rewarded-video callback", done, result);
         },
@@ -78,7 +80,8 @@ bool MediationAdService::canShowInterstitialAd(const std::string&) {
 }
 
 void MediationAdService::showInterstitialAd(const std::string& location, InterstitialCallback done) {
-    auto ended = [this, done = std::move(done)](AdsManager::VideoResult) {
+    auto ended = [this, done = std::move(done)](AdsManager::VideoResult r) {
+        (void)outside::adOutcome("interstitial", r);
         if (done) callGuarded("an interstitial callback", done);
     };
     if (!canShowInterstitialAd(location)) {

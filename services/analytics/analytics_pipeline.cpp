@@ -37,7 +37,17 @@ AnalyticsPipeline::AnalyticsPipeline(const ServiceContext& ctx)
     : m_engine(ctx.engine), m_dataDir(ctx.dataDir),
       m_config(AnalyticsConfig::fromSection(ctx.section("analytics"))),
       m_limits{m_config.maxEvents, m_config.maxBytes}, m_uploader(m_store, m_config),
-      m_random(std::random_device{}()) {
+      m_random(std::random_device{}()), m_queue(ctx.options.analyticsQueue) {
+    if (!m_queue) {
+        // A simulated player: nobody reads its queue, and the writer would be a second busy thread.
+        m_sessionId = newId();
+        m_queueOpen = true;
+        if (!ctx.options.analyticsOut.empty()) m_out = std::fopen(ctx.options.analyticsOut.c_str(), "w");
+        m_previousActive = s_active;
+        s_active = this;
+        ++s_generation;
+        return;
+    }
     if (m_dataDir.empty()) sd::Log::warn("analytics: no data folder; events are not kept across runs");
     // The quick half of opening the queue: enough to number events. The rest (a whole read of a
     // queue that may hold thousands of events) is the writer's first job.
@@ -118,6 +128,10 @@ void AnalyticsPipeline::writeOutLine(const std::string& body) {
 // Called with m_mutex held.
 void AnalyticsPipeline::handOver(QueuedEvent event) {
     ++m_handed;
+    if (!m_queue) {
+        ++m_settled;
+        return;
+    }
     if (int64_t(m_pending.size()) >= m_limits.maxEvents) {
         // The writer is not keeping up: the same bound as the queue, oldest first.
         m_pending.erase(m_pending.begin());

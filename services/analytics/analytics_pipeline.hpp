@@ -83,6 +83,7 @@ private:
     bool m_stopping = false;
     bool m_upload = false;    // an endpoint is set and the run is online
     bool m_queueOpen = false; // the writer has finished opening the queue
+    bool m_queue = true;      // events go to the queue at all
     sd::WorkerThread m_writer;
     AnalyticsPipeline* m_previousActive = nullptr;
 };

@@ -76,6 +76,23 @@ TEST_F(AnalyticsPipelineTest, OutFileHoldsEachFormWithParametersInOrderAndTyped)
     EXPECT_EQ(ids.size(), lines.size());
 }
 
+TEST_F(AnalyticsPipelineTest, WithoutAQueueEventsAreNumberedAndWrittenOutButNoFileIsKept) {
+    ctx.options.analyticsQueue = false;
+    {
+        auto pipeline = std::make_shared<AnalyticsPipeline>(ctx);
+        Varosh::Analytics.install(pipeline);
+        Varosh::Analytics.SendEvent("settings_pressed");
+        Varosh::Analytics.SendEvent("sound_toggled", "status", "off");
+        EXPECT_TRUE(pipeline->flush(std::chrono::milliseconds(100))) << "nothing is left waiting for a writer";
+        Varosh::reset();
+    }
+    auto lines = outLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["event"], "sound_toggled");
+    EXPECT_EQ(lines[1]["seq"], 2);
+    EXPECT_FALSE(fs::exists(AnalyticsPipeline::queuePath(dir.string())));
+}
+
 TEST_F(AnalyticsPipelineTest, QueueHoldsWhatWasSentAndSequenceContinuesAfterRestart) {
     std::string firstSession;
     {

@@ -234,6 +234,35 @@ test('one seed and one pointer script give the same end of play in the page as h
   await context.close();
 });
 
+test('a play recorded in the page replays headless on the desktop to the same end and the same store', async () => {
+  // The page's own frame times, not fixed steps: the record carries each one.
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 }, serviceWorkers: 'block' });
+  const page = await context.newPage();
+  await page.goto(server.url + '?events=1&seed=7&autoplay=1&record=1');
+  await eventsNamed(page, kEnd, 1, 90000);
+  // The end state and the store read in one go, with no frame in between.
+  const [finished, storeText] = await page.evaluate(() =>
+    [Module._splashdown_finish_record(), Module.ccall('splashdown_store_dump', 'string', [], [])]);
+  assert.equal(finished, 1);
+  const record = await page.evaluate(() => Module.FS.readFile('/record.rec', { encoding: 'utf8' }));
+  await context.close();
+  const storeOf = text => Object.fromEntries(text.split('\n').filter(Boolean).map(l => { const [k, , v] = l.split('\t'); return [k, v]; }));
+  const lines = record.trimEnd().split('\n');
+  assert.equal(JSON.parse(lines[0]).format, 'splashdown-replay');
+  const end = JSON.parse(lines.at(-1)).end;
+  assert.ok(end && end.play && end.play.ended, 'the record ends with the ended play');
+  assert.ok(lines.slice(1, -1).some(l => l.startsWith('[') && JSON.parse(l)[0] !== 1 / 60), 'the page\'s own frame times are in it');
+
+  const dir = mkdtempSync(path.join(tmpdir(), 'splashdown-web-'));
+  writeFileSync(path.join(dir, 'page.rec'), record);
+  const desktop = process.env.SPLASHDOWN_DESKTOP || path.join(repo, 'build/test/splashdown');
+  const said = execFileSync(desktop, ['--replay', path.join(dir, 'page.rec'), '--data-dir', path.join(dir, 'data'),
+    '--log-level', 'error'], { encoding: 'utf8' });
+  assert.match(said, /ended as recorded/);
+  const dump = execFileSync(desktop, ['store', 'dump', '--data-dir', path.join(dir, 'data')], { encoding: 'utf8' });
+  assert.deepEqual(storeOf(dump), storeOf(storeText));
+});
+
 test('two autopilot plays at fixed steps send the same events, every parameter, in the page as on the desktop', async () => {
   const dir = mkdtempSync(path.join(tmpdir(), 'splashdown-web-'));
   const desktop = process.env.SPLASHDOWN_DESKTOP || path.join(repo, 'build/test/splashdown');
