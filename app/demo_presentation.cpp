@@ -1,17 +1,14 @@
 #include "app/demo_presentation.hpp"
 
+#include "app/presentation_director.hpp"
 #include "art/emitters.hpp"
 #include "art/icons.hpp"
 #include "art/palette.hpp"
-#include "engine/audio/audio.hpp"
-#include "engine/audio/synth.hpp"
 #include "engine/core/core.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 
 #include <cmath>
-#include <cstdio>
-#include <string>
 
 using namespace sd;
 using art::kGood;
@@ -70,13 +67,15 @@ SpriteRenderer* sprite(Scene& s, const char* name, Vec3 at, Vec2 size, int order
     return r;
 }
 
-void buildWorld(Scene& s) {
+void buildCamera(Scene& s) {
     auto* cam = s.createObject("Main Camera")->addComponent<Camera>();
     cam->object().setTag("MainCamera");
     cam->transform().setPosition({0, 7, -10});
     cam->setOrthographicSize(8.5f);
     cam->setBackgroundColor(art::kLowSkyTop);
+}
 
+void buildSkyAndSea(Scene& s) {
     auto* sky = sprite(s, "sky", {0, 80, 0}, {40, 150}, -100);
     sky->shape = SpriteShape::VerticalGradient;
     sky->gradient = {
@@ -84,7 +83,9 @@ void buildWorld(Scene& s) {
     auto* sea = sprite(s, "sea", {0, kWaterLine - 30, 0}, {40, 60}, -90);
     sea->shape = SpriteShape::VerticalGradient;
     sea->gradient = {{0, art::kShallowWater}, {0.3f, art::kDeepWater}, {1, art::kAbyss}};
+}
 
+void buildCloudsAndWaves(Scene& s) {
     for (int i = 0; i < 3; ++i) {
         auto* cloud = sprite(s, "cloud", {-3.0f + 3.2f * float(i), 11.0f + 1.3f * float(i % 2), 0}, {3.2f, 1.2f}, -80);
         cloud->shape = SpriteShape::Custom;
@@ -96,7 +97,9 @@ void buildWorld(Scene& s) {
     waves->shape = SpriteShape::Custom;
     waves->art = wavesArt;
     waves->cached = true;
+}
 
+void buildTexts(Scene& s) {
     auto* record = s.createObject("recordLine");
     record->transform().setPosition({0, 12.5f, 0});
     auto* line = record->addComponent<SpriteRenderer>();
@@ -112,7 +115,9 @@ void buildWorld(Scene& s) {
     skyText->transform().setPosition({0.5f, 10.0f, 0});
     skyText->setColor(Color::white().withAlpha(0.85f));
     skyText->style.bold = true;
+}
 
+void buildCraftAndPickups(Scene& s) {
     auto* craft = sprite(s, "craft", {-0.5f, kWaterLine + 1.6f, 0}, {1.3f, 0.7f}, 10);
     craft->shape = SpriteShape::Custom;
     craft->art = craftArt;
@@ -128,7 +133,9 @@ void buildWorld(Scene& s) {
     drone->shape = SpriteShape::Custom;
     drone->art = droneArt;
     drone->cached = true;
+}
 
+void buildParticles(Scene& s) {
     auto* bubbles = s.createObject("bubbles");
     bubbles->transform().setPosition({0, kWaterLine - 5, 0});
     art::kDemoBubbles.applyTo(*bubbles->addComponent<ParticleEmitter>());
@@ -136,6 +143,15 @@ void buildWorld(Scene& s) {
     auto* splash = s.createObject("waterSplash");
     splash->transform().setPosition({-0.5f, kWaterLine, 0});
     art::kDemoSplash.applyTo(*splash->addComponent<ParticleEmitter>());
+}
+
+void buildWorld(Scene& s) {
+    buildCamera(s);
+    buildSkyAndSea(s);
+    buildCloudsAndWaves(s);
+    buildTexts(s);
+    buildCraftAndPickups(s);
+    buildParticles(s);
 }
 
 // ---- canvas ----
@@ -179,11 +195,7 @@ void iconButton(Scene& s, const char* name, SceneObject* parent, Vec2 at, const 
     o->addComponent<Button>();
 }
 
-void buildCanvas(Scene& s) {
-    auto* canvas = s.createObject("Canvas");
-    canvas->setTag("Canvas");
-    canvas->addComponent<Canvas>();
-
+void buildTimerAndGold(Scene& s, SceneObject* canvas) {
     auto* timer = label(s, "timerField", canvas, {540, 1790}, "12.34", 96, true, Color::white());
     timer->style.outline = 5;
     timer->setFontSize(96);
@@ -198,7 +210,9 @@ void buildCanvas(Scene& s) {
     amount->pivot = {1, 0.5f};
     amount->style.align = TextAlign::Right;
     amount->style.outline = 4;
+}
 
+void buildIconButtons(Scene& s, SceneObject* canvas) {
     iconButton(s, "skinsButton", canvas, {110, 1790}, [](Draw& d, Vec2) {
         d.polygon({{-30, -20}, {30, -20}, {22, 4}, {-22, 4}}, Color::white());
         d.ellipse({0, 14}, {18, 14}, Color::white());
@@ -210,7 +224,9 @@ void buildCanvas(Scene& s) {
             d.circle({std::cos(a) * 30, std::sin(a) * 30}, 8, Color::white());
         }
     });
+}
 
+void buildReadouts(Scene& s, SceneObject* canvas) {
     auto* altitude = label(s, "altitude", canvas, {60, 1290}, "17", 72, true, Color::white());
     altitude->style.align = TextAlign::Left;
     altitude->pivot = {0, 0.5f};
@@ -222,7 +238,9 @@ void buildCanvas(Scene& s) {
 
     auto* feedback = label(s, "diveText", canvas, {540, 1420}, "Perfect dive \u2193", 72, true, Color::white());
     feedback->style.outline = 5;
+}
 
+void buildTimingRing(Scene& s, SceneObject* canvas) {
     // The timing ring next to the craft: a drained ring over a faint track.
     auto* ring = uiObject(s, "timingBar", canvas, {830, 1050});
     auto* track = ring->addComponent<UIImage>(Color::white().withAlpha(0.3f), ImageShape::Ring);
@@ -235,7 +253,9 @@ void buildCanvas(Scene& s) {
     bar->ringThickness = 22;
     bar->fillMethod = FillMethod::Radial;
     bar->raycastTarget = false;
+}
 
+void buildEndPanel(Scene& s, SceneObject* canvas) {
     // The end panel: white at 92 %, 24 px corners, a soft shadow.
     auto* panel = uiObject(s, "gameEndedScreen", canvas, {540, 560});
     auto* face = panel->addComponent<UIImage>(Color::white().withAlpha(0.92f), ImageShape::RoundedRect);
@@ -262,66 +282,24 @@ void buildCanvas(Scene& s) {
     collect->raycastTarget = true;
     collect->size = {300, 80};
     collect->object().addComponent<Button>();
-    primaryButton(s, "startButton", canvas, {540, 1400}, {480, 150}, kPrimary, "PLAY")->object().setActive(false);
 }
 
-// Moves the demo: the craft swings, coins turn, the timer runs, the ring drains, a splash plays.
-struct PresentationDirector : Behaviour<PresentationDirector> {
-    Ref<SceneObject> craft, timerField, bar, splash;
-    AudioSource* chime = nullptr;
-    AudioSource* splashSound = nullptr;
-    float timeLeft = 12.34f;
-    int clicks = 0;
-    std::string timerText;
-
-    void start() override {
-        // A chime for the button and a splash for the particles: the demo's sounds.
-        chime = object().addComponent<AudioSource>();
-        chime->setClip(synth::chord("demoChime", {synth::noteHz("C5"), synth::noteHz("E5"), synth::noteHz("G5")}, 0.35f));
-        splashSound = object().addComponent<AudioSource>();
-        splashSound->setClip(synth::noiseBurst("demoSplash", 0.4f, 0.5f));
-        splashSound->setVolume(0.5f);
-        craft = Engine::current()->find("craft");
-        timerField = Engine::current()->find("timerField");
-        if (auto* o = Engine::current()->find("bar")) bar = o;
-        splash = Engine::current()->find("waterSplash");
-        if (auto* b = Engine::current()->find("doubleRestartButton"))
-            b->getComponent<Button>()->addListener([this] {
-                ++clicks;
-                chime->play();
-            });
-        emitSplash();
-    }
-
-    void update() override {
-        float t = float(Time::time());
-        if (auto* c = craft.get()) {
-            c->transform().setLocalEulerZ(25 + 20 * std::sin(t * 1.7f));
-            c->transform().setLocalPosition({-0.5f, kWaterLine + 1.6f + 0.25f * std::sin(t * 2.3f), 0});
-        }
-        timeLeft = std::max(0.0f, timeLeft - Time::deltaTime());
-        if (auto* o = timerField.get()) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%.2f", double(timeLeft));
-            timerText = buf;
-            o->getComponent<UIText>()->setText(timerText);
-        }
-        if (auto* o = bar.get()) o->getComponent<UIImage>()->setFillAmount(1.0f - std::fmod(t, 2.01f) / 2.01f);
-        if (Time::frameCount() % 90 == 0) emitSplash();
-    }
-
-    void emitSplash() {
-        if (auto* o = splash.get()) {
-            o->getComponent<ParticleEmitter>()->emit(40);
-            splashSound->play();
-        }
-    }
-};
+void buildCanvas(Scene& s) {
+    auto* canvas = s.createObject("Canvas");
+    canvas->setTag("Canvas");
+    canvas->addComponent<Canvas>();
+    buildTimerAndGold(s, canvas);
+    buildIconButtons(s, canvas);
+    buildReadouts(s, canvas);
+    buildTimingRing(s, canvas);
+    buildEndPanel(s, canvas);
+    primaryButton(s, "startButton", canvas, {540, 1400}, {480, 150}, kPrimary, "PLAY")->object().setActive(false);
+}
 
 } // namespace
 
 void addPresentationDemo(Scene& scene) {
     buildWorld(scene);
     buildCanvas(scene);
-    scene.createObject("presentationDirector")->addComponent<PresentationDirector>();
+    scene.createObject("presentationDirector")->addComponent<PresentationDirector>()->waterLine = kWaterLine;
 }

@@ -92,27 +92,44 @@ void buildHeights(GameLevel& level, sd::SceneObject* panel) {
     p.newBestScore = best;
 }
 
+// The card: five slots, the last one showing the skin it unlocks, faded.
+void drawStampCard(sd::Draw& d, sd::Vec2 size, int skin) {
+    d.roundedRect({0, 0}, size, 28, kStampCard);
+    for (int i = 0; i < 5; ++i) {
+        sd::Vec2 c{(float(i) - 2) * kStampGap, 30};
+        d.circle(c, kStampSize * 0.5f, kStampSlot);
+        d.circle(c, kStampSize * 0.5f - 7, kStampCard);
+    }
+    sd::Affine saved = d.transform();
+    sd::Color tint = d.tint();
+    d.setTransform(saved * sd::Affine::translate({2 * kStampGap, 30}));
+    d.setTint({tint.r * 0.35f, tint.g * 0.4f, tint.b * 0.5f, tint.a * 0.35f});
+    drawSkinPicture(skin, d, {kStampSize - 22, kStampSize - 22});
+    d.setTransform(saved);
+    d.setTint(tint);
+}
+
+// A gold stamp with a tick; the fifth shows the unlocked skin instead.
+void drawStamp(sd::Draw& d, sd::Vec2 size, bool last, int skin) {
+    float r = size.x * 0.5f;
+    if (last) {
+        d.circle({0, 0}, r, kGood);
+        drawSkinPicture(skin, d, {size.x - 14, size.y - 14});
+        return;
+    }
+    d.circle({0, -3}, r, kGoldRim);
+    d.circle({0, 0}, r - 2, kGold);
+    d.ring({0, 0}, r - 9, r - 14, kGoldRim.withAlpha(0.6f));
+    drawCheck(d, r, kWhite);
+}
+
 void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
     int skin = stampcard::skinOnCard();
 
     sd::UIImage* card = customImage(scene, screen, "StampBG", {540, kStampY}, {840, 250},
-                                    [skin](sd::Draw& d, sd::Vec2 size) {
-                                        d.roundedRect({0, 0}, size, 28, kStampCard);
-                                        for (int i = 0; i < 5; ++i) {
-                                            sd::Vec2 c{(float(i) - 2) * kStampGap, 30};
-                                            d.circle(c, kStampSize * 0.5f, kStampSlot);
-                                            d.circle(c, kStampSize * 0.5f - 7, kStampCard);
-                                        }
-                                        sd::Affine saved = d.transform();
-                                        sd::Color tint = d.tint();
-                                        d.setTransform(saved * sd::Affine::translate({2 * kStampGap, 30}));
-                                        d.setTint({tint.r * 0.35f, tint.g * 0.4f, tint.b * 0.5f, tint.a * 0.35f});
-                                        drawSkinPicture(skin, d, {kStampSize - 22, kStampSize - 22});
-                                        d.setTransform(saved);
-                                        d.setTint(tint);
-                                    });
+                                    [skin](sd::Draw& d, sd::Vec2 size) { drawStampCard(d, size, skin); });
     p.stampBG = &card->object();
     p.stampText = makeText(scene, p.stampBG.get(), "StampText", {0, -82}, {780, 56}, stampcard::caption(),
                            {kLabelSize + 2, true, sd::TextAlign::Center, kMuted, false});
@@ -124,18 +141,7 @@ void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
         bool last = i == 4;
         sd::UIImage* stamp = customImage(scene, stamps, "Stamp" + std::to_string(i + 1),
                                          {(float(i) - 2) * kStampGap, 0}, {kStampSize, kStampSize},
-                                         [last, skin](sd::Draw& d, sd::Vec2 size) {
-                                             float r = size.x * 0.5f;
-                                             if (last) {
-                                                 d.circle({0, 0}, r, kGood);
-                                                 drawSkinPicture(skin, d, {size.x - 14, size.y - 14});
-                                                 return;
-                                             }
-                                             d.circle({0, -3}, r, kGoldRim);
-                                             d.circle({0, 0}, r - 2, kGold);
-                                             d.ring({0, 0}, r - 9, r - 14, kGoldRim.withAlpha(0.6f));
-                                             drawCheck(d, r, kWhite);
-                                         });
+                                         [last, skin](sd::Draw& d, sd::Vec2 size) { drawStamp(d, size, last, skin); });
         stamp->object().transform().setLocalEulerZ(float((i * 7) % 5) * 3.0f - 6.0f); // pressed on by hand
         stamp->object().setActive(false);
         *refs[i] = &stamp->object();
@@ -165,6 +171,53 @@ void drawConfetti(sd::Draw& d, sd::Vec2 size) {
     }
 }
 
+struct VideoButton {
+    sd::Button* button;
+    sd::UIText* amount;
+};
+
+// A large green video button with its factor and the amount it pays, and the tag that says why
+// when no video can play. The rarer triple offer (`bonus`) wears a gold frame and a gold
+// factor, so it never reads as x2.
+VideoButton makeVideoButton(sd::Scene& scene, sd::SceneObject* screen, const std::string& name, const char* factor,
+                            const char* amountName, bool bonus) {
+    sd::Button* b = makeButton(scene, screen, name, {540, 460}, {660, 176}, "", kReward);
+    sd::SceneObject* o = &b->object();
+    if (bonus) {
+        sd::UIImage* frame = makeImage(scene, o, name + "Frame", {0, -4}, {660, 176}, kWhite);
+        frame->shape = sd::ImageShape::Custom;
+        frame->art = [](sd::Draw& d, sd::Vec2 s) {
+            d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
+            d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
+            d.roundedRect({0, 0}, s, 32, kReward);
+        };
+    }
+    makeText(scene, o, name + "Factor", {-190, 4}, {200, 140}, factor,
+             {kHeadingSize + 30, true, sd::TextAlign::Center, bonus ? kGold : kWhite, true});
+    makeCoinIcon(scene, o, name + "Coin", {20, 4}, 76);
+    sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
+                                  {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
+    customImage(scene, o, name + "Video", {-300, 70}, {84, 84}, [](sd::Draw& d, sd::Vec2 s) {
+        d.circle({0, 0}, s.x * 0.5f, kWhite);
+        d.circle({0, 0}, s.x * 0.5f - 6, kInk);
+        d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
+    });
+    // Why the button does nothing when no video can play: a tag on the button's top edge, clear
+    // of the gold above it.
+    sd::UIImage* tag = makeImage(scene, screen, name + "Unavailable", {540, 572}, {740, 46}, kInk.withAlpha(0.85f));
+    tag->shape = sd::ImageShape::RoundedRect;
+    tag->cornerRadius = 23;
+    tag->raycastTarget = false;
+    makeText(scene, &tag->object(), name + "UnavailableText", {0, 1}, {712, 40}, tr("UI.VideoUnavailable"),
+             {kLabelSize - 2, true, sd::TextAlign::Center, kWarning, false});
+    tag->object().setActive(false);
+    auto* note = screen->addComponent<VideoUnavailableNote>();
+    note->button = b;
+    note->note = &tag->object();
+    o->setActive(false);
+    return {b, amount};
+}
+
 void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
@@ -175,52 +228,12 @@ void buildRewards(GameLevel& level, sd::SceneObject* screen) {
     p.earnedGoldAmmount = makeText(scene, earned, "EarnedGoldAmmount", {90, 0}, {300, 120}, "0",
                                    {kBigNumberSize * 0.75f, true, sd::TextAlign::Left, kGold, true});
 
-    // x2 and x3: large green video buttons with the amount they pay.
-    auto videoButton = [&](const char* name, const char* factor, const char* amountName, bool bonus) {
-        sd::Button* b = makeButton(scene, screen, name, {540, 460}, {660, 176}, "", kReward);
-        sd::SceneObject* o = &b->object();
-        if (bonus) {
-            // The rarer triple offer: a gold frame and a gold factor, so it never reads as x2.
-            sd::UIImage* frame = makeImage(scene, o, std::string(name) + "Frame", {0, -4}, {660, 176}, kWhite);
-            frame->shape = sd::ImageShape::Custom;
-            frame->art = [](sd::Draw& d, sd::Vec2 s) {
-                d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
-                d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
-                d.roundedRect({0, 0}, s, 32, kReward);
-            };
-        }
-        makeText(scene, o, std::string(name) + "Factor", {-190, 4}, {200, 140}, factor,
-                 {kHeadingSize + 30, true, sd::TextAlign::Center, bonus ? kGold : kWhite, true});
-        makeCoinIcon(scene, o, std::string(name) + "Coin", {20, 4}, 76);
-        sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
-                                      {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
-        customImage(scene, o, std::string(name) + "Video", {-300, 70}, {84, 84}, [](sd::Draw& d, sd::Vec2 s) {
-            d.circle({0, 0}, s.x * 0.5f, kWhite);
-            d.circle({0, 0}, s.x * 0.5f - 6, kInk);
-            d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
-        });
-        // Why the button does nothing when no video can play.
-        // A tag on the button's top edge, clear of the gold above it.
-        sd::UIImage* tag = makeImage(scene, screen, std::string(name) + "Unavailable", {540, 572}, {740, 46},
-                                     kInk.withAlpha(0.85f));
-        tag->shape = sd::ImageShape::RoundedRect;
-        tag->cornerRadius = 23;
-        tag->raycastTarget = false;
-        makeText(scene, &tag->object(), std::string(name) + "UnavailableText", {0, 1}, {712, 40},
-                 tr("UI.VideoUnavailable"), {kLabelSize - 2, true, sd::TextAlign::Center, kWarning, false});
-        tag->object().setActive(false);
-        auto* note = screen->addComponent<VideoUnavailableNote>();
-        note->button = b;
-        note->note = &tag->object();
-        o->setActive(false);
-        return std::make_pair(b, amount);
-    };
-    auto [x2, x2Amount] = videoButton("DoubleRestartButton", "x2", "DoubleCollectGoldAmmount", false);
-    auto [x3, x3Amount] = videoButton("TripleRestartButton", "x3", "TripleCollectGoldAmmount", true);
-    p.doubleRestartButton = x2;
-    p.doubleCollectGoldAmmount = x2Amount;
-    p.tripleRestartButton = x3;
-    p.tripleCollectGoldAmmount = x3Amount;
+    VideoButton x2 = makeVideoButton(scene, screen, "DoubleRestartButton", "x2", "DoubleCollectGoldAmmount", false);
+    VideoButton x3 = makeVideoButton(scene, screen, "TripleRestartButton", "x3", "TripleCollectGoldAmmount", true);
+    p.doubleRestartButton = x2.button;
+    p.doubleCollectGoldAmmount = x2.amount;
+    p.tripleRestartButton = x3.button;
+    p.tripleCollectGoldAmmount = x3.amount;
 
     // x1: the plain collect, a quiet text button under the offer.
     sd::SceneObject* x1 = makeObject(scene, "RestartButton", screen, {540, 292});

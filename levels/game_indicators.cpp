@@ -2,8 +2,10 @@
 // the timing ring around the craft (the craft always sits at the centre of the screen), the
 // feedback texts above it, the animated perfect text, the perfect trails and splash, the flying
 // coin's template and a white flash on a perfect entry.
+#include "art/emitters.hpp"
 #include "gameplay/indicators/arrow_angle_logic.hpp"
 #include "gameplay/indicators/circle_bar.hpp"
+#include "gameplay/indicators/perfect_burst.hpp"
 #include "gameplay/indicators/timming_bar.hpp"
 #include "gameplay/player.hpp"
 #include "levels/game_level.hpp"
@@ -11,7 +13,6 @@
 #include "presentation/hide_after.hpp"
 #include "presentation/perfect_flash.hpp"
 #include "presentation/perfect_text_look.hpp"
-#include "art/emitters.hpp"
 
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
@@ -71,18 +72,21 @@ void buildFeedbackTexts(GameLevel& level) {
     diveBurst->shape = sd::ImageShape::Custom;
     p.diveText = text("DiveText", 1265);
     sd::Ref<sd::UIText> dive = p.diveText;
-    std::string perfectWord = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive");
-    diveBurst->art = [dive, perfectWord](sd::Draw& d, sd::Vec2 size) {
-        const sd::UIText* t = dive.get();
-        bool perfect = t && t->object().activeInHierarchy() && t->text().rfind(perfectWord, 0) == 0;
-        drawRays(d, size, perfect ? t->color().a : 0.0f);
+    std::string perfectWords = tr("FlavourText.PerfectDive");
+    diveBurst->art = [dive, perfectWords](sd::Draw& d, sd::Vec2 size) {
+        drawRays(d, size, perfectBurstStrength(dive.get(), perfectWords));
     };
     p.backflipText = text("BackflipText", 1180);
     p.destructionText = text("DestructionText", 655);
+}
 
+// The animated perfect text, over the dive text's place.
+void buildPerfectText(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
     sd::SceneObject* perfect = makeObject(scene, "PerfectText", level.hud, {kCraftOnScreen.x, 1265});
     p.perfectText = perfect->addComponent<sd::Animator>();
-    std::string words = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive") + "\xE2\x86\x93";
+    std::string words = tr("FlavourText.PerfectDive") + "\xE2\x86\x93";
     // Behind the words a turning burst of gold rays, fading with them: the entry is an event.
     sd::UIImage* burst = makeImage(scene, perfect, "PerfectBurst", {0, 0}, {900, 420}, kWhite);
     burst->shape = sd::ImageShape::Custom;
@@ -92,8 +96,12 @@ void buildFeedbackTexts(GameLevel& level) {
     burst->art = [wordsRef](sd::Draw& d, sd::Vec2 size) { drawRays(d, size, wordsRef ? wordsRef->color().a : 0.0f); };
     perfect->addComponent<PerfectTextLook>();
     perfect->setActive(false);
+}
 
-    sd::UIText* oops = makeText(scene, level.hud, "Oops", {kCraftOnScreen.x, 1180}, {700, 120}, tr("UI.Oops"),
+// The auto-spin's "oops", shown a moment when a tap stops the spin at a bad angle.
+void buildOops(GameLevel& level) {
+    Player& p = *level.player;
+    sd::UIText* oops = makeText(level.scene, level.hud, "Oops", {kCraftOnScreen.x, 1180}, {700, 120}, tr("UI.Oops"),
                                 TextSpec{kHeadingSize + 16, true, sd::TextAlign::Center, kCrash, true});
     oops->object().addComponent<HideAfter>();
     oops->object().setActive(false);
@@ -195,6 +203,8 @@ void buildTimingRing(GameLevel& level) {
 
 void buildGameIndicators(GameLevel& level) {
     buildFeedbackTexts(level);
+    buildPerfectText(level);
+    buildOops(level);
     buildEffects(level);
     buildArrow(level);
     buildTimingRing(level);

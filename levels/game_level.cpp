@@ -2,6 +2,7 @@
 // sea and sky, the altitude lines, the HUD and the start menu, then one builder per concern.
 #include "levels/game_level.hpp"
 
+#include "gameplay/control_scheme.hpp"
 #include "gameplay/initial_heading.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/world/camera_backdrop_colour.hpp"
@@ -161,13 +162,7 @@ void buildCraft(GameLevel& level) {
 
     Player* player = craft->addComponent<Player>();
     level.player = player;
-    // The shipped level steers freely; the others are chosen on the command line.
-    player->autoWater = level.options.controlScheme != "free";
-    player->autoSpin = level.options.controlScheme == "auto-spin";
-    if (player->autoWater) craft->getComponent<InitialHeading>()->heading = player->startAngle;
-    // The field starts set, as if this flight's spin had been stopped: the first flight would not
-    // spin, fall back nose up and crash with nothing a tap could do.
-    if (player->autoSpin) player->autoSpinRightAngle = false;
+    applyControlScheme(level.options.controlScheme, *player, *craft->getComponent<InitialHeading>());
     player->highScoreParticles = fireworks;
     player->waterSplash = splash;
     player->skins = skins;
@@ -202,12 +197,16 @@ sd::SceneObject* buildLine(GameLevel& level, const std::string& name, sd::Color 
     return line;
 }
 
-void buildWorld(GameLevel& level) {
+struct Backdrops {
+    sd::SpriteRenderer* sky;
+    sd::SpriteRenderer* sea;
+};
+
+// The sky and the sea behind everything; the sky climbs at half the craft's speed and the sea
+// follows it sideways (both placed by the game controller).
+Backdrops buildBackdrops(GameLevel& level) {
     sd::Scene& scene = level.scene;
     float water = level.player->waterHeigth;
-    level.world = scene.createObject("World");
-
-    // The sky climbs at half the craft's speed (placed by the game controller).
     sd::SceneObject* sky = makeObject(scene, "SkyBG", level.world, {0, 76.5f});
     auto* gradient = addSprite(sky, sd::SpriteShape::VerticalGradient, {kBackdropWidth, kSkyHeight}, -100);
     gradient->gradient = {{0.0f, kNight},        {0.22f, kHighSkyTop}, {0.48f, kHighSkyBottom},
@@ -218,14 +217,20 @@ void buildWorld(GameLevel& level) {
     starArt->art = drawStars;
     level.skyBG = sky;
 
-    // The sea below the water line (its object stays at -15, following the craft sideways).
+    // The sea below the water line (its object stays at -15).
     sd::SceneObject* sea = makeObject(scene, "SeaBG", level.world, {0, -15});
     sd::SceneObject* seaBody = makeObject(scene, "SeaGradient", sea, {0, water - kSeaDepth * 0.5f + 15.0f});
     auto* seaArt = addSprite(seaBody, sd::SpriteShape::VerticalGradient, {kBackdropWidth, kSeaDepth}, -90);
     seaArt->gradient = {{0.0f, kShallowWater}, {0.35f, kMidWater}, {1.0f, kDeepWater}};
     seaArt->cached = true;
     level.seaBG = sea;
+    return {gradient, seaArt};
+}
 
+// The water's own layers, kept under the camera sideways: the surface, life in the deep, light rays.
+void buildWater(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    float water = level.player->waterHeigth;
     sd::SceneObject* surface = makeObject(scene, "WaterSurface", level.world, {0, water});
     auto* surfaceArt = addSprite(surface, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 1.2f}, 8);
     surfaceArt->art = drawWaterSurface;
@@ -236,38 +241,42 @@ void buildWorld(GameLevel& level) {
     sd::SceneObject* rays = makeObject(scene, "LightRays", level.world, {0, water - 4.0f});
     addSprite(rays, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 7.0f}, -80)->art = drawLightRays;
     rays->addComponent<FollowCameraX>();
+}
 
-    level.player->recordLine = buildLine(level, "RecordLine", kGold, 1.2f);
-    level.player->currentLine = buildLine(level, "CurrentLine", kWhite, 1.2f);
-
-    sd::SceneObject* readout = makeObject(scene, "AngleText", level.world, {0, 0});
-    level.player->angleText = readout->addComponent<sd::WorldText>("", 0.35f);
-    readout->setActive(false); // a diagnostic readout, off in the shipped level
-
-    sd::SceneObject* camObject = scene.createObject("Main Camera");
+void buildCamera(GameLevel& level, const Backdrops& backdrops) {
+    sd::SceneObject* camObject = level.scene.createObject("Main Camera");
     camObject->setTag("MainCamera");
     camObject->transform().setPosition({kCraftStart.x, kCraftStart.y, -10});
     level.camera = camObject->addComponent<sd::Camera>();
     level.camera->setOrthographicSize(kCameraSize);
     level.camera->setBackgroundColor(kDeepWater);
-    auto* backdrop = camObject->addComponent<CameraBackdropColour>();
-    backdrop->waterHeigth = water;
-    backdrop->below = kDeepWater;
-    backdrop->above = kNight;
+    auto* colour = camObject->addComponent<CameraBackdropColour>();
+    colour->waterHeigth = level.player->waterHeigth;
+    colour->below = kDeepWater;
+    colour->above = kNight;
     // Beyond the view on other aspects: the sky and the sea run on into the bars.
-    camObject->addComponent<LetterboxFromView>()->backdrops = {seaArt, gradient}; // the sea is drawn over the sky
+    camObject->addComponent<LetterboxFromView>()->backdrops = {backdrops.sea, backdrops.sky}; // the sea is drawn over the sky
+}
+
+void buildWorld(GameLevel& level) {
+    level.world = level.scene.createObject("World");
+    Backdrops backdrops = buildBackdrops(level);
+    buildWater(level);
+    level.player->recordLine = buildLine(level, "RecordLine", kGold, 1.2f);
+    level.player->currentLine = buildLine(level, "CurrentLine", kWhite, 1.2f);
+
+    sd::SceneObject* readout = makeObject(level.scene, "AngleText", level.world, {0, 0});
+    level.player->angleText = readout->addComponent<sd::WorldText>("", 0.35f);
+    readout->setActive(false); // a diagnostic readout, off in the shipped level
+    buildCamera(level, backdrops);
 }
 
 // ---- HUD and menu ----
 
-void buildHud(GameLevel& level) {
+// The timer at the top, over a soft shade: clouds, drones and lines pass beneath the readouts.
+void buildTimer(GameLevel& level) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
-    const TextSpec overWorld{kBodySize, true, sd::TextAlign::Left, kWhite, true};
-
-    level.hud = makeObject(scene, "GameUI", level.canvas);
-    p.gameUI = level.hud;
-    // A soft shade under the readouts at the top: clouds, drones and lines pass beneath them.
     sd::UIImage* shade = makeImage(scene, level.hud, "HudShade", {540, 1920 - 170}, {1080, 340}, kWhite);
     shade->shape = sd::ImageShape::Custom;
     shade->art = [](sd::Draw& d, sd::Vec2 size) {
@@ -287,9 +296,14 @@ void buildHud(GameLevel& level) {
     auto* pulse = timer->object().addComponent<TimerPulseLook>();
     pulse->rest = kWhite;
     pulse->alarm = kCrash;
+}
 
-    // The altitude stack: the height now under its name, then this play's highest and the record,
-    // each behind a small label.
+// The altitude stack: the height now under its name, then this play's highest and the record,
+// each behind a small label.
+void buildAltitudes(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    const TextSpec overWorld{kBodySize, true, sd::TextAlign::Left, kWhite, true};
     TextSpec label = overWorld;
     label.size = kLabelSize - 4;
     label.bold = false;
@@ -306,38 +320,34 @@ void buildHud(GameLevel& level) {
     small.color = kGold;
     p.maxAltitudeRecordText =
         makeText(scene, level.hud, "RecordAltitude", {330, 1517}, {220, 56}, "0 \xE2\x86\x91", small);
+}
 
-    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, tr("UI.LastDive"),
-                          TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
-    p.lastDive->object().setActive(false);
+// A gold pill at the top right: the coin and the amount, in the pill the title shows the wallet in.
+sd::UIText* makeGoldPill(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, const std::string& prefix,
+                         sd::Color amountColour) {
+    sd::SceneObject* holder = makeObject(scene, name, parent, {895, 1800});
+    sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kHudPlate);
+    back->shape = sd::ImageShape::RoundedRect;
+    back->cornerRadius = 48;
+    makeCoinIcon(scene, holder, prefix + "Icon", {-108, 0}, 72);
+    return makeText(scene, holder, prefix + "Text", {36, 0}, {210, 80}, "0",
+                    TextSpec{kHeadingSize, true, sd::TextAlign::Center, amountColour, true});
+}
 
-    // The wallet before the play, the play's gold during it: same place, top right.
-    // Both in the pill the title shows the wallet in.
-    auto pill = [&](sd::SceneObject* holder) {
-        sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kHudPlate);
-        back->shape = sd::ImageShape::RoundedRect;
-        back->cornerRadius = 48;
-    };
-    sd::SceneObject* gold = makeObject(scene, "GoldUI", level.canvas, {895, 1800});
-    pill(gold);
-    makeCoinIcon(scene, gold, "GoldIcon", {-108, 0}, 72);
-    sd::UIText* balance = makeText(scene, gold, "GoldText", {36, 0}, {210, 80}, "0",
-                                   TextSpec{kHeadingSize, true, sd::TextAlign::Center, kWhite, true});
-    p.goldUI = gold;
-    sd::SceneObject* wallet = scene.createObject("GoldSystem");
-    wallet->addComponent<GoldSystem>()->goldText = balance;
-    sd::SceneObject* collected = makeObject(scene, "CollectedGoldUI", level.canvas, {895, 1800});
-    pill(collected);
-    makeCoinIcon(scene, collected, "CollectedIcon", {-108, 0}, 72);
-    makeText(scene, collected, "CollectedText", {36, 0}, {210, 80}, "0",
-             TextSpec{kHeadingSize, true, sd::TextAlign::Center, kGold, true});
-    p.collectedGoldUI = collected;
+// The wallet before the play, the play's gold during it: same place, top right.
+void buildGold(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    sd::UIText* balance = makeGoldPill(scene, level.canvas, "GoldUI", "Gold", kWhite);
+    p.goldUI = balance->object().parent();
+    scene.createObject("GoldSystem")->addComponent<GoldSystem>()->goldText = balance;
+    p.collectedGoldUI = makeGoldPill(scene, level.canvas, "CollectedGoldUI", "Collected", kGold)->object().parent();
+}
 
-    p.countDown = makeText(scene, level.canvas, "CountDown", {540, 1150}, {600, 200}, "3",
-                           TextSpec{kBigNumberSize, true, sd::TextAlign::Center, kWhite, true});
-
-    // The ground prompt: tr("UI.HoldToTurn") with a hand.
-    // In the band between the craft and the upgrade cards' prompt arrows, smaller.
+// The ground prompt: tr("UI.HoldToTurn") with a hand, in the band between the craft and the
+// upgrade cards' prompt arrows, smaller.
+void buildTutorial(GameLevel& level) {
+    sd::Scene& scene = level.scene;
     sd::SceneObject* tutorial = makeObject(scene, "Tutorial", level.canvas, {540, 790});
     tutorial->transform().setLocalScale({0.7f, 0.7f, 1});
     sd::UIImage* back = makeImage(scene, tutorial, "TutorialBack", {0, 0}, {560, 300}, kShade.withAlpha(0.45f));
@@ -350,7 +360,23 @@ void buildHud(GameLevel& level) {
     makeText(scene, tutorial, "TutorialText", {0, -95}, {520, 70}, tr("UI.HoldToTurn"),
              TextSpec{kHeadingSize - 8, true, sd::TextAlign::Center, kWhite, true});
     tutorial->setActive(false);
-    p.tutorial = tutorial;
+    level.player->tutorial = tutorial;
+}
+
+void buildHud(GameLevel& level) {
+    sd::Scene& scene = level.scene;
+    Player& p = *level.player;
+    level.hud = makeObject(scene, "GameUI", level.canvas);
+    p.gameUI = level.hud;
+    buildTimer(level);
+    buildAltitudes(level);
+    p.lastDive = makeText(scene, level.canvas, "LastDive", {540, 1560}, {900, 110}, tr("UI.LastDive"),
+                          TextSpec{kHeadingSize + 8, true, sd::TextAlign::Center, kWarning, true});
+    p.lastDive->object().setActive(false);
+    buildGold(level);
+    p.countDown = makeText(scene, level.canvas, "CountDown", {540, 1150}, {600, 200}, "3",
+                           TextSpec{kBigNumberSize, true, sd::TextAlign::Center, kWhite, true});
+    buildTutorial(level);
 }
 
 void buildMenu(GameLevel& level) {

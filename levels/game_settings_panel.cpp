@@ -186,12 +186,10 @@ void buildGameSettingsPanel(GameLevel& level) {
     makeText(scene, c, "SettingsTitle", {0, 500}, {600, 90}, tr("UI.Settings"), TextSpec{kHeadingSize, true});
     sd::Button* close = makeIconButton(scene, c, "SettingsCloseButton", {380, 500}, 96,
                                        [](sd::Draw& d, sd::Vec2 size) { drawCloseCross(d, size, kInk); });
-    // Mirrors the close button; the window follows the engine's wish between frames.
+    // Mirrors the close button.
     sd::Button* fullscreen = makeIconButton(scene, c, "FullscreenButton", {-380, 500}, 96, [](sd::Draw& d, sd::Vec2 size) {
         drawFullscreenCorners(d, size, kInk);
     });
-    sd::Engine* engine = &scene.engine();
-    fullscreen->addListener([engine] { engine->setFullscreen(!engine->fullscreen()); });
 
     sd::Toggle* audio = makeSwitchRow(scene, c, "AudioToggle", 330, tr("UI.Sound"), drawSpeaker);
     sd::Toggle* vibrations = makeSwitchRow(scene, c, "VibrationsToggle", 170, tr("UI.Vibrations"), drawVibration);
@@ -212,6 +210,7 @@ void buildGameSettingsPanel(GameLevel& level) {
     publisher->addListener([self] { if (self) self->TarvexBanner(); });
     privacy->addListener([self] { if (self) self->PrivacyPolicy(); });
     feedback->addListener([self] { if (self) self->SendFeedbackEmail(); });
+    fullscreen->addListener([self] { if (self) self->FullscreenButton(); });
     if (sd::SceneObject* opener = level.player->settingsButton.get()) {
         if (auto* button = opener->getComponent<sd::Button>())
             button->addListener([self] { if (self) self->SettingsButton(); });

@@ -2,18 +2,19 @@
 // chains along the water line, layered clouds that leapfrog the camera, and the coins, drones
 // and airplanes that drift toward the craft and are recycled ahead of it. Coins stand in
 // columns where leaps pass, drones where a strong leap reaches, airplanes higher up.
+#include "art/emitters.hpp"
+#include "art/world_art.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/world/camera_follow.hpp"
+#include "gameplay/world/cloud_field.hpp"
 #include "gameplay/world/parallax_x.hpp"
 #include "gameplay/world/repeating_background.hpp"
 #include "gameplay/world/spawnable_object.hpp"
 #include "gameplay/world/warp_left.hpp"
 #include "gameplay/world/warpable.hpp"
-#include "art/world_art.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 #include "presentation/impact_effects.hpp"
-#include "art/emitters.hpp"
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/render.hpp"
@@ -56,13 +57,6 @@ constexpr std::array<sd::Vec2, 9> kDrones{{{6.0f, 15.0f}, {-12.0f, 20.0f}, {15.0
                                            {-8.0f, 205.0f}}};
 // One airplane to a band, the bands far apart: each crossing of a band is a risk, not a wall.
 constexpr std::array<sd::Vec2, 4> kAirplanes{{{14.0f, 140.0f}, {-10.0f, 210.0f}, {4.0f, 280.0f}, {-18.0f, 350.0f}}};
-
-uint32_t mix(uint32_t a, uint32_t b) { return (a * 2654435761u) ^ (b * 40503u + 0x9E3779B9u); }
-
-float hash01(uint32_t& s) {
-    s = s * 1664525u + 1013904223u;
-    return float(s >> 8) / float(1u << 24);
-}
 
 sd::SpriteRenderer* addArt(sd::SceneObject* o, sd::Vec2 size, int order, sd::DrawCallback art) {
     auto* sprite = o->addComponent<sd::SpriteRenderer>();
@@ -168,33 +162,6 @@ void buildWaveTiles(GameLevel& level) {
 
 // ---- clouds ----
 
-struct Cloud {
-    sd::Vec2 at, size;
-    uint32_t shape;
-};
-
-// One sprite per panel draws its clouds; only those inside the view are drawn.
-void drawClouds(sd::Draw& d, const std::vector<Cloud>& clouds, sd::Color tint) {
-    sd::Affine toLocal = d.transform().inverse();
-    const sd::RectF& c = d.clip();
-    sd::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-    for (sd::Vec2 corner : {sd::Vec2{c.x, c.y}, sd::Vec2{c.x + c.w, c.y}, sd::Vec2{c.x, c.y + c.h},
-                            sd::Vec2{c.x + c.w, c.y + c.h}}) {
-        sd::Vec2 p = toLocal.apply(corner);
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    }
-    for (const Cloud& cloud : clouds) {
-        sd::Vec2 h = cloud.size * 0.5f;
-        if (cloud.at.x + h.x < lo.x || cloud.at.x - h.x > hi.x || cloud.at.y + h.y < lo.y || cloud.at.y - h.y > hi.y)
-            continue;
-        sd::Affine saved = d.transform();
-        d.setTransform(saved * sd::Affine::translate(cloud.at));
-        worldart::drawCloud(d, cloud.size, cloud.shape, tint);
-        d.setTransform(saved);
-    }
-}
-
 void buildCloudLayer(GameLevel& level, const char* name, float follow, int perPanel, sd::Vec2 cloudSize,
                      sd::Color tint, int order, uint32_t seed) {
     sd::SceneObject* layer = makeObject(level.scene, name, level.world);
@@ -208,18 +175,9 @@ void buildCloudLayer(GameLevel& level, const char* name, float follow, int perPa
         box->setSize({kCloudPanelWidth, 1});
         box->setEnabled(false); // its width is all the panel needs; it touches nothing
         panel->addComponent<RepeatingBackground>();
-        uint32_t s = mix(seed, uint32_t(panelIndex));
-        std::vector<Cloud> clouds;
-        for (int i = 0; i < perPanel; ++i) {
-            // Even spacing in altitude with jitter; thinner toward space.
-            float u = (float(i) + hash01(s)) / float(perPanel);
-            float y = height * u * u - height * 0.5f;
-            float cx = (hash01(s) - 0.5f) * (kCloudPanelWidth - cloudSize.x);
-            float scale = 0.7f + 0.6f * hash01(s);
-            clouds.push_back({{cx, y}, cloudSize * scale, s});
-        }
+        CloudField field = CloudField::scatter(seed, panelIndex, perPanel, {kCloudPanelWidth, height}, cloudSize, tint);
         addArt(panel, {kCloudPanelWidth, height + cloudSize.y * 2}, order,
-               [clouds, tint](sd::Draw& d, sd::Vec2) { drawClouds(d, clouds, tint); });
+               [field](sd::Draw& d, sd::Vec2) { field.draw(d); });
     }
 }
 

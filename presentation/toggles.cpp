@@ -128,6 +128,11 @@ void Toggles::SendFeedbackEmail() {
     sd::Platform::urlOpener().open(link);
 }
 
+void Toggles::FullscreenButton() {
+    sd::Engine& engine = scene().engine();
+    engine.setFullscreen(!engine.fullscreen());
+}
+
 void Toggles::openConfiguredLink(const char* key) {
     std::shared_ptr<ServicesRuntime> services = ServicesRuntime::current();
     if (!services) return sd::Log::warn(std::string("Toggles: no service configuration to read links.") + key + " from");

@@ -32,6 +32,8 @@ public:
     void TarvexBanner();
     void PrivacyPolicy();
     void SendFeedbackEmail();
+    // The corner button: flips full screen (the window follows the engine's wish between frames).
+    void FullscreenButton();
 
     // The feedback mail's link: every "{0}" of the subject is the game's name, of the body the
     // player's id. Line feeds of the body become CRLF; nothing else can change the link's shape.
