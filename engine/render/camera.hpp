@@ -29,7 +29,7 @@ public:
     // first and the last, the bars at the sides all of them in bands). Empty, the render system's
     // own letterbox colour.
     const std::vector<Color>& letterbox() const { return m_letterbox; }
-    // Copied into the camera's own storage, so setting it every frame reuses that storage.
+    // Copied into the camera's own list, which keeps its capacity from frame to frame.
     void setLetterbox(const std::vector<Color>& topToBottom) { m_letterbox.assign(topToBottom.begin(), topToBottom.end()); }
 
     float visibleHeight() const { return 2 * m_size; }
