@@ -19,8 +19,6 @@
 #include "engine/platform/prefs_store.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/render/font_library.hpp"
-#include "engine/render/ttf_library.hpp"
-#include "engine/platform/worker_thread.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/window.hpp"
@@ -46,7 +44,6 @@ namespace fs = std::filesystem;
 constexpr int kWindowIconSize = 64;
 
 struct Program::Parts {
-    sd::WorkerThread textLibrary; // last to go: it only opens a library
     std::unique_ptr<sd::Window> window; // outlives nothing: the back end shares its SDL objects
     std::unique_ptr<sd::Engine> engine;
     std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
@@ -144,12 +141,6 @@ void Program::boot() {
     sd::Log::setFileLevel(std::min(level, sd::LogLevel::Info));
     m_dataDir = resolveDataDir(m_options.dataDir);
     if (const char* fonts = std::getenv(app_identity::kFontDirVariable)) sd::FontLibrary::setFontFolder(fonts);
-#ifndef __EMSCRIPTEN__
-    // The text library and what it pulls in take milliseconds to map and relocate: that runs
-    // beside the window's opening, so the fonts are open by the first frame.
-    if (!m_options.headless || !m_options.screenshot.empty())
-        m_parts->textLibrary = sd::startWorker("text library", [] { sd::ttfLibrary(); });
-#endif
     sd::Log::attachFile(install_paths::logFile(m_options.dataDir, m_dataDir).string());
 
     sd::Engine::Config config;
