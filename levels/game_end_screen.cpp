@@ -2,6 +2,7 @@
 // the stamp card, a place for the challenge panel), the gold of the play, the x2 or x3 video
 // button with its amount and the plain collect button; the no-connection notice with its OK
 // button and the backdrop of the banner advert.
+#include "art/flourishes.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/stamp_card.hpp"
 #include "levels/game_level.hpp"
@@ -27,11 +28,6 @@ constexpr float kStampY = 1160;
 constexpr float kStampGap = 150;
 constexpr float kStampSize = 112;
 const sd::Color kMuted = kInk.withAlpha(0.62f);
-
-void drawCheck(sd::Draw& d, float r, sd::Color color) {
-    d.line({-0.42f * r, 0.0f}, {-0.1f * r, -0.32f * r}, 0.18f * r, color);
-    d.line({-0.1f * r, -0.32f * r}, {0.46f * r, 0.34f * r}, 0.18f * r, color);
-}
 
 sd::UIImage* customImage(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at,
                          sd::Vec2 size, sd::DrawCallback art) {
@@ -145,29 +141,6 @@ void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
         stamp->object().transform().setLocalEulerZ(float((i * 7) % 5) * 3.0f - 6.0f); // pressed on by hand
         stamp->object().setActive(false);
         *refs[i] = &stamp->object();
-    }
-}
-
-// Paper bits falling over the screen, drawn from the time since the screen was built.
-void drawConfetti(sd::Draw& d, sd::Vec2 size) {
-    static constexpr sd::Color kColours[] = {kPrimary, kGood, kGold, kLowSkyTop, kFestive, kWhite};
-    float t = float(sd::Time::unscaledTime());
-    uint32_t seed = 97;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    for (int i = 0; i < 70; ++i) {
-        float x0 = (next() - 0.5f) * size.x, speed = 160 + 220 * next(), phase = next() * size.y;
-        float sway = 30 + 50 * next(), spin = 2 + 4 * next(), w = 14 + 12 * next();
-        sd::Color colour = kColours[i % 6];
-        float y = size.y * 0.5f - std::fmod(phase + t * speed, size.y + 40);
-        float x = x0 + sway * std::sin(t * 1.7f + float(i));
-        float a = t * spin + float(i);
-        sd::Vec2 u{std::cos(a) * w * 0.5f, std::sin(a) * w * 0.5f};
-        sd::Vec2 v{-std::sin(a) * w * 0.25f * std::fabs(std::cos(t * 3 + float(i))), std::cos(a) * w * 0.25f};
-        sd::Vec2 c{x, y};
-        d.polygon({c - u - v, c + u - v, c + u + v, c - u + v}, colour);
     }
 }
 
