@@ -1,6 +1,7 @@
 #include "art/icons.hpp"
 
 #include "art/palette.hpp"
+#include "art/skin_art.hpp"
 
 #include "engine/core/engine.hpp"
 
@@ -225,6 +226,80 @@ void drawCross(sd::Draw& d, sd::Vec2 size, sd::Color color) {
     float r = std::min(size.x, size.y) * 0.32f;
     d.line({-r, -r}, {r, r}, r * 0.3f, color);
     d.line({-r, r}, {r, -r}, r * 0.3f, color);
+}
+
+// ---- the end screen's stamp card ----
+
+void drawStampCard(sd::Draw& d, sd::Vec2 size, int skin, float gap, float slot) {
+    d.roundedRect({0, 0}, size, 28, kStampCard);
+    for (int i = 0; i < 5; ++i) {
+        sd::Vec2 c{(float(i) - 2) * gap, 30};
+        d.circle(c, slot * 0.5f, kStampSlot);
+        d.circle(c, slot * 0.5f - 7, kStampCard);
+    }
+    sd::Affine saved = d.transform();
+    sd::Color tint = d.tint();
+    d.setTransform(saved * sd::Affine::translate({2 * gap, 30}));
+    d.setTint({tint.r * 0.35f, tint.g * 0.4f, tint.b * 0.5f, tint.a * 0.35f});
+    drawSkinPicture(skin, d, {slot - 22, slot - 22});
+    d.setTransform(saved);
+    d.setTint(tint);
+}
+
+void drawStamp(sd::Draw& d, sd::Vec2 size, bool last, int skin) {
+    float r = size.x * 0.5f;
+    if (last) {
+        d.circle({0, 0}, r, kGood);
+        drawSkinPicture(skin, d, {size.x - 14, size.y - 14});
+        return;
+    }
+    d.circle({0, -3}, r, kGoldRim);
+    d.circle({0, 0}, r - 2, kGold);
+    d.ring({0, 0}, r - 9, r - 14, kGoldRim.withAlpha(0.6f));
+    drawCheck(d, r, kWhite);
+}
+
+// ---- faces of buttons and cards ----
+
+void drawBonusFrame(sd::Draw& d, sd::Vec2 s) {
+    d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
+    d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
+    d.roundedRect({0, 0}, s, 32, kReward);
+}
+
+void drawVideoSign(sd::Draw& d, sd::Vec2 s) {
+    d.circle({0, 0}, s.x * 0.5f, kWhite);
+    d.circle({0, 0}, s.x * 0.5f - 6, kInk);
+    d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
+}
+
+void drawNoSignal(sd::Draw& d, sd::Vec2 s, sd::Color color) {
+    float r = s.x * 0.5f;
+    for (int i = 0; i < 3; ++i)
+        d.arc({0, -r * 0.55f}, r * (0.45f + 0.3f * float(i)), r * (0.33f + 0.3f * float(i)), 45, 90, color);
+    d.circle({0, -r * 0.55f}, r * 0.13f, color);
+    d.line({-r * 0.75f, -r * 0.75f}, {r * 0.75f, r * 0.75f}, r * 0.14f, kBad);
+}
+
+void drawPublisherCard(sd::Draw& d, sd::Vec2 size) {
+    d.roundedRect({0, -8}, size, 30, kAccentDeep);
+    d.roundedRect({0, 0}, size, 30, kAccent);
+    d.roundedRect({0, size.y * 0.22f}, {size.x - 24, size.y * 0.4f}, 22, kWhite.withAlpha(0.08f));
+    for (int i = 0; i < 5; ++i)
+        d.circle({-size.x * 0.38f + i * 40.0f, size.y * 0.28f - (i % 2) * 22.0f}, 5, kGold.withAlpha(0.8f));
+}
+
+void drawArrowPill(sd::Draw& d, sd::Vec2 s) {
+    d.roundedRect({0, -6}, s, s.y * 0.5f, kPrimaryEdge);
+    d.roundedRect({0, 0}, s, s.y * 0.5f, kPrimary);
+    float x = s.x * 0.5f - 30;
+    d.triangle({x - 9, -13}, {x - 9, 13}, {x + 9, 0}, kWhite);
+}
+
+void drawStartButton(sd::Draw& d, sd::Vec2 size) {
+    d.roundedRect({0, 0}, size, 95, kPrimary);
+    d.roundedRect({0, size.y * 0.22f}, {size.x - 60, size.y * 0.3f}, 30, kWhite.withAlpha(0.14f));
+    d.triangle({-34, -52}, {-34, 52}, {58, 0}, kWhite);
 }
 
 } // namespace art

@@ -52,4 +52,24 @@ void drawTargetIcon(sd::Draw& draw, sd::Vec2 size);
 void drawTickBadge(sd::Draw& draw, sd::Vec2 size);
 void drawCross(sd::Draw& draw, sd::Vec2 size, sd::Color color);
 
+// ---- the end screen's stamp card ----
+// The card: five slots `slot` across, `gap` apart, the last one showing skin `skin` faded.
+void drawStampCard(sd::Draw& draw, sd::Vec2 size, int skin, float gap, float slot);
+// A gold stamp with a tick; the fifth (`last`) shows the unlocked skin instead.
+void drawStamp(sd::Draw& draw, sd::Vec2 size, bool last, int skin);
+
+// ---- faces of buttons and cards, each filling `size` ----
+// The gold frame round the rarer triple video offer, standing out round a face of `size`.
+void drawBonusFrame(sd::Draw& draw, sd::Vec2 size);
+// A play sign on a dark round, the mark of a video.
+void drawVideoSign(sd::Draw& draw, sd::Vec2 size);
+// Signal arcs struck through: no connection.
+void drawNoSignal(sd::Draw& draw, sd::Vec2 size, sd::Color color);
+// The publisher's card: night-blue with a lit band and a few gold dots.
+void drawPublisherCard(sd::Draw& draw, sd::Vec2 size);
+// A primary pill with an arrow at its right end.
+void drawArrowPill(sd::Draw& draw, sd::Vec2 size);
+// The title's start button: a primary face with a lit band and the play triangle.
+void drawStartButton(sd::Draw& draw, sd::Vec2 size);
+
 } // namespace art

@@ -88,44 +88,13 @@ void buildHeights(GameLevel& level, sd::SceneObject* panel) {
     p.newBestScore = best;
 }
 
-// The card: five slots, the last one showing the skin it unlocks, faded.
-void drawStampCard(sd::Draw& d, sd::Vec2 size, int skin) {
-    d.roundedRect({0, 0}, size, 28, kStampCard);
-    for (int i = 0; i < 5; ++i) {
-        sd::Vec2 c{(float(i) - 2) * kStampGap, 30};
-        d.circle(c, kStampSize * 0.5f, kStampSlot);
-        d.circle(c, kStampSize * 0.5f - 7, kStampCard);
-    }
-    sd::Affine saved = d.transform();
-    sd::Color tint = d.tint();
-    d.setTransform(saved * sd::Affine::translate({2 * kStampGap, 30}));
-    d.setTint({tint.r * 0.35f, tint.g * 0.4f, tint.b * 0.5f, tint.a * 0.35f});
-    drawSkinPicture(skin, d, {kStampSize - 22, kStampSize - 22});
-    d.setTransform(saved);
-    d.setTint(tint);
-}
-
-// A gold stamp with a tick; the fifth shows the unlocked skin instead.
-void drawStamp(sd::Draw& d, sd::Vec2 size, bool last, int skin) {
-    float r = size.x * 0.5f;
-    if (last) {
-        d.circle({0, 0}, r, kGood);
-        drawSkinPicture(skin, d, {size.x - 14, size.y - 14});
-        return;
-    }
-    d.circle({0, -3}, r, kGoldRim);
-    d.circle({0, 0}, r - 2, kGold);
-    d.ring({0, 0}, r - 9, r - 14, kGoldRim.withAlpha(0.6f));
-    drawCheck(d, r, kWhite);
-}
-
 void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
     int skin = stampcard::skinOnCard();
 
     sd::UIImage* card = customImage(scene, screen, "StampBG", {540, kStampY}, {840, 250},
-                                    [skin](sd::Draw& d, sd::Vec2 size) { drawStampCard(d, size, skin); });
+                                    [skin](sd::Draw& d, sd::Vec2 size) { drawStampCard(d, size, skin, kStampGap, kStampSize); });
     p.stampBG = &card->object();
     p.stampText = makeText(scene, p.stampBG.get(), "StampText", {0, -82}, {780, 56}, stampcard::caption(),
                            {kLabelSize + 2, true, sd::TextAlign::Center, kMuted, false});
@@ -159,22 +128,14 @@ VideoButton makeVideoButton(sd::Scene& scene, sd::SceneObject* screen, const std
     if (bonus) {
         sd::UIImage* frame = makeImage(scene, o, name + "Frame", {0, -4}, {660, 176}, kWhite);
         frame->shape = sd::ImageShape::Custom;
-        frame->art = [](sd::Draw& d, sd::Vec2 s) {
-            d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
-            d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
-            d.roundedRect({0, 0}, s, 32, kReward);
-        };
+        frame->art = drawBonusFrame;
     }
     makeText(scene, o, name + "Factor", {-190, 4}, {200, 140}, factor,
              {kHeadingSize + 30, true, sd::TextAlign::Center, bonus ? kGold : kWhite, true});
     makeCoinIcon(scene, o, name + "Coin", {20, 4}, 76);
     sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
                                   {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
-    customImage(scene, o, name + "Video", {-300, 70}, {84, 84}, [](sd::Draw& d, sd::Vec2 s) {
-        d.circle({0, 0}, s.x * 0.5f, kWhite);
-        d.circle({0, 0}, s.x * 0.5f - 6, kInk);
-        d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
-    });
+    customImage(scene, o, name + "Video", {-300, 70}, {84, 84}, drawVideoSign);
     // Why the button does nothing when no video can play: a tag on the button's top edge, clear
     // of the gold above it.
     sd::UIImage* tag = makeImage(scene, screen, name + "Unavailable", {540, 572}, {740, 46}, kInk.withAlpha(0.85f));
@@ -228,13 +189,7 @@ void buildOfflineNotice(GameLevel& level) {
     makeDimmer(scene, notice, "OfflineDimmer", 0.6f);
     sd::UIImage* panel = makePanel(scene, notice, "OfflinePanel", {540, 1000}, {840, 680});
     sd::SceneObject* o = &panel->object();
-    customImage(scene, o, "OfflineIcon", {0, 215}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) {
-        float r = s.x * 0.5f;
-        for (int i = 0; i < 3; ++i)
-            d.arc({0, -r * 0.55f}, r * (0.45f + 0.3f * float(i)), r * (0.33f + 0.3f * float(i)), 45, 90, kMuted);
-        d.circle({0, -r * 0.55f}, r * 0.13f, kMuted);
-        d.line({-r * 0.75f, -r * 0.75f}, {r * 0.75f, r * 0.75f}, r * 0.14f, kBad);
-    });
+    customImage(scene, o, "OfflineIcon", {0, 215}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) { drawNoSignal(d, s, kMuted); });
     makeText(scene, o, "OfflineTitle", {0, 95}, {740, 90}, tr("UI.NoInternetTitle"),
              {kHeadingSize - 8, true, sd::TextAlign::Center, kInk, false});
     sd::UIText* body = makeText(scene, o, "OfflineBody", {0, -20}, {700, 110},

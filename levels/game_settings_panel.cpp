@@ -93,25 +93,14 @@ sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y
     auto* face = o->addComponent<sd::UIImage>(kWhite, sd::ImageShape::Custom);
     face->size = {780, 190};
     face->shadow = true;
-    face->art = [](sd::Draw& d, sd::Vec2 size) {
-        d.roundedRect({0, -8}, size, 30, kAccentDeep);
-        d.roundedRect({0, 0}, size, 30, kAccent);
-        d.roundedRect({0, size.y * 0.22f}, {size.x - 24, size.y * 0.4f}, 22, kWhite.withAlpha(0.08f));
-        for (int i = 0; i < 5; ++i)
-            d.circle({-size.x * 0.38f + i * 40.0f, size.y * 0.28f - (i % 2) * 22.0f}, 5, kGold.withAlpha(0.8f));
-    };
+    face->art = drawPublisherCard;
     auto* button = o->addComponent<sd::Button>();
     makeText(scene, o, "TarvexName", {-130, 8}, {440, 90}, "TARVEX",
              TextSpec{kHeadingSize + 12, true, sd::TextAlign::Center, kWhite});
     // The card's one action, in the primary colour: a pill with an arrow.
     sd::UIImage* more = makeImage(scene, o, "TarvexMoreBack", {235, 4}, {270, 92}, kWhite);
     more->shape = sd::ImageShape::Custom;
-    more->art = [](sd::Draw& d, sd::Vec2 s) {
-        d.roundedRect({0, -6}, s, s.y * 0.5f, kPrimaryEdge);
-        d.roundedRect({0, 0}, s, s.y * 0.5f, kPrimary);
-        float x = s.x * 0.5f - 30;
-        d.triangle({x - 9, -13}, {x - 9, 13}, {x + 9, 0}, kWhite);
-    };
+    more->art = drawArrowPill;
     makeText(scene, o, "TarvexMore", {220, 6}, {200, 60}, tr("UI.MoreGames"),
              TextSpec{kLabelSize, true, sd::TextAlign::Center, kWhite});
     return button;

@@ -110,11 +110,7 @@ sd::SceneObject* buildStartButton(sd::Scene& scene, sd::SceneObject* canvas) {
     auto* face = o->addComponent<sd::UIImage>(lvl::kWhite, sd::ImageShape::Custom);
     face->size = {460, 190};
     face->edgeDepth = 12;
-    face->art = [](sd::Draw& d, sd::Vec2 size) {
-        d.roundedRect({0, 0}, size, 95, lvl::kPrimary);
-        d.roundedRect({0, size.y * 0.22f}, {size.x - 60, size.y * 0.3f}, 30, lvl::kWhite.withAlpha(0.14f));
-        d.triangle({-34, -52}, {-34, 52}, {58, 0}, lvl::kWhite);
-    };
+    face->art = art::drawStartButton;
     auto* button = o->addComponent<sd::Button>();
     o->addComponent<StartButton>()->startButton = button;
     sd::tween::scale(o, 1.07f, 0.7f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
