@@ -5,8 +5,12 @@
 // program; glibc only (the replacements forward to glibc's own allocator).
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#include <dlfcn.h>
+#include <execinfo.h>
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -25,9 +29,56 @@ inline void countThisThread() { t_counted = true; }
 // Allocations of the counted threads.
 inline long long allocations() { return g_countedAllocations.load(std::memory_order_relaxed); }
 inline long long allThreadsAllocations() { return g_allAllocations.load(std::memory_order_relaxed); }
+
+// Where the counted allocations come from: while tracing is on, each one's call stack is kept in
+// a fixed table (the tracer itself must not allocate), to be printed as module+offset lines for
+// addr2line. Off unless a benchmark turns it on.
+inline constexpr int kTraceDepth = 14;
+inline constexpr int kTraceCapacity = 8192;
+struct TraceEntry {
+    void* frames[kTraceDepth];
+    int depth;
+};
+inline TraceEntry g_traces[kTraceCapacity];
+inline std::atomic<int> g_traceCount{0};
+inline std::atomic<bool> g_tracing{false};
+inline thread_local bool t_inTrace = false;
+inline void startTracing() {
+    void* warm[2];
+    backtrace(warm, 2); // its first call loads the unwinder, which allocates
+    g_traceCount = 0;
+    g_tracing = true;
+}
+inline void stopTracing() { g_tracing = false; }
+inline void recordTrace() {
+    if (t_inTrace) return;
+    int i = g_traceCount.fetch_add(1, std::memory_order_relaxed);
+    if (i >= kTraceCapacity) return;
+    t_inTrace = true;
+    g_traces[i].depth = backtrace(g_traces[i].frames, kTraceDepth);
+    t_inTrace = false;
+}
+// One line per allocation: the frames as file+0xoffset, innermost first.
+inline void printTraces(std::FILE* out) {
+    int n = g_traceCount.load() < kTraceCapacity ? g_traceCount.load() : kTraceCapacity;
+    for (int i = 0; i < n; ++i) {
+        for (int f = 0; f < g_traces[i].depth; ++f) {
+            Dl_info info{};
+            if (dladdr(g_traces[i].frames[f], &info) && info.dli_fname)
+                std::fprintf(out, "%s+%#lx ", info.dli_fname,
+                             static_cast<unsigned long>(static_cast<char*>(g_traces[i].frames[f]) -
+                                                        static_cast<char*>(info.dli_fbase) - 1));
+        }
+        std::fputc('\n', out);
+    }
+}
+
 inline void note() {
     g_allAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (t_counted) g_countedAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (t_counted) {
+        g_countedAllocations.fetch_add(1, std::memory_order_relaxed);
+        if (g_tracing.load(std::memory_order_relaxed)) recordTrace();
+    }
 }
 // Static initialisation runs on the main thread: it is counted from the start.
 inline const bool g_mainThreadCounted = (countThisThread(), true);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -104,7 +105,7 @@ void fly(Session& s) {
 
 // Allocations of the main thread per frame, the steady frames apart from those that flushed the
 // store or rebuilt the scene (a new play); every thread's (the analytics writer's too) beside.
-void measure(benchmark::State& state, Session& s) {
+void measure(benchmark::State& state, Session& s, const char* label) {
     sd::Engine& e = s.engine();
     Player* player = s.player();
     auto* store = e.system<sd::PrefsStore>();
@@ -112,6 +113,9 @@ void measure(benchmark::State& state, Session& s) {
     long long allBefore = bench::allThreadsAllocations();
     long long frames = 0, steadyFrames = 0, steady = 0, flushes = 0, flushFrames = 0, rebuilds = 0,
               rebuildFrames = 0;
+    // SPLASHDOWN_ALLOC_TRACE=file: the call stacks of the steady frames' allocations, for addr2line.
+    const char* tracePath = std::getenv("SPLASHDOWN_ALLOC_TRACE");
+    if (tracePath) bench::startTracing();
     for (auto _ : state) {
         uint64_t writes = store ? store->writes() : 0;
         int loads = e.sceneLoadCount();
@@ -122,6 +126,19 @@ void measure(benchmark::State& state, Session& s) {
         if (e.sceneLoadCount() != loads) rebuilds += n, ++rebuildFrames;
         else if (store && store->writes() != writes) flushes += n, ++flushFrames;
         else steady += n, ++steadyFrames;
+        if (tracePath && n > 0) {
+            // Only the steady frames' stacks are kept: a flush or rebuild frame's are dropped.
+            if (e.sceneLoadCount() != loads || (store && store->writes() != writes))
+                bench::g_traceCount -= int(n);
+        }
+    }
+    if (tracePath) {
+        bench::stopTracing();
+        if (std::FILE* out = std::fopen(tracePath, "a")) {
+            std::fprintf(out, "# %s\n", label);
+            bench::printTraces(out);
+            std::fclose(out);
+        }
     }
     auto per = [](long long n, long long d) { return d ? double(n) / double(d) : 0.0; };
     state.counters["allocs_per_frame"] = per(steady, steadyFrames);
@@ -138,26 +155,26 @@ void BM_UnderWaterWithoutWorld(benchmark::State& state) {
     Session s(1, "bare");
     s.removeWorld();
     holdUnderWater(s);
-    measure(state, s);
+    measure(state, s, "BM_UnderWaterWithoutWorld");
 }
 
 void BM_UnderWaterWithWorld(benchmark::State& state) {
     Session s(1, "world");
     holdUnderWater(s);
-    measure(state, s);
+    measure(state, s, "BM_UnderWaterWithWorld");
 }
 
 void BM_AutopilotWithoutWorld(benchmark::State& state) {
     Session s(1, "bare-pilot");
     s.removeWorld();
     fly(s);
-    measure(state, s);
+    measure(state, s, "BM_AutopilotWithoutWorld");
 }
 
 void BM_AutopilotWithWorld(benchmark::State& state) {
     Session s(1, "world-pilot");
     fly(s);
-    measure(state, s);
+    measure(state, s, "BM_AutopilotWithWorld");
 }
 
 // The first three seconds of the game level, frame by frame through the program (as a run does,

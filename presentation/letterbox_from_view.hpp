@@ -11,10 +11,11 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/ui_image.hpp"
+#include "presentation/presentation_only.hpp"
 
 #include <vector>
 
-class LetterboxFromView : public sd::Behaviour<LetterboxFromView> {
+class LetterboxFromView : public sd::Behaviour<LetterboxFromView>, public PresentationOnly {
 public:
     std::vector<sd::Ref<sd::SpriteRenderer>> backdrops;
     sd::Color topVeil = sd::Color::clear();

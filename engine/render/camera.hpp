@@ -29,7 +29,8 @@ public:
     // first and the last, the bars at the sides all of them in bands). Empty, the render system's
     // own letterbox colour.
     const std::vector<Color>& letterbox() const { return m_letterbox; }
-    void setLetterbox(std::vector<Color> topToBottom) { m_letterbox = std::move(topToBottom); }
+    // Copied into the camera's own list, which keeps its capacity from frame to frame.
+    void setLetterbox(const std::vector<Color>& topToBottom) { m_letterbox.assign(topToBottom.begin(), topToBottom.end()); }
 
     float visibleHeight() const { return 2 * m_size; }
     float visibleWidth() const { return 2 * m_size * kCanvasWidth / kCanvasHeight; }

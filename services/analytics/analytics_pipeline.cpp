@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
 
+#include <charconv>
 #include <filesystem>
 
 namespace {
@@ -13,6 +14,36 @@ uint64_t s_generation = 0;
 // Text is escaped as JSON; bytes that are not UTF-8 become U+FFFD rather than an exception.
 std::string jsonText(std::string_view text) {
     return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// jsonText appended to out; plain printable ASCII (every name the game sends) without allocating.
+void appendJsonText(std::string& out, std::string_view text) {
+    for (char c : text)
+        if (c < 0x20 || c == '"' || c == '\\' || static_cast<unsigned char>(c) >= 0x7F) {
+            out += jsonText(text);
+            return;
+        }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void appendNumber(std::string& out, int64_t n) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, size_t(end - digits));
+}
+
+// Room for a typical event, so a reused slot's strings do not grow.
+constexpr size_t kSlotNameCapacity = 64, kSlotBodyCapacity = 512;
+
+void reserveSlot(QueuedEvent& e) {
+    e.eventId.reserve(40);
+    e.sessionId.reserve(40);
+    e.playerId.reserve(kSlotNameCapacity);
+    e.kind.reserve(32);
+    e.name.reserve(kSlotNameCapacity);
+    e.body.reserve(kSlotBodyCapacity);
 }
 
 nlohmann::json paramsJson(const std::vector<AnalyticsHandler::Param>& params) {
@@ -38,6 +69,7 @@ AnalyticsPipeline::AnalyticsPipeline(const ServiceContext& ctx)
       m_config(AnalyticsConfig::fromSection(ctx.section("analytics"))),
       m_limits{m_config.maxEvents, m_config.maxBytes}, m_uploader(m_store, m_config),
       m_random(std::random_device{}()), m_queue(ctx.options.analyticsQueue) {
+    reserveSlot(m_scratch);
     if (!m_queue) {
         // A simulated player: nobody reads its queue, and the writer would be a second busy thread.
         m_sessionId = newId();
@@ -48,6 +80,8 @@ AnalyticsPipeline::AnalyticsPipeline(const ServiceContext& ctx)
         ++s_generation;
         return;
     }
+    m_ring.resize(kSlots);
+    for (QueuedEvent& e : m_ring) reserveSlot(e);
     if (m_dataDir.empty()) sd::Log::warn("analytics: no data folder; events are not kept across runs");
     // The quick half of opening the queue: enough to number events. The rest (a whole read of a
     // queue that may hold thousands of events) is the writer's first job.
@@ -91,29 +125,85 @@ void AnalyticsPipeline::sendEvent(const std::string& name, const std::vector<Ana
     }
 }
 
-void AnalyticsPipeline::record(std::string_view kind, const std::string& name, const nlohmann::json& params) {
+void AnalyticsPipeline::record(std::string_view kind, std::string_view name, const nlohmann::json& params) {
     try {
-        QueuedEvent e;
-        e.kind = kind;
-        e.name = name;
-        e.sessionId = m_sessionId;
-        e.playerId = Varosh::Server.GetPlayerID();
-        e.timeMs = sd::Platform::clock().utcMillis(); // the game's clock, moved by tests and scripts alike
         std::string paramsText =
             (params.is_array() ? params : nlohmann::json::array()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::lock_guard lock(m_mutex);
-        e.seq = ++m_lastSeq;
-        e.eventId = newId();
-        e.body = "{\"event\":" + jsonText(e.name) + ",\"params\":" + paramsText + ",\"kind\":" + jsonText(e.kind) +
-                 ",\"id\":\"" + e.eventId + "\",\"seq\":" + std::to_string(e.seq) + ",\"session\":\"" + e.sessionId +
-                 "\",\"player\":" + jsonText(e.playerId) + ",\"time\":" + std::to_string(e.timeMs) + "}";
-        writeOutLine(e.body);
-        handOver(std::move(e));
+        recordText(kind, name, paramsText);
     } catch (const std::exception& ex) {
         sd::Log::warn(std::string("analytics: event not recorded: ") + ex.what());
     } catch (...) {
         sd::Log::warn("analytics: event not recorded");
     }
+}
+
+void AnalyticsPipeline::record(std::string_view kind, std::string_view name) {
+    try {
+        recordText(kind, name, "[]");
+    } catch (const std::exception& ex) {
+        sd::Log::warn(std::string("analytics: event not recorded: ") + ex.what());
+    } catch (...) {
+        sd::Log::warn("analytics: event not recorded");
+    }
+}
+
+void AnalyticsPipeline::recordText(std::string_view kind, std::string_view name, std::string_view paramsText) {
+    std::string playerId = Varosh::Server.GetPlayerID();
+    int64_t timeMs = sd::Platform::clock().utcMillis(); // the game's clock, moved by tests and scripts alike
+    std::lock_guard lock(m_mutex);
+    QueuedEvent& e = nextSlot();
+    e.row = 0;
+    e.kind.assign(kind);
+    e.name.assign(name);
+    e.sessionId.assign(m_sessionId);
+    e.playerId.assign(playerId);
+    e.timeMs = timeMs;
+    e.seq = ++m_lastSeq;
+    newId(e.eventId);
+    std::string& b = e.body;
+    b.clear();
+    b += "{\"event\":";
+    appendJsonText(b, e.name);
+    b += ",\"params\":";
+    b += paramsText;
+    b += ",\"kind\":";
+    appendJsonText(b, e.kind);
+    b += ",\"id\":\"";
+    b += e.eventId;
+    b += "\",\"seq\":";
+    appendNumber(b, e.seq);
+    b += ",\"session\":\"";
+    b += e.sessionId;
+    b += "\",\"player\":";
+    appendJsonText(b, e.playerId);
+    b += ",\"time\":";
+    appendNumber(b, e.timeMs);
+    b += '}';
+    writeOutLine(e.body);
+    handOver();
+}
+
+// Called with m_mutex held: where the next event goes (the scratch slot when nothing is queued).
+QueuedEvent& AnalyticsPipeline::nextSlot() {
+    if (!m_queue) return m_scratch;
+    if (m_ringCount + m_spill.size() > 0 && int64_t(m_ringCount + m_spill.size()) >= m_limits.maxEvents) {
+        // The writer is not keeping up: the same bound as the queue, oldest first.
+        if (m_ringCount > 0) {
+            m_ringHead = (m_ringHead + 1) % m_ring.size();
+            --m_ringCount;
+        } else {
+            m_spill.erase(m_spill.begin());
+        }
+        ++m_settled;
+        if (!m_overflowing)
+            sd::Log::warn("analytics: events arrive faster than they are stored; dropping the oldest");
+        m_overflowing = true;
+    }
+    if (m_spill.empty() && m_ringCount < m_ring.size()) {
+        ++m_ringCount;
+        return m_ring[(m_ringHead + m_ringCount - 1) % m_ring.size()];
+    }
+    return m_spill.emplace_back();
 }
 
 // Called with m_mutex held, so lines come out in sequence order.
@@ -125,23 +215,28 @@ void AnalyticsPipeline::writeOutLine(const std::string& body) {
     }
 }
 
-// Called with m_mutex held.
-void AnalyticsPipeline::handOver(QueuedEvent event) {
+// Called with m_mutex held, the event already in its slot.
+void AnalyticsPipeline::handOver() {
     ++m_handed;
     if (!m_queue) {
         ++m_settled;
         return;
     }
-    if (int64_t(m_pending.size()) >= m_limits.maxEvents) {
-        // The writer is not keeping up: the same bound as the queue, oldest first.
-        m_pending.erase(m_pending.begin());
-        ++m_settled;
-        if (!m_overflowing)
-            sd::Log::warn("analytics: events arrive faster than they are stored; dropping the oldest");
-        m_overflowing = true;
-    }
-    m_pending.push_back(std::move(event));
     m_work.notify_one();
+}
+
+// Called with m_mutex held: the pending events, in order, copied into the writer's own batch
+// (whose strings keep their room from one batch to the next), their slots freed.
+void AnalyticsPipeline::takePending(std::vector<QueuedEvent>& batch) {
+    size_t n = m_ringCount + m_spill.size();
+    if (batch.size() < n) batch.resize(n);
+    else batch.erase(batch.begin() + std::ptrdiff_t(n), batch.end());
+    size_t i = 0;
+    for (; i < m_ringCount; ++i) batch[i] = m_ring[(m_ringHead + i) % m_ring.size()];
+    for (QueuedEvent& e : m_spill) batch[i++] = std::move(e);
+    m_ringHead = (m_ringHead + m_ringCount) % m_ring.size();
+    m_ringCount = 0;
+    m_spill.clear();
 }
 
 void AnalyticsPipeline::openQueue() {
@@ -164,9 +259,9 @@ void AnalyticsPipeline::writerLoop() {
     std::vector<QueuedEvent> batch;
     std::unique_lock lock(m_mutex);
     while (true) {
-        m_work.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-        if (m_pending.empty()) break; // stopping, and everything is written
-        batch.swap(m_pending);
+        m_work.wait(lock, [this] { return m_stopping || m_ringCount + m_spill.size() > 0; });
+        if (m_ringCount + m_spill.size() == 0) break; // stopping, and everything is written
+        takePending(batch);
         m_overflowing = false;
         lock.unlock();
         int64_t dropped = m_store.append(batch, m_limits);
@@ -177,7 +272,6 @@ void AnalyticsPipeline::writerLoop() {
         m_uploader.notifyQueued();
         lock.lock();
         m_settled += batch.size();
-        batch.clear();
         m_settledCv.notify_all();
     }
 }
@@ -190,11 +284,17 @@ bool AnalyticsPipeline::flush(std::chrono::milliseconds timeout) {
 
 // Random (version 4) identifier; its own generator, so the game's seeded random stays untouched.
 std::string AnalyticsPipeline::newId() {
+    std::string id;
+    newId(id);
+    return id;
+}
+
+void AnalyticsPipeline::newId(std::string& out) {
     uint64_t hi = m_random(), lo = m_random();
     hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
     lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
     char text[37];
     std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", unsigned(hi >> 32), unsigned((hi >> 16) & 0xFFFF),
                   unsigned(hi & 0xFFFF), unsigned(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-    return text;
+    out.assign(text);
 }

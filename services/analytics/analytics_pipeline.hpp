@@ -34,7 +34,12 @@ public:
 
     void sendEvent(const std::string& name, const std::vector<AnalyticsHandler::Param>& params) override;
     // An event of any kind ("app_event", "game_analytics", ...); params: a JSON array of [name, value].
-    void record(std::string_view kind, const std::string& name, const nlohmann::json& params);
+    void record(std::string_view kind, std::string_view name, const nlohmann::json& params);
+    // The same with no parameters; in steady play it allocates nothing (the slots are reused).
+    void record(std::string_view kind, std::string_view name);
+
+    // Events held in reused slots before the writer takes them; more wait in a growing spill.
+    static constexpr size_t kSlots = 64;
 
     // Waits until every event handed over so far is committed to the queue (or dropped by a bound).
     bool flush(std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -60,8 +65,12 @@ private:
     void waitForQueue();
     void writerLoop();
     void writeOutLine(const std::string& body);
-    void handOver(QueuedEvent event);
+    void recordText(std::string_view kind, std::string_view name, std::string_view paramsText);
+    QueuedEvent& nextSlot();
+    void handOver();
+    void takePending(std::vector<QueuedEvent>& batch);
     std::string newId();
+    void newId(std::string& out);
 
     sd::Engine* m_engine;
     std::string m_dataDir;
@@ -76,7 +85,12 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_work, m_settledCv;
-    std::vector<QueuedEvent> m_pending;
+    // Pending events, oldest first: m_ringCount of them in m_ring from m_ringHead, then m_spill
+    // (used only once the ring is full, and until the writer has emptied it, to keep the order).
+    std::vector<QueuedEvent> m_ring;
+    size_t m_ringHead = 0, m_ringCount = 0;
+    std::vector<QueuedEvent> m_spill;
+    QueuedEvent m_scratch; // the simulated player's event, never queued
     int64_t m_lastSeq = 0;
     uint64_t m_handed = 0, m_settled = 0;
     bool m_overflowing = false;

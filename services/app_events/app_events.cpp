@@ -27,9 +27,15 @@ bool finishInit() {
     return true;
 }
 
-void record(const std::string& name, nlohmann::json params) {
+void record(std::string_view name, nlohmann::json params) {
     if (auto* pipeline = AnalyticsPipeline::active()) pipeline->record(kKind, name, params);
-    else sd::Log::debug("app events: no analytics pipeline; \"" + name + "\" not recorded");
+    else sd::Log::debug("app events: no analytics pipeline; \"" + std::string(name) + "\" not recorded");
+}
+
+// Without parameters: nothing to build, so nothing allocated in play.
+void record(std::string_view name) {
+    if (auto* pipeline = AnalyticsPipeline::active()) pipeline->record(kKind, name);
+    else sd::Log::debug("app events: no analytics pipeline; \"" + std::string(name) + "\" not recorded");
 }
 
 } // namespace
@@ -55,9 +61,9 @@ void AppEvents::init(std::function<void()> completion) {
     }
 }
 
-void AppEvents::activateApp() { record("app_activated", nlohmann::json::array()); }
+void AppEvents::activateApp() { record("app_activated"); }
 
-void AppEvents::logAppEvent(const std::string& name) { record(name, nlohmann::json::array()); }
+void AppEvents::logAppEvent(std::string_view name) { record(name); }
 
 void AppEvents::logAppEvent(const std::string& name, double valueToSum) {
     record(name, nlohmann::json::array({nlohmann::json::array({"value", valueToSum})}));

@@ -6,6 +6,7 @@
 // analytics queue and the --analytics-out file as kind "app_event". Main thread only.
 #include <functional>
 #include <string>
+#include <string_view>
 
 class AppEvents {
 public:
@@ -13,6 +14,6 @@ public:
     // The completion is called once, on a later frame, whether or not initialisation succeeded.
     static void init(std::function<void()> completion);
     static void activateApp();
-    static void logAppEvent(const std::string& name);
+    static void logAppEvent(std::string_view name);
     static void logAppEvent(const std::string& name, double valueToSum);
 };

@@ -258,6 +258,44 @@ TEST_F(AnalyticsPipelineTest, BoundsDropTheOldestWithOneLinePerBatch) {
     }
 }
 
+// A burst several times the pipeline's reused slots, names that need escaping among them: every
+// event is kept, in order, and each line is byte for byte the event as JSON would write it.
+TEST_F(AnalyticsPipelineTest, ABurstPastTheReusedSlotsKeepsEveryEventInOrderAndItsExactBytes) {
+    const std::string names[] = {"jumpOutOfWaterAgain", "say \"hi\"\\", "tab\there", "bad\xff", "caf\xc3\xa9", "del\x7f"};
+    const size_t total = 5 * AnalyticsPipeline::kSlots + 3;
+    std::string session;
+    {
+        AnalyticsPipeline pipeline(ctx);
+        session = pipeline.sessionId();
+        for (size_t i = 0; i < total; ++i) {
+            const std::string& name = names[i % std::size(names)];
+            if (i % 2) pipeline.record("app_event", name);
+            else pipeline.record("app_event", name, json::array({json::array({"n", int(i)})}));
+        }
+        ASSERT_TRUE(pipeline.flush());
+        auto queued = pipeline.store().oldest(int(total) + 1);
+        ASSERT_EQ(queued.size(), total);
+        std::ifstream in(ctx.options.analyticsOut);
+        auto text = [](const std::string& s) {
+            return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+        };
+        for (size_t i = 0; i < total; ++i) {
+            SCOPED_TRACE(i);
+            std::string line;
+            ASSERT_TRUE(std::getline(in, line));
+            const QueuedEvent& e = queued[i];
+            EXPECT_EQ(e.seq, int64_t(i + 1));
+            EXPECT_EQ(e.name, names[i % std::size(names)]);
+            std::string params = i % 2 ? "[]" : "[[\"n\"," + std::to_string(i) + "]]";
+            std::string expected = "{\"event\":" + text(e.name) + ",\"params\":" + params + ",\"kind\":\"app_event\",\"id\":\"" +
+                                   e.eventId + "\",\"seq\":" + std::to_string(e.seq) + ",\"session\":\"" + session +
+                                   "\",\"player\":" + text(e.playerId) + ",\"time\":" + std::to_string(e.timeMs) + "}";
+            EXPECT_EQ(line, expected);
+            EXPECT_EQ(e.body, expected);
+        }
+    }
+}
+
 TEST_F(AnalyticsPipelineTest, TextThatIsNotUtf8NeverReachesTheGameAsAFailure) {
     AnalyticsPipeline pipeline(ctx);
     pipeline.sendEvent("bad\xff", {Param("name", std::string("caf\xc3")), Param("n", int32_t(1))});
