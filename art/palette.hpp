@@ -49,6 +49,21 @@ inline constexpr sd::Color kGradeLate = sd::Color::hex(0xFDA202);
 inline constexpr sd::Color kGradeMiss = sd::Color::hex(0xB0B8C8);
 inline constexpr sd::Color kFestive = sd::Color::hex(0xFF6AD5); // fireworks' and confetti's pink
 
+// ---- a play's signals ----
+// Pure, full-strength signals, read at a glance in the middle of a flip.
+inline constexpr sd::Color kArrowRight = sd::Color::hex(0x00FF00);     // the angle arrow: the nose is right
+inline constexpr sd::Color kArrowDimmed = kWhite.withAlpha(0.4f);      // the angle arrow out of play
+inline constexpr sd::Color kTimingBarFull = sd::Color::hex(0x00FF00);  // the timing bar as it runs out
+inline constexpr sd::Color kEntryMissed = sd::Color::hex(0xFF0000);    // the entry mark after a wrong angle
+inline constexpr sd::Color kFeedbackWords = sd::Color::hex(0xFFFFFF);  // a trick's words above the craft
+inline constexpr sd::Color kFeedbackBadDive = sd::Color::hex(0xFF0000);
+inline constexpr sd::Color kTimerAlarm = sd::Color::hex(0xFF0000);     // the timer's beat in its last seconds
+inline constexpr sd::Color kCardUnlocked = sd::Color::hex(0x00FF00);   // the stamp card's caption on a new skin
+
+// ---- progression screens ----
+inline constexpr sd::Color kUpgradeCardTint{1, 1, 0.9f, 1};            // an upgrade card's warm white
+inline constexpr sd::Color kSkinLocked{0.42f, 0.46f, 0.55f, 1.0f};     // a skin's picture before it is won
+
 // ---- the end screen's stamp card ----
 inline constexpr sd::Color kStampCard = sd::Color::hex(0xE9F1FA);
 inline constexpr sd::Color kStampSlot = sd::Color::hex(0xC4D3E6);

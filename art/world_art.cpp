@@ -8,6 +8,10 @@
 
 namespace worldart {
 
+using art::kDawnCloudLit;
+using art::kDawnCloudShade;
+using art::kFarFish;
+using art::kSun;
 using art::kSurfaceWater;
 using art::kWarning;
 using art::kWaveCrest;
@@ -134,6 +138,122 @@ void drawCloud(sd::Draw& draw, sd::Vec2 size, uint32_t seed, sd::Color tint) {
         draw.circle({x, y}, r * 0.92f, tint);
     }
     draw.roundedRect({0, -h * 0.18f}, {w * 0.82f, h * 0.24f}, h * 0.12f, tint);
+}
+
+// ---- the sea and sky of a play ----
+
+void drawWaterSurface(sd::Draw& draw, sd::Vec2 size) {
+    float t = float(sd::Time::time());
+    float half = size.x * 0.5f;
+    constexpr int kSteps = 48;
+    sd::Vec2 band[kSteps + 3];
+    for (int i = 0; i <= kSteps; ++i) {
+        float x = -half + size.x * float(i) / kSteps;
+        float y = 0.09f * std::sin(x * 1.7f + t * 2.2f) + 0.05f * std::sin(x * 3.9f - t * 3.1f);
+        band[i] = {x, y};
+    }
+    band[kSteps + 1] = {half, -0.55f};
+    band[kSteps + 2] = {-half, -0.55f};
+    draw.polygon(band, kSteps + 3, kSurfaceWater.withAlpha(0.82f));
+    for (int i = 0; i < kSteps; ++i) draw.line(band[i], band[i + 1], 0.07f, kWaveCrest);
+    for (int i = 0; i < 9; ++i) {
+        float x = -half + std::fmod(float(i) * 2.3f + t * 0.6f, size.x);
+        draw.ellipse({x, -0.12f}, {0.22f, 0.035f}, kWhite.withAlpha(0.55f));
+    }
+}
+
+void drawLightRays(sd::Draw& draw, sd::Vec2 size) {
+    float t = float(sd::Time::time());
+    float half = size.x * 0.5f, top = size.y * 0.5f, bottom = -size.y * 0.5f;
+    for (int i = 0; i < 6; ++i) {
+        float x = -half + 1.0f + std::fmod(float(i) * 3.7f + t * 0.15f, size.x - 4.0f);
+        draw.polygon({sd::Vec2{x + 0.4f, bottom}, sd::Vec2{x + 1.6f, bottom}, sd::Vec2{x + 0.3f, top},
+                      sd::Vec2{x - 0.3f, top}},
+                     kWhite.withAlpha(0.05f));
+    }
+}
+
+void drawDeepWater(sd::Draw& draw, sd::Vec2 size) {
+    float t = float(sd::Time::time());
+    float half = size.x * 0.5f, top = size.y * 0.5f;
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 110; ++i) {
+        float x = (next() - 0.5f) * size.x + 0.3f * std::sin(t * 0.4f + float(i));
+        float y = top - std::fmod(next() * size.y - t * (0.15f + 0.25f * next()) + size.y * 4, size.y);
+        float depth = (top - y) / size.y; // 0 at the top of the band, 1 at its floor
+        draw.circle({x, y}, 0.05f + 0.07f * next(), kWaveCrest.withAlpha(0.22f + 0.3f * (1 - depth)));
+    }
+    const sd::Color fish = kFarFish.withAlpha(0.7f);
+    for (int i = 0; i < 5; ++i) {
+        float speed = 0.5f + 0.25f * float(i % 3), y = top - 6.0f - float(i) * 7.5f;
+        float x = half - std::fmod(t * speed + float(i) * 5.3f, size.x + 4) + 2;
+        float s = 0.5f + 0.18f * float(i % 2);
+        draw.ellipse({x, y}, {0.9f * s, 0.32f * s}, fish);
+        draw.triangle({x + 0.8f * s, y}, {x + 1.3f * s, y + 0.35f * s}, {x + 1.3f * s, y - 0.35f * s}, fish);
+    }
+}
+
+void drawStars(sd::Draw& draw, sd::Vec2 size) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 140; ++i) {
+        float x = (next() - 0.5f) * size.x;
+        float y = (next() - 0.5f) * size.y;
+        float r = 0.03f + 0.06f * next();
+        // Fewer and dimmer toward the bottom, where the sky is still blue.
+        float fade = sd::clamp01((y / size.y + 0.5f) * 1.6f);
+        draw.circle({x, y}, r, kWhite.withAlpha(0.25f + 0.65f * fade));
+    }
+}
+
+void drawAltitudeLine(sd::Draw& draw, sd::Vec2 size, sd::Color color) {
+    draw.dashedLine({-size.x * 0.5f, 0}, {size.x * 0.5f, 0}, 0.07f, 0.45f, 0.3f, color);
+}
+
+// ---- the title's dawn ----
+
+void drawDawnSun(sd::Draw& draw) {
+    for (int i = 3; i >= 1; --i) draw.circle({0, 0}, 0.75f + 0.22f * float(i), kSun.withAlpha(0.12f));
+    draw.circle({0, 0}, 0.75f, kSun);
+}
+
+void drawDawnCloud(sd::Draw& draw, float w) {
+    sd::Color lit = kDawnCloudLit.withAlpha(0.9f), shade = kDawnCloudShade.withAlpha(0.85f);
+    draw.ellipse({0, -0.08f * w}, {0.72f * w, 0.17f * w}, shade);
+    draw.circle({-0.3f * w, 0.02f * w}, 0.22f * w, lit);
+    draw.circle({0.05f * w, 0.1f * w}, 0.3f * w, lit);
+    draw.circle({0.38f * w, 0.0f}, 0.2f * w, lit);
+    draw.ellipse({0, -0.02f * w}, {0.62f * w, 0.13f * w}, lit);
+}
+
+void drawSunPath(sd::Draw& draw) {
+    for (int i = 0; i < 7; ++i) {
+        float y = 0.8f - 0.26f * float(i);
+        float w = 1.1f - 0.12f * float(i);
+        draw.roundedRect({(i % 2 ? 0.08f : -0.08f), y}, {w, 0.06f}, 0.03f, kSun.withAlpha(0.55f - 0.06f * float(i)));
+    }
+}
+
+void drawDawnWaves(sd::Draw& draw, sd::Vec2 size) {
+    constexpr int kSteps = 64;
+    float t = float(sd::Time::time());
+    float half = size.x * 0.5f;
+    sd::Vec2 band[kSteps + 3];
+    for (int i = 0; i <= kSteps; ++i) {
+        float x = -half + size.x * float(i) / kSteps;
+        band[i] = {x, 0.07f * std::sin(x * 1.9f + t * 1.6f) + 0.04f * std::sin(x * 4.3f - t * 2.3f)};
+    }
+    band[kSteps + 1] = {half, -0.4f};
+    band[kSteps + 2] = {-half, -0.4f};
+    draw.polygon(band, kSteps + 3, kSurfaceWater);
+    for (int i = 0; i < kSteps; ++i) draw.line(band[i], band[i + 1], 0.06f, kWaveCrest);
 }
 
 } // namespace worldart

@@ -4,6 +4,7 @@
 // frame; the judgement of entries and tricks is in entry_judgement.cpp.
 #include "gameplay/player.hpp"
 
+#include "art/palette.hpp"
 #include "gameplay/number_format.hpp"
 #include "gameplay/player_view.hpp"
 #include "progression/saved_keys.hpp"
@@ -289,7 +290,7 @@ void Player::autoSpinControl() {
         float difference = std::fabs(getInAngle().eulerZ() - outAngle);
         float tolerance = okAngleDiferenceInit + (okAngleDiferenceEnd - okAngleDiferenceInit) * heightFactor();
         if (difference >= tolerance) {
-            setImageColor(greatPlace.get(), sd::Color{1, 0, 0, 1});
+            setImageColor(greatPlace.get(), art::kEntryMissed);
             show(oops, true);
         } else {
             rotationSpeed = std::min(rotationSpeed + rotationIncrement, rotationMax);

@@ -2,6 +2,7 @@
 // offer, the three ways to collect the play's gold and the end screen's ad hooks.
 #include "gameplay/player.hpp"
 
+#include "art/palette.hpp"
 #include "gameplay/player_view.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "progression/challenge_system.hpp"
@@ -210,7 +211,7 @@ void Player::showStampCard() {
         if (k == kStampCount) {
             if (auto* caption = stampText.get()) {
                 caption->setText(Varosh::Localisation.GetLocalisedString("UnlockScreen.Unlocked"));
-                caption->setColor(sd::Color{0, 1, 0, 1});
+                caption->setColor(art::kCardUnlocked);
             }
             haptic(*this, sd::HapticKind::Success);
         }

@@ -3,6 +3,7 @@
 // in gradeEntry() so that the angle indicator and the judgement can never disagree.
 #include "gameplay/player.hpp"
 
+#include "art/palette.hpp"
 #include "gameplay/number_format.hpp"
 #include "gameplay/player_view.hpp"
 #include "gameplay/world/spawnable_object.hpp"
@@ -32,8 +33,8 @@ constexpr int kMaxPaidTurns = 10000;
 // (speed + acc) / speed, the speed factor; 1 when the settings give no speed at all.
 float speedFactorOf(float speed, float acc) { return speed != 0 ? (speed + acc) / speed : 1.0f; }
 
-constexpr sd::Color kFeedbackWhite{1, 1, 1, 1};
-constexpr sd::Color kFeedbackRed{1, 0, 0, 1};
+constexpr sd::Color kFeedbackWhite = art::kFeedbackWords;
+constexpr sd::Color kFeedbackRed = art::kFeedbackBadDive;
 constexpr const char* kDownArrow = "\xE2\x86\x93"; // ↓
 constexpr int kPerfectSplashParticles = 200;
 constexpr float kCoinRiseLength = 300;

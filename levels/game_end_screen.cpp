@@ -2,6 +2,7 @@
 // the stamp card, a place for the challenge panel), the gold of the play, the x2 or x3 video
 // button with its amount and the plain collect button; the no-connection notice with its OK
 // button and the backdrop of the banner advert.
+#include "art/flourishes.hpp"
 #include "gameplay/player.hpp"
 #include "gameplay/stamp_card.hpp"
 #include "levels/game_level.hpp"
@@ -27,11 +28,6 @@ constexpr float kStampY = 1160;
 constexpr float kStampGap = 150;
 constexpr float kStampSize = 112;
 const sd::Color kMuted = kInk.withAlpha(0.62f);
-
-void drawCheck(sd::Draw& d, float r, sd::Color color) {
-    d.line({-0.42f * r, 0.0f}, {-0.1f * r, -0.32f * r}, 0.18f * r, color);
-    d.line({-0.1f * r, -0.32f * r}, {0.46f * r, 0.34f * r}, 0.18f * r, color);
-}
 
 sd::UIImage* customImage(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at,
                          sd::Vec2 size, sd::DrawCallback art) {
@@ -92,44 +88,13 @@ void buildHeights(GameLevel& level, sd::SceneObject* panel) {
     p.newBestScore = best;
 }
 
-// The card: five slots, the last one showing the skin it unlocks, faded.
-void drawStampCard(sd::Draw& d, sd::Vec2 size, int skin) {
-    d.roundedRect({0, 0}, size, 28, kStampCard);
-    for (int i = 0; i < 5; ++i) {
-        sd::Vec2 c{(float(i) - 2) * kStampGap, 30};
-        d.circle(c, kStampSize * 0.5f, kStampSlot);
-        d.circle(c, kStampSize * 0.5f - 7, kStampCard);
-    }
-    sd::Affine saved = d.transform();
-    sd::Color tint = d.tint();
-    d.setTransform(saved * sd::Affine::translate({2 * kStampGap, 30}));
-    d.setTint({tint.r * 0.35f, tint.g * 0.4f, tint.b * 0.5f, tint.a * 0.35f});
-    drawSkinPicture(skin, d, {kStampSize - 22, kStampSize - 22});
-    d.setTransform(saved);
-    d.setTint(tint);
-}
-
-// A gold stamp with a tick; the fifth shows the unlocked skin instead.
-void drawStamp(sd::Draw& d, sd::Vec2 size, bool last, int skin) {
-    float r = size.x * 0.5f;
-    if (last) {
-        d.circle({0, 0}, r, kGood);
-        drawSkinPicture(skin, d, {size.x - 14, size.y - 14});
-        return;
-    }
-    d.circle({0, -3}, r, kGoldRim);
-    d.circle({0, 0}, r - 2, kGold);
-    d.ring({0, 0}, r - 9, r - 14, kGoldRim.withAlpha(0.6f));
-    drawCheck(d, r, kWhite);
-}
-
 void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
     sd::Scene& scene = level.scene;
     Player& p = *level.player;
     int skin = stampcard::skinOnCard();
 
     sd::UIImage* card = customImage(scene, screen, "StampBG", {540, kStampY}, {840, 250},
-                                    [skin](sd::Draw& d, sd::Vec2 size) { drawStampCard(d, size, skin); });
+                                    [skin](sd::Draw& d, sd::Vec2 size) { drawStampCard(d, size, skin, kStampGap, kStampSize); });
     p.stampBG = &card->object();
     p.stampText = makeText(scene, p.stampBG.get(), "StampText", {0, -82}, {780, 56}, stampcard::caption(),
                            {kLabelSize + 2, true, sd::TextAlign::Center, kMuted, false});
@@ -148,29 +113,6 @@ void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
     }
 }
 
-// Paper bits falling over the screen, drawn from the time since the screen was built.
-void drawConfetti(sd::Draw& d, sd::Vec2 size) {
-    static constexpr sd::Color kColours[] = {kPrimary, kGood, kGold, kLowSkyTop, kFestive, kWhite};
-    float t = float(sd::Time::unscaledTime());
-    uint32_t seed = 97;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    for (int i = 0; i < 70; ++i) {
-        float x0 = (next() - 0.5f) * size.x, speed = 160 + 220 * next(), phase = next() * size.y;
-        float sway = 30 + 50 * next(), spin = 2 + 4 * next(), w = 14 + 12 * next();
-        sd::Color colour = kColours[i % 6];
-        float y = size.y * 0.5f - std::fmod(phase + t * speed, size.y + 40);
-        float x = x0 + sway * std::sin(t * 1.7f + float(i));
-        float a = t * spin + float(i);
-        sd::Vec2 u{std::cos(a) * w * 0.5f, std::sin(a) * w * 0.5f};
-        sd::Vec2 v{-std::sin(a) * w * 0.25f * std::fabs(std::cos(t * 3 + float(i))), std::cos(a) * w * 0.25f};
-        sd::Vec2 c{x, y};
-        d.polygon({c - u - v, c + u - v, c + u + v, c - u + v}, colour);
-    }
-}
-
 struct VideoButton {
     sd::Button* button;
     sd::UIText* amount;
@@ -186,22 +128,14 @@ VideoButton makeVideoButton(sd::Scene& scene, sd::SceneObject* screen, const std
     if (bonus) {
         sd::UIImage* frame = makeImage(scene, o, name + "Frame", {0, -4}, {660, 176}, kWhite);
         frame->shape = sd::ImageShape::Custom;
-        frame->art = [](sd::Draw& d, sd::Vec2 s) {
-            d.roundedRect({0, 0}, {s.x + 24, s.y + 24}, 44, kGoldRim);
-            d.roundedRect({0, 0}, {s.x + 12, s.y + 12}, 38, kGold);
-            d.roundedRect({0, 0}, s, 32, kReward);
-        };
+        frame->art = drawBonusFrame;
     }
     makeText(scene, o, name + "Factor", {-190, 4}, {200, 140}, factor,
              {kHeadingSize + 30, true, sd::TextAlign::Center, bonus ? kGold : kWhite, true});
     makeCoinIcon(scene, o, name + "Coin", {20, 4}, 76);
     sd::UIText* amount = makeText(scene, o, amountName, {170, 4}, {240, 110}, "0",
                                   {kHeadingSize + 8, true, sd::TextAlign::Left, kWhite, true});
-    customImage(scene, o, name + "Video", {-300, 70}, {84, 84}, [](sd::Draw& d, sd::Vec2 s) {
-        d.circle({0, 0}, s.x * 0.5f, kWhite);
-        d.circle({0, 0}, s.x * 0.5f - 6, kInk);
-        d.triangle({-s.x * 0.14f, -s.x * 0.2f}, {-s.x * 0.14f, s.x * 0.2f}, {s.x * 0.22f, 0}, kWhite);
-    });
+    customImage(scene, o, name + "Video", {-300, 70}, {84, 84}, drawVideoSign);
     // Why the button does nothing when no video can play: a tag on the button's top edge, clear
     // of the gold above it.
     sd::UIImage* tag = makeImage(scene, screen, name + "Unavailable", {540, 572}, {740, 46}, kInk.withAlpha(0.85f));
@@ -255,13 +189,7 @@ void buildOfflineNotice(GameLevel& level) {
     makeDimmer(scene, notice, "OfflineDimmer", 0.6f);
     sd::UIImage* panel = makePanel(scene, notice, "OfflinePanel", {540, 1000}, {840, 680});
     sd::SceneObject* o = &panel->object();
-    customImage(scene, o, "OfflineIcon", {0, 215}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) {
-        float r = s.x * 0.5f;
-        for (int i = 0; i < 3; ++i)
-            d.arc({0, -r * 0.55f}, r * (0.45f + 0.3f * float(i)), r * (0.33f + 0.3f * float(i)), 45, 90, kMuted);
-        d.circle({0, -r * 0.55f}, r * 0.13f, kMuted);
-        d.line({-r * 0.75f, -r * 0.75f}, {r * 0.75f, r * 0.75f}, r * 0.14f, kBad);
-    });
+    customImage(scene, o, "OfflineIcon", {0, 215}, {120, 120}, [](sd::Draw& d, sd::Vec2 s) { drawNoSignal(d, s, kMuted); });
     makeText(scene, o, "OfflineTitle", {0, 95}, {740, 90}, tr("UI.NoInternetTitle"),
              {kHeadingSize - 8, true, sd::TextAlign::Center, kInk, false});
     sd::UIText* body = makeText(scene, o, "OfflineBody", {0, -20}, {700, 110},

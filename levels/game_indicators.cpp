@@ -3,6 +3,7 @@
 // feedback texts above it, the animated perfect text, the perfect trails and splash, the flying
 // coin's template and a white flash on a perfect entry.
 #include "art/emitters.hpp"
+#include "art/flourishes.hpp"
 #include "gameplay/indicators/arrow_angle_logic.hpp"
 #include "gameplay/indicators/circle_bar.hpp"
 #include "gameplay/indicators/perfect_burst.hpp"
@@ -29,30 +30,6 @@ constexpr float kRingDiameter = 300;
 constexpr float kRingThickness = 16;
 constexpr float kArrowAhead = 1.05f; // world units ahead of the craft's centre
 constexpr sd::Vec2 kArrowSize{0.5f, 0.5f};
-
-// ---- art ----
-
-// A turning burst of gold rays behind a text, as strong as the text is shown.
-void drawRays(sd::Draw& d, sd::Vec2 size, float alpha) {
-    if (alpha <= 0) return;
-    float turn = float(sd::Time::unscaledTime()) * 40.0f * sd::kDegToRad;
-    for (int i = 0; i < 12; ++i) {
-        float a = turn + float(i) * 30.0f * sd::kDegToRad, b = a + 12.0f * sd::kDegToRad;
-        sd::Vec2 u{std::cos(a) * size.x * 0.5f, std::sin(a) * size.y * 0.5f};
-        sd::Vec2 v{std::cos(b) * size.x * 0.5f, std::sin(b) * size.y * 0.5f};
-        d.triangle({0, 0}, u, v, kGold.withAlpha(0.28f * alpha));
-    }
-    d.ellipse({0, 0}, {size.x * 0.36f, size.y * 0.26f}, kInk.withAlpha(0.35f * alpha));
-}
-
-void drawChevron(sd::Draw& d, sd::Vec2 size) {
-    float w = size.x * 0.5f, h = size.y * 0.5f;
-    sd::Color rim = kShade.withAlpha(0.8f);
-    d.polygon({sd::Vec2{w, 0}, sd::Vec2{-w, h}, sd::Vec2{-w * 0.45f, 0}, sd::Vec2{-w, -h}}, rim);
-    d.polygon({sd::Vec2{w * 0.78f, 0}, sd::Vec2{-w * 0.78f, h * 0.78f}, sd::Vec2{-w * 0.3f, 0},
-               sd::Vec2{-w * 0.78f, -h * 0.78f}},
-              kWhite);
-}
 
 // ---- parts ----
 

@@ -16,6 +16,7 @@
 #include "presentation/letterbox_from_view.hpp"
 #include "progression/gold_system.hpp"
 #include "art/skin_art.hpp"
+#include "art/world_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
 #include "presentation/timer_pulse_look.hpp"
@@ -41,86 +42,6 @@ constexpr float kCraftStartHeading = 320.0f;
 constexpr float kSkyHeight = 170.0f;
 constexpr float kSeaDepth = 90.0f;
 constexpr float kBackdropWidth = 60.0f;
-
-// ---- art ----
-
-void drawWaterSurface(sd::Draw& draw, sd::Vec2 size) {
-    float t = float(sd::Time::time());
-    float half = size.x * 0.5f;
-    constexpr int kSteps = 48;
-    sd::Vec2 band[kSteps + 3];
-    for (int i = 0; i <= kSteps; ++i) {
-        float x = -half + size.x * float(i) / kSteps;
-        float y = 0.09f * std::sin(x * 1.7f + t * 2.2f) + 0.05f * std::sin(x * 3.9f - t * 3.1f);
-        band[i] = {x, y};
-    }
-    band[kSteps + 1] = {half, -0.55f};
-    band[kSteps + 2] = {-half, -0.55f};
-    draw.polygon(band, kSteps + 3, kSurfaceWater.withAlpha(0.82f));
-    for (int i = 0; i < kSteps; ++i) draw.line(band[i], band[i + 1], 0.07f, kWaveCrest);
-    for (int i = 0; i < 9; ++i) {
-        float x = -half + std::fmod(float(i) * 2.3f + t * 0.6f, size.x);
-        draw.ellipse({x, -0.12f}, {0.22f, 0.035f}, kWhite.withAlpha(0.55f));
-    }
-}
-
-// Light rays reaching down from the surface (drawn inside their own box, below the surface).
-void drawLightRays(sd::Draw& draw, sd::Vec2 size) {
-    float t = float(sd::Time::time());
-    float half = size.x * 0.5f, top = size.y * 0.5f, bottom = -size.y * 0.5f;
-    for (int i = 0; i < 6; ++i) {
-        float x = -half + 1.0f + std::fmod(float(i) * 3.7f + t * 0.15f, size.x - 4.0f);
-        draw.polygon({sd::Vec2{x + 0.4f, bottom}, sd::Vec2{x + 1.6f, bottom}, sd::Vec2{x + 0.3f, top},
-                      sd::Vec2{x - 0.3f, top}},
-                     kWhite.withAlpha(0.05f));
-    }
-}
-
-// Life in the deep: specks drifting up through the dark and a few fish crossing far off, so a
-// steep dive goes through water rather than an empty navy.
-void drawDeepWater(sd::Draw& draw, sd::Vec2 size) {
-    float t = float(sd::Time::time());
-    float half = size.x * 0.5f, top = size.y * 0.5f;
-    uint32_t seed = 777;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    for (int i = 0; i < 110; ++i) {
-        float x = (next() - 0.5f) * size.x + 0.3f * std::sin(t * 0.4f + float(i));
-        float y = top - std::fmod(next() * size.y - t * (0.15f + 0.25f * next()) + size.y * 4, size.y);
-        float depth = (top - y) / size.y; // 0 at the top of the band, 1 at its floor
-        draw.circle({x, y}, 0.05f + 0.07f * next(), kWaveCrest.withAlpha(0.22f + 0.3f * (1 - depth)));
-    }
-    const sd::Color fish = kFarFish.withAlpha(0.7f);
-    for (int i = 0; i < 5; ++i) {
-        float speed = 0.5f + 0.25f * float(i % 3), y = top - 6.0f - float(i) * 7.5f;
-        float x = half - std::fmod(t * speed + float(i) * 5.3f, size.x + 4) + 2;
-        float s = 0.5f + 0.18f * float(i % 2);
-        draw.ellipse({x, y}, {0.9f * s, 0.32f * s}, fish);
-        draw.triangle({x + 0.8f * s, y}, {x + 1.3f * s, y + 0.35f * s}, {x + 1.3f * s, y - 0.35f * s}, fish);
-    }
-}
-
-void drawStars(sd::Draw& draw, sd::Vec2 size) {
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
-    for (int i = 0; i < 140; ++i) {
-        float x = (next() - 0.5f) * size.x;
-        float y = (next() - 0.5f) * size.y;
-        float r = 0.03f + 0.06f * next();
-        // Fewer and dimmer toward the bottom, where the sky is still blue.
-        float fade = sd::clamp01((y / size.y + 0.5f) * 1.6f);
-        draw.circle({x, y}, r, kWhite.withAlpha(0.25f + 0.65f * fade));
-    }
-}
-
-void drawLine(sd::Draw& draw, sd::Vec2 size, sd::Color color) {
-    draw.dashedLine({-size.x * 0.5f, 0}, {size.x * 0.5f, 0}, 0.07f, 0.45f, 0.3f, color);
-}
 
 // ---- the craft ----
 
@@ -181,7 +102,7 @@ sd::SpriteRenderer* addSprite(sd::SceneObject* o, sd::SpriteShape shape, sd::Vec
 sd::SceneObject* buildLine(GameLevel& level, const std::string& name, sd::Color color, float labelX) {
     sd::SceneObject* line = makeObject(level.scene, name, level.world, {0, 0});
     auto* dash = addSprite(line, sd::SpriteShape::Custom, {40, 0.2f}, -20);
-    dash->art = [color](sd::Draw& d, sd::Vec2 size) { drawLine(d, size, color); };
+    dash->art = [color](sd::Draw& d, sd::Vec2 size) { worldart::drawAltitudeLine(d, size, color); };
     sd::SceneObject* labelObject = makeObject(level.scene, name + "Label", line, {labelX, 0.42f});
     auto* label = labelObject->addComponent<sd::WorldText>("", 0.5f);
     label->style.bold = true;
@@ -214,7 +135,7 @@ Backdrops buildBackdrops(GameLevel& level) {
     gradient->cached = true;
     sd::SceneObject* stars = makeObject(scene, "Stars", sky, {0, kSkyHeight * 0.3f});
     auto* starArt = addSprite(stars, sd::SpriteShape::Custom, {kBackdropWidth, kSkyHeight * 0.4f}, -99);
-    starArt->art = drawStars;
+    starArt->art = worldart::drawStars;
     level.skyBG = sky;
 
     // The sea below the water line (its object stays at -15).
@@ -233,13 +154,13 @@ void buildWater(GameLevel& level) {
     float water = level.player->waterHeigth;
     sd::SceneObject* surface = makeObject(scene, "WaterSurface", level.world, {0, water});
     auto* surfaceArt = addSprite(surface, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 1.2f}, 8);
-    surfaceArt->art = drawWaterSurface;
+    surfaceArt->art = worldart::drawWaterSurface;
     surface->addComponent<FollowCameraX>();
     sd::SceneObject* deep = makeObject(scene, "DeepWater", level.world, {0, water - 2.0f - kSeaDepth * 0.25f});
-    addSprite(deep, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, kSeaDepth * 0.5f}, -85)->art = drawDeepWater;
+    addSprite(deep, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, kSeaDepth * 0.5f}, -85)->art = worldart::drawDeepWater;
     deep->addComponent<FollowCameraX>();
     sd::SceneObject* rays = makeObject(scene, "LightRays", level.world, {0, water - 4.0f});
-    addSprite(rays, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 7.0f}, -80)->art = drawLightRays;
+    addSprite(rays, sd::SpriteShape::Custom, {kBackdropWidth * 0.5f, 7.0f}, -80)->art = worldart::drawLightRays;
     rays->addComponent<FollowCameraX>();
 }
 

@@ -21,64 +21,6 @@ constexpr sd::Vec2 kCardCentre{540, 1010};
 constexpr sd::Vec2 kCardSize{900, 1120};
 constexpr sd::Vec2 kSwitchSize{170, 88};
 
-// ---- icons ----
-
-void drawSpeaker(sd::Draw& d, sd::Vec2 size, sd::Color color) {
-    float u = size.x / 10.0f;
-    d.rect({-2.9f * u, 0}, {1.8f * u, 2.8f * u}, color);
-    d.polygon({sd::Vec2{-2.0f * u, 1.4f * u}, sd::Vec2{0.6f * u, 3.6f * u}, sd::Vec2{0.6f * u, -3.6f * u},
-               sd::Vec2{-2.0f * u, -1.4f * u}},
-              color);
-    d.arc({0.8f * u, 0}, 2.5f * u, 1.9f * u, -50, 100, color);
-    d.arc({0.8f * u, 0}, 4.2f * u, 3.6f * u, -50, 100, color);
-}
-
-void drawVibration(sd::Draw& d, sd::Vec2 size, sd::Color color) {
-    float u = size.x / 10.0f;
-    d.roundedRect({0, 0}, {3.6f * u, 6.6f * u}, 0.7f * u, color);
-    d.roundedRect({0, 0.2f * u}, {2.6f * u, 5.0f * u}, 0.3f * u, kWhite);
-    for (float side : {-1.0f, 1.0f}) {
-        float x = side * 2.8f * u;
-        d.line({x, 1.8f * u}, {x + side * 0.7f * u, 0.9f * u}, 0.45f * u, color);
-        d.line({x + side * 0.7f * u, 0.9f * u}, {x, 0}, 0.45f * u, color);
-        d.line({x, 0}, {x + side * 0.7f * u, -0.9f * u}, 0.45f * u, color);
-        d.line({x + side * 0.7f * u, -0.9f * u}, {x, -1.8f * u}, 0.45f * u, color);
-    }
-}
-
-void drawShield(sd::Draw& d, sd::Vec2 size, sd::Color color) {
-    float u = size.x / 10.0f;
-    d.polygon({sd::Vec2{0, 4.2f * u}, sd::Vec2{3.6f * u, 2.8f * u}, sd::Vec2{3.2f * u, -1.0f * u},
-               sd::Vec2{0, -4.2f * u}, sd::Vec2{-3.2f * u, -1.0f * u}, sd::Vec2{-3.6f * u, 2.8f * u}},
-              color);
-    d.line({-1.4f * u, 0.1f * u}, {-0.3f * u, -1.1f * u}, 0.7f * u, kPrimary);
-    d.line({-0.3f * u, -1.1f * u}, {1.8f * u, 1.5f * u}, 0.7f * u, kPrimary);
-}
-
-void drawEnvelope(sd::Draw& d, sd::Vec2 size, sd::Color color) {
-    float u = size.x / 10.0f;
-    d.roundedRect({0, 0}, {8.0f * u, 5.6f * u}, 0.6f * u, color);
-    d.line({-3.7f * u, 2.5f * u}, {0, -0.4f * u}, 0.5f * u, kPrimary);
-    d.line({0, -0.4f * u}, {3.7f * u, 2.5f * u}, 0.5f * u, kPrimary);
-}
-
-void drawCloseCross(sd::Draw& d, sd::Vec2 size, sd::Color color) {
-    float r = size.x * 0.3f;
-    d.line({-r, -r}, {r, r}, size.x * 0.12f, color);
-    d.line({-r, r}, {r, -r}, size.x * 0.12f, color);
-}
-
-// Four corner brackets: the usual sign for full screen.
-void drawFullscreenCorners(sd::Draw& d, sd::Vec2 size, sd::Color color) {
-    float r = size.x * 0.34f, arm = size.x * 0.22f, w = size.x * 0.11f;
-    for (float sx : {-1.0f, 1.0f})
-        for (float sy : {-1.0f, 1.0f}) {
-            sd::Vec2 corner{sx * r, sy * r};
-            d.line(corner, {corner.x - sx * arm, corner.y}, w, color);
-            d.line(corner, {corner.x, corner.y - sy * arm}, w, color);
-        }
-}
-
 sd::UIImage* makeIcon(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 at, float size,
                       void (*art)(sd::Draw&, sd::Vec2, sd::Color), sd::Color color) {
     sd::UIImage* icon = makeImage(scene, parent, name, at, {size, size}, kWhite);
@@ -151,25 +93,14 @@ sd::Button* makePublisherBanner(sd::Scene& scene, sd::SceneObject* card, float y
     auto* face = o->addComponent<sd::UIImage>(kWhite, sd::ImageShape::Custom);
     face->size = {780, 190};
     face->shadow = true;
-    face->art = [](sd::Draw& d, sd::Vec2 size) {
-        d.roundedRect({0, -8}, size, 30, kAccentDeep);
-        d.roundedRect({0, 0}, size, 30, kAccent);
-        d.roundedRect({0, size.y * 0.22f}, {size.x - 24, size.y * 0.4f}, 22, kWhite.withAlpha(0.08f));
-        for (int i = 0; i < 5; ++i)
-            d.circle({-size.x * 0.38f + i * 40.0f, size.y * 0.28f - (i % 2) * 22.0f}, 5, kGold.withAlpha(0.8f));
-    };
+    face->art = drawPublisherCard;
     auto* button = o->addComponent<sd::Button>();
     makeText(scene, o, "TarvexName", {-130, 8}, {440, 90}, "TARVEX",
              TextSpec{kHeadingSize + 12, true, sd::TextAlign::Center, kWhite});
     // The card's one action, in the primary colour: a pill with an arrow.
     sd::UIImage* more = makeImage(scene, o, "TarvexMoreBack", {235, 4}, {270, 92}, kWhite);
     more->shape = sd::ImageShape::Custom;
-    more->art = [](sd::Draw& d, sd::Vec2 s) {
-        d.roundedRect({0, -6}, s, s.y * 0.5f, kPrimaryEdge);
-        d.roundedRect({0, 0}, s, s.y * 0.5f, kPrimary);
-        float x = s.x * 0.5f - 30;
-        d.triangle({x - 9, -13}, {x - 9, 13}, {x + 9, 0}, kWhite);
-    };
+    more->art = drawArrowPill;
     makeText(scene, o, "TarvexMore", {220, 6}, {200, 60}, tr("UI.MoreGames"),
              TextSpec{kLabelSize, true, sd::TextAlign::Center, kWhite});
     return button;

@@ -110,40 +110,6 @@ sd::ParticleEmitter* makeEmitter(sd::Scene& scene, const std::string& name, sd::
 
 // ---- icons ----
 
-void drawHand(sd::Draw& draw, sd::Vec2 c, float h, sd::Color color) {
-    float u = h / 10.0f;
-    sd::Color shade = lerp(color, kInk, 0.25f);
-    // Palm and the pointing finger, a fingertip ring showing the touch.
-    draw.ring(c + sd::Vec2{0, 4.4f * u}, 1.9f * u, 1.5f * u, color.withAlpha(0.7f));
-    draw.roundedRect(c + sd::Vec2{0, 2.2f * u}, {1.3f * u, 4.8f * u}, 0.65f * u, color);
-    draw.roundedRect(c + sd::Vec2{0.3f * u, -1.6f * u}, {4.6f * u, 4.6f * u}, 1.4f * u, color);
-    for (int i = 0; i < 3; ++i)
-        draw.roundedRect(c + sd::Vec2{(1.15f + i * 1.0f) * u - 0.6f * u, 0.9f * u}, {0.95f * u, 2.0f * u},
-                         0.47f * u, color);
-    draw.roundedRect(c + sd::Vec2{-2.3f * u, -0.9f * u}, {1.0f * u, 2.6f * u}, 0.5f * u, color);
-    draw.line(c + sd::Vec2{-1.6f * u, -3.6f * u}, c + sd::Vec2{2.2f * u, -3.6f * u}, 0.25f * u, shade);
-}
-
-void drawGear(sd::Draw& draw, sd::Vec2 c, float r, sd::Color color) {
-    for (int i = 0; i < 8; ++i) {
-        float a = i * 45.0f * sd::kDegToRad;
-        sd::Vec2 d{std::cos(a), std::sin(a)};
-        draw.line(c + d * (r * 0.55f), c + d * r, r * 0.32f, color);
-    }
-    draw.ring(c, r * 0.78f, r * 0.34f, color);
-}
-
-void drawShirt(sd::Draw& draw, sd::Vec2 c, float s, sd::Color color) {
-    float u = s / 10.0f;
-    draw.polygon({c + sd::Vec2{-2.8f * u, 4.2f * u}, c + sd::Vec2{-1.2f * u, 4.6f * u},
-                  c + sd::Vec2{0, 3.6f * u}, c + sd::Vec2{1.2f * u, 4.6f * u}, c + sd::Vec2{2.8f * u, 4.2f * u},
-                  c + sd::Vec2{4.8f * u, 2.0f * u}, c + sd::Vec2{3.4f * u, 0.6f * u}, c + sd::Vec2{2.6f * u, 1.4f * u},
-                  c + sd::Vec2{2.6f * u, -4.4f * u}, c + sd::Vec2{-2.6f * u, -4.4f * u},
-                  c + sd::Vec2{-2.6f * u, 1.4f * u}, c + sd::Vec2{-3.4f * u, 0.6f * u},
-                  c + sd::Vec2{-4.8f * u, 2.0f * u}},
-                 color);
-}
-
 sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 position,
                           float diameter) {
     sd::UIImage* icon = makeImage(scene, parent, name, position, {diameter, diameter}, kWhite);

@@ -1,6 +1,6 @@
 #pragma once
 // Shared building blocks of the levels: canvas texts, images, panels and buttons in the game's
-// look (its colours and sizes are art/'s), and a few icons drawn from code. Positions are
+// look (its colours, sizes and icons are art/'s). Positions are
 // canvas pixels relative to the parent (origin bottom left, y up); every element is centred on
 // its position.
 #include "art/icons.hpp"
@@ -71,10 +71,7 @@ sd::Button* makeIconButton(sd::Scene& scene, sd::SceneObject* parent, const std:
 sd::ParticleEmitter* makeEmitter(sd::Scene& scene, const std::string& name, sd::SceneObject* parent,
                                  sd::Vec2 position, const art::EmitterLook& look);
 
-// ---- icons (drawn centred in the given size) ----
-void drawHand(sd::Draw& draw, sd::Vec2 centre, float height, sd::Color color);
-void drawGear(sd::Draw& draw, sd::Vec2 centre, float radius, sd::Color color);
-void drawShirt(sd::Draw& draw, sd::Vec2 centre, float size, sd::Color color);
+// ---- icons (art/icons.hpp draws them) ----
 // The coin (art/icons.hpp) as a UI image.
 sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::string& name, sd::Vec2 position,
                           float diameter);

@@ -5,6 +5,7 @@
 #include "levels/level_common.hpp"
 #include "presentation/letterbox_from_view.hpp"
 #include "art/skin_art.hpp"
+#include "art/world_art.hpp"
 #include "presentation/sound_mananger.hpp"
 #include "presentation/sounds.hpp"
 #include "presentation/start_button.hpp"
@@ -44,10 +45,7 @@ void buildSky(sd::Scene& scene, sd::SceneObject* world) {
     // A low sun, half risen behind the sea (the sea draws over its lower half).
     auto* sun = sprite(scene, world, "Sun", {2.1f, kWater + 0.35f, 4}, {3.2f, 3.2f}, -90);
     sun->shape = sd::SpriteShape::Custom;
-    sun->art = [](sd::Draw& d, sd::Vec2) {
-        for (int i = 3; i >= 1; --i) d.circle({0, 0}, 0.75f + 0.22f * float(i), art::kSun.withAlpha(0.12f));
-        d.circle({0, 0}, 0.75f, art::kSun);
-    };
+    sun->art = [](sd::Draw& d, sd::Vec2) { worldart::drawDawnSun(d); };
 
     struct Cloud {
         float x, y, w;
@@ -57,14 +55,7 @@ void buildSky(sd::Scene& scene, sd::SceneObject* world) {
         auto* cloud = sprite(scene, world, "Cloud", {c.x, c.y, 3}, {c.w * 1.6f, c.w * 0.8f}, -80 + i++);
         cloud->shape = sd::SpriteShape::Custom;
         float w = c.w;
-        cloud->art = [w](sd::Draw& d, sd::Vec2) {
-            sd::Color lit = art::kDawnCloudLit.withAlpha(0.9f), shade = art::kDawnCloudShade.withAlpha(0.85f);
-            d.ellipse({0, -0.08f * w}, {0.72f * w, 0.17f * w}, shade);
-            d.circle({-0.3f * w, 0.02f * w}, 0.22f * w, lit);
-            d.circle({0.05f * w, 0.1f * w}, 0.3f * w, lit);
-            d.circle({0.38f * w, 0.0f}, 0.2f * w, lit);
-            d.ellipse({0, -0.02f * w}, {0.62f * w, 0.13f * w}, lit);
-        };
+        cloud->art = [w](sd::Draw& d, sd::Vec2) { worldart::drawDawnCloud(d, w); };
         // Clouds drift a little, each at its own pace.
         sd::tween::moveX(cloud, c.x + 0.6f, 9.0f + float(i) * 2.0f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
     }
@@ -79,32 +70,12 @@ void buildSea(sd::Scene& scene, sd::SceneObject* world) {
     // The sun's path on the water, and the wave band at the surface.
     auto* glitter = sprite(scene, world, "SunPath", {2.1f, kWater - 0.9f, 4}, {2.4f, 1.8f}, -55);
     glitter->shape = sd::SpriteShape::Custom;
-    glitter->art = [](sd::Draw& d, sd::Vec2) {
-        for (int i = 0; i < 7; ++i) {
-            float y = 0.8f - 0.26f * float(i);
-            float w = 1.1f - 0.12f * float(i);
-            d.roundedRect({(i % 2 ? 0.08f : -0.08f), y}, {w, 0.06f}, 0.03f,
-                          art::kSun.withAlpha(0.55f - 0.06f * float(i)));
-        }
-    };
+    glitter->art = [](sd::Draw& d, sd::Vec2) { worldart::drawSunPath(d); };
     sd::tween::fade(*glitter, 0.6f, 1.6f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
 
     auto* waves = sprite(scene, world, "Waves", {0, kWater, 2}, {24, 0.8f}, -20);
     waves->shape = sd::SpriteShape::Custom;
-    waves->art = [](sd::Draw& d, sd::Vec2 size) {
-        constexpr int kSteps = 64;
-        float t = float(sd::Time::time());
-        float half = size.x * 0.5f;
-        sd::Vec2 band[kSteps + 3];
-        for (int i = 0; i <= kSteps; ++i) {
-            float x = -half + size.x * float(i) / kSteps;
-            band[i] = {x, 0.07f * std::sin(x * 1.9f + t * 1.6f) + 0.04f * std::sin(x * 4.3f - t * 2.3f)};
-        }
-        band[kSteps + 1] = {half, -0.4f};
-        band[kSteps + 2] = {-half, -0.4f};
-        d.polygon(band, kSteps + 3, lvl::kSurfaceWater);
-        for (int i = 0; i < kSteps; ++i) d.line(band[i], band[i + 1], 0.06f, lvl::kWaveCrest);
-    };
+    waves->art = worldart::drawDawnWaves;
 }
 
 void buildCraft(sd::Scene& scene, sd::SceneObject* world) {
@@ -139,11 +110,7 @@ sd::SceneObject* buildStartButton(sd::Scene& scene, sd::SceneObject* canvas) {
     auto* face = o->addComponent<sd::UIImage>(lvl::kWhite, sd::ImageShape::Custom);
     face->size = {460, 190};
     face->edgeDepth = 12;
-    face->art = [](sd::Draw& d, sd::Vec2 size) {
-        d.roundedRect({0, 0}, size, 95, lvl::kPrimary);
-        d.roundedRect({0, size.y * 0.22f}, {size.x - 60, size.y * 0.3f}, 30, lvl::kWhite.withAlpha(0.14f));
-        d.triangle({-34, -52}, {-34, 52}, {58, 0}, lvl::kWhite);
-    };
+    face->art = art::drawStartButton;
     auto* button = o->addComponent<sd::Button>();
     o->addComponent<StartButton>()->startButton = button;
     sd::tween::scale(o, 1.07f, 0.7f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);

@@ -188,12 +188,22 @@ sd::ClipPtr claps(std::string name, int people, int claps, bool cheer, uint32_t 
 // ---- music: three loops in related keys, mixed by altitude ----
 
 // The mix plays the tracks quietly (0.1 at the surface), so each loop is brought to full scale.
+// Straight from the 16-bit samples, with the same float steps a Mix takes: a loop's float copy
+// would be the largest working buffer of all the clips.
 sd::ClipPtr loudest(const sd::ClipPtr& clip, float peak = 0.95f) {
     if (t_measureOnly) return clip;
-    Mix m;
-    m.samples.reserve(clip->sampleCount());
-    for (int16_t s : clip->samples()) m.samples.push_back(float(s) / 32767.0f);
-    return m.clip(clip->name(), peak);
+    const std::vector<int16_t>& in = clip->samples();
+    float top = 0;
+    for (int16_t s : in) top = std::max(top, std::fabs(float(s) / 32767.0f));
+    std::vector<int16_t> out(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        float s = float(in[i]) / 32767.0f;
+        if (top > 0) s *= peak / top;
+        if (!(s > -1.0f)) s = -1.0f;
+        if (s > 1.0f) s = 1.0f;
+        out[i] = int16_t(std::lround(s * 32767.0f));
+    }
+    return sd::AudioClip::make(clip->name(), std::move(out));
 }
 
 Voice voice(const char* text, Wave wave, Envelope env, float volume) {
@@ -355,6 +365,12 @@ void prepareGameSounds() {
     std::lock_guard lock(c.mutex);
     if (c.started) return;
     c.started = true;
+#if defined(__GLIBC__)
+    // The clips' working buffers are megabytes each: with the threshold fixed they are mapped and
+    // unmapped whole, where a threshold raised by the first free would leave them holes in the
+    // worker's arena that stay resident.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     c.worker = sd::startWorker("clips", makeInBackground);
 }
 

@@ -1,5 +1,6 @@
 #include "progression/skins_system.hpp"
 
+#include "art/palette.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/ui/ui.hpp"
 #include "gameplay/player.hpp"
@@ -10,7 +11,6 @@
 #include <string>
 
 namespace {
-constexpr sd::Color kLockedTint{0.42f, 0.46f, 0.55f, 1.0f};
 } // namespace
 
 std::string_view SkinsSystem::skinId(int index) {
@@ -43,7 +43,7 @@ void SkinsSystem::UpdateSkins() {
         }
         // A locked skin's picture is shown darkened, so what can be worn stands out.
         if (sd::SceneObject* picture = entry->findDescendant("Picture"))
-            if (auto* image = picture->getComponent<sd::UIImage>()) image->setColor(open ? sd::Color::white() : kLockedTint);
+            if (auto* image = picture->getComponent<sd::UIImage>()) image->setColor(open ? sd::Color::white() : art::kSkinLocked);
         auto* button = select ? select->getComponentInChildren<sd::Button>(true) : nullptr;
         if (!button || i >= kActions.size()) continue;
         button->removeAllListeners();

@@ -1,5 +1,6 @@
 #include "progression/upgrade_system.hpp"
 
+#include "art/palette.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/ui/ui.hpp"
 #include "gameplay/player.hpp"
@@ -299,7 +300,7 @@ UpgradeSystem::Entry* UpgradeSystem::entry(int i) {
 }
 
 void UpgradeSystem::tint(Entry& e, float faceAlpha, float costAlpha, float labelAlpha) {
-    const sd::Color base{1, 1, 0.9f, 1};
+    const sd::Color base = art::kUpgradeCardTint;
     if (auto* face = e.face.get()) face->setColor(base.withAlpha(faceAlpha));
     if (auto* cost = e.cost.get()) cost->setColor(base.withAlpha(costAlpha));
     if (auto* label = e.label.get()) label->setColor(base.withAlpha(labelAlpha));

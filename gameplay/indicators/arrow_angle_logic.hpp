@@ -13,10 +13,10 @@ namespace sd { class SpriteRenderer; }
 class ArrowAngleLogic : public sd::Behaviour<ArrowAngleLogic> {
 public:
     static constexpr sd::Color kRed = art::kCrash;
-    static constexpr sd::Color kGreen{0, 1, 0, 1};
+    static constexpr sd::Color kGreen = art::kArrowRight;
     static constexpr sd::Color kYellow = art::kWarning;
     static constexpr sd::Color kOrange = art::kBad;
-    static constexpr sd::Color kDimmed{1, 1, 1, 0.4f};
+    static constexpr sd::Color kDimmed = art::kArrowDimmed;
 
     sd::Ref<sd::SceneObject> player;
     sd::Ref<Player> playerScript;

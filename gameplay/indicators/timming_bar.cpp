@@ -1,5 +1,6 @@
 #include "gameplay/indicators/timming_bar.hpp"
 
+#include "art/palette.hpp"
 #include "gameplay/player.hpp"
 
 #include "engine/render/particle_emitter.hpp"
@@ -15,7 +16,6 @@ constexpr float kCelebrationTime = 0.21f;
 constexpr float kBarFadeTime = 1.0f;
 constexpr float kCelebrationScale = 1.4f;
 constexpr int kInsaneParticles = 10;
-constexpr sd::Color kPureGreen{0, 1, 0, 1};
 
 sd::UIImage* imageOf(const sd::Ref<sd::SceneObject>& object) {
     return object ? object->getComponent<sd::UIImage>() : nullptr;
@@ -80,7 +80,7 @@ void TimmingBar::doStart() {
     bar->setColor(initColor);
     if (congratzText) congratzText->setActive(false);
     sd::tween::fill(bar, 0.0f, kRunTime).ease(sd::Ease::Linear);
-    sd::tween::color(bar, kPureGreen, kRunTime);
+    sd::tween::color(bar, art::kTimingBarFull, kRunTime);
     if (innerCircle) innerCircle->setActive(true);
 }
 
