@@ -162,19 +162,30 @@ bool sameClip(const RectF& a, const RectF& b) { return std::memcmp(&a, &b, sizeo
 } // namespace
 
 SpanRasteriser::Memo* SpanRasteriser::findMemo(uint64_t key, const RectF& clip) {
-    for (Memo& m : m_memos)
-        if (m.key == key && m.edges.size() == m_edges.size() && sameClip(m.clip, clip) &&
+    for (size_t i = 0; i < m_memoKeys.size(); ++i) {
+        if (m_memoKeys[i] != key) continue;
+        Memo& m = m_memos[i];
+        if (m.edges.size() == m_edges.size() && sameClip(m.clip, clip) &&
             std::memcmp(m.edges.data(), m_edges.data(), m_edges.size() * sizeof(Edge)) == 0)
             return &m;
+    }
     return nullptr;
 }
 
 // The least recently used entry, to be overwritten.
-SpanRasteriser::Memo& SpanRasteriser::memoSlot() {
-    if (m_memos.capacity() < kMemos) m_memos.reserve(kMemos);
-    if (m_memos.size() < kMemos) return m_memos.emplace_back();
-    return *std::min_element(m_memos.begin(), m_memos.end(),
-                             [](const Memo& a, const Memo& b) { return a.lastUse < b.lastUse; });
+size_t SpanRasteriser::memoSlot() {
+    if (m_memos.capacity() < kMemos) {
+        m_memos.reserve(kMemos);
+        m_memoKeys.reserve(kMemos);
+    }
+    if (m_memos.size() < kMemos) {
+        m_memos.emplace_back();
+        m_memoKeys.push_back(0);
+        return m_memos.size() - 1;
+    }
+    return size_t(std::min_element(m_memos.begin(), m_memos.end(),
+                                   [](const Memo& a, const Memo& b) { return a.lastUse < b.lastUse; }) -
+                  m_memos.begin());
 }
 
 void SpanRasteriser::emit(RenderBackend& backend, Color color, const std::vector<PixelRect>& runs,
@@ -200,9 +211,12 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
     }
     uint64_t& seen = m_seen[key % kSeenSlots];
     Memo* keep = nullptr;
+    uint64_t* keepKey = nullptr;
     if (seen == key) {
-        keep = &memoSlot();
-        keep->key = key;
+        const size_t slot = memoSlot();
+        keep = &m_memos[slot];
+        keepKey = &m_memoKeys[slot];
+        *keepKey = key;
         keep->lastUse = m_fills;
         keep->clip = clip;
         keep->edges.assign(m_edges.begin(), m_edges.end());
@@ -217,7 +231,7 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
     int row0 = std::max(int(std::floor(minY)), int(std::floor(clip.y)));
     int row1 = std::min(int(std::ceil(maxY)), int(std::ceil(clip.y + clip.h)));
     if (row1 <= row0 || right <= left) {
-        if (keep) keep->key = 0; // nothing to keep
+        if (keep) *keepKey = 0; // nothing to keep
         m_edges.clear();
         return;
     }
@@ -244,16 +258,27 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
                 firstEnd = 1e30f;
                 for (int e : m_active) firstEnd = std::min(firstEnd, m_edges[size_t(e)].y1);
             }
-            m_xs.clear();
+            // Crossings are clamped before they are sorted (clamping keeps their order) and land
+            // straight in the row's table: copying them out of a freshly sorted buffer stalled on
+            // reading back what the sort had just stored.
+            float* xs = rowXs[s];
+            if (m_active.size() > size_t(2 * kMaxSpans)) {
+                m_xs.resize(m_active.size());
+                xs = m_xs.data();
+            }
+            int count = 0;
             for (int e : m_active) {
                 const Edge& edge = m_edges[size_t(e)];
-                if (y >= edge.y0) m_xs.push_back(edge.x0 + (y - edge.y0) * edge.dxdy);
+                if (y >= edge.y0) xs[count++] = std::clamp(edge.x0 + (y - edge.y0) * edge.dxdy, left, right);
             }
-            smallSort(m_xs, [](float a, float b) { return a < b; });
-            int count = int(m_xs.size());
+            for (int i = 1; i < count; ++i) {
+                float held = xs[i];
+                int j = i;
+                for (; j > 0 && held < xs[j - 1]; --j) xs[j] = xs[j - 1];
+                xs[j] = held;
+            }
             if (simple && count >= 2 && count <= 2 * kMaxSpans && count % 2 == 0 && (rowCount < 0 || count == rowCount)) {
                 rowCount = count;
-                for (int i = 0; i < count; ++i) rowXs[s][i] = std::clamp(m_xs[size_t(i)], left, right);
                 continue;
             }
             if (simple) { // this row needs the general way: replay the sub-rows before it
@@ -262,10 +287,8 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
                     for (int i = 0; i + 1 < rowCount; i += 2)
                         if (rowXs[k][i + 1] > rowXs[k][i]) addSpan(rowXs[k][i], rowXs[k][i + 1]);
             }
-            for (size_t i = 0; i + 1 < m_xs.size(); i += 2) {
-                float xa = std::clamp(m_xs[i], left, right), xb = std::clamp(m_xs[i + 1], left, right);
-                if (xb > xa) addSpan(xa, xb);
-            }
+            for (int i = 0; i + 1 < count; i += 2)
+                if (xs[i + 1] > xs[i]) addSpan(xs[i], xs[i + 1]);
         }
         if (simple && rowCount > 0 && emitSpanGroups(row, rowXs, rowCount / 2)) continue;
         if (simple && rowCount > 0) // spans too close to treat apart

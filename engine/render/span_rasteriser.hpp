@@ -51,7 +51,7 @@ private:
     // pixels from the last time instead of walking their edges again. A shape is kept from its
     // second sighting on, so moving ones never fill the table; the buffers are reused.
     struct Memo {
-        uint64_t key = 0, lastUse = 0;
+        uint64_t lastUse = 0;
         RectF clip;
         std::vector<Edge> edges;
         std::vector<PixelRect> runs;
@@ -60,8 +60,9 @@ private:
     };
     static constexpr size_t kMemos = 128, kSeenSlots = 1024;
     Memo* findMemo(uint64_t key, const RectF& clip);
-    Memo& memoSlot();
+    size_t memoSlot();
     std::vector<Memo> m_memos;
+    std::vector<uint64_t> m_memoKeys; // beside the memos, not in them: the scan stays in a few lines of cache
     std::array<uint64_t, kSeenSlots> m_seen{};
     uint64_t m_fills = 0;
 

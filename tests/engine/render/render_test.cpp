@@ -7,7 +7,10 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 using namespace sd;
 using namespace sdtest;
@@ -437,6 +440,97 @@ TEST(SpanMemo, RepeatedShapesGetTheSpansAFreshRasteriserWouldGive) {
     SpanRasteriser fresh;
     EXPECT_EQ(spans(memoised, cases[0].centre, cases[0].radius, all), spans(fresh, cases[0].centre, cases[0].radius, all));
     EXPECT_FALSE(first.empty());
+}
+
+namespace {
+// Exact even-odd coverage of each pixel, sampled on the rasteriser's sub-rows and clipped the way
+// it clips, worked out the slow way: every edge on every sub-row of every pixel.
+std::vector<double> referenceCoverage(const std::vector<std::vector<Vec2>>& contours, const RectF& clip, int size) {
+    std::vector<double> cover(size_t(size) * size_t(size), 0.0);
+    const double left = std::floor(clip.x), right = std::ceil(clip.x + clip.w);
+    const int row0 = std::max(0, int(std::floor(clip.y))), row1 = std::min(size, int(std::ceil(clip.y + clip.h)));
+    const int n = SpanRasteriser::kSubRows;
+    for (int row = row0; row < row1; ++row)
+        for (int s = 0; s < n; ++s) {
+            float y = float(row) + (float(s) + 0.5f) / float(n);
+            std::vector<double> xs;
+            for (const auto& c : contours)
+                for (size_t i = 0; i < c.size(); ++i) {
+                    Vec2 a = c[i], b = c[(i + 1) % c.size()];
+                    if (a.y == b.y) continue;
+                    if (a.y > b.y) std::swap(a, b);
+                    if (y >= a.y && y < b.y) xs.push_back(a.x + (y - a.y) * ((b.x - a.x) / (b.y - a.y)));
+                }
+            std::sort(xs.begin(), xs.end());
+            for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+                double xa = std::clamp(xs[i], left, right), xb = std::clamp(xs[i + 1], left, right);
+                for (int x = std::max(0, int(std::floor(xa))); x < std::min(size, int(std::ceil(xb))); ++x)
+                    cover[size_t(row) * size_t(size) + size_t(x)] += (std::min(double(x + 1), xb) - std::max(double(x), xa)) / n;
+            }
+        }
+    return cover;
+}
+std::vector<Vec2> ellipse(Vec2 centre, Vec2 radii, int points, float turn = 0) {
+    std::vector<Vec2> out;
+    for (int i = 0; i < points; ++i) {
+        float a = turn + float(i) * 2.0f * kPi / float(points);
+        out.push_back(centre + Vec2{std::cos(a) * radii.x, std::sin(a) * radii.y});
+    }
+    return out;
+}
+} // namespace
+
+// Every pixel a fill hands over carries its exact coverage to within one soft level, no pixel
+// comes twice, and none that should show is missing: on the quick path for discs and rings, the
+// general one for concave, crossing and many-edged shapes, and where the clip cuts them.
+TEST(SpanRasteriser, EachPixelGetsItsExactCoverageToWithinOneLevel) {
+    constexpr int kSize = 200;
+    const RectF all{0, 0, kSize, kSize}, cut{20.5f, 30.25f, 90.5f, 60.5f};
+    std::vector<Vec2> star;
+    for (int i = 0; i < 14; ++i) star.push_back(Vec2{100.3f, 90.7f} + Vec2{std::cos(float(i) * kPi / 7), std::sin(float(i) * kPi / 7)} * (i % 2 ? 25.0f : 70.0f));
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Vec2>> contours;
+        RectF clip;
+    } cases[] = {
+        {"a disc", {ellipse({60.3f, 70.6f}, {31.7f, 31.7f}, 40)}, all},
+        {"a disc the clip cuts", {ellipse({60.3f, 70.6f}, {31.7f, 31.7f}, 40)}, cut},
+        {"a flat cloud puff", {ellipse({90.45f, 40.2f}, {60.3f, 9.6f}, 48, 0.1f)}, all},
+        {"a ring", {ellipse({100.2f, 100.6f}, {50.3f, 50.3f}, 64), ellipse({100.2f, 100.6f}, {30.1f, 30.1f}, 64)}, all},
+        {"a ring the clip cuts", {ellipse({100.2f, 100.6f}, {50.3f, 50.3f}, 64), ellipse({100.2f, 100.6f}, {30.1f, 30.1f}, 64)}, cut},
+        {"a star, many crossings a row", {star}, all},
+        {"a star the clip cuts", {star}, cut},
+        {"a bow tie", {{{10.2f, 10.1f}, {150.7f, 120.4f}, {150.2f, 10.6f}, {10.9f, 120.3f}}}, all},
+        {"a sliver", {{{5.1f, 5.3f}, {190.6f, 9.2f}, {6.4f, 6.1f}}}, all},
+        {"two overlapping discs (even-odd)", {ellipse({70.2f, 90.4f}, {40.1f, 40.1f}, 40), ellipse({100.7f, 95.1f}, {40.3f, 40.3f}, 40)}, all},
+    };
+    constexpr float kAlpha = 0.8f;
+    for (const Case& c : cases) {
+        SpanRecorder out;
+        SpanRasteriser r;
+        r.begin();
+        for (const auto& contour : c.contours) r.addContour(contour.data(), int(contour.size()));
+        r.fill(out, Color::white().withAlpha(kAlpha), c.clip);
+        std::vector<double> got(size_t(kSize) * size_t(kSize), 0.0);
+        std::vector<int> times(got.size(), 0);
+        for (const auto& p : out.pieces)
+            for (int y = p.y; y < p.y + p.h; ++y)
+                for (int x = p.x; x < p.x + p.w; ++x) {
+                    ASSERT_TRUE(x >= 0 && x < kSize && y >= 0 && y < kSize) << c.what;
+                    got[size_t(y) * kSize + size_t(x)] += p.alpha / kAlpha;
+                    ++times[size_t(y) * kSize + size_t(x)];
+                }
+        const std::vector<double> want = referenceCoverage(c.contours, c.clip, kSize);
+        int wrong = 0, twice = 0, shown = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            twice += times[i] > 1;
+            shown += times[i] > 0;
+            if (std::abs(got[i] - want[i]) > 0.5 / SpanRasteriser::kLevels + 1e-3) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
+        EXPECT_EQ(twice, 0) << c.what;
+        EXPECT_GT(shown, 50) << c.what;
+    }
 }
 
 // Translucent gradient rows are blended in place: the pixels must be those of the renderer's
