@@ -117,8 +117,9 @@ protected:
     RenderStats m_stats;
 };
 
-// Draws nothing: headless runs keep their logic and skip every pixel.
-class NullBackend final : public RenderBackend {
+// Draws nothing: headless runs keep their logic and skip every pixel. Tests that watch what is
+// handed to a back end start from it and override only what they record.
+class NullBackend : public RenderBackend {
 public:
     bool drawsAnything() const override { return false; }
     Vec2 outputSize() const override { return {0, 0}; }

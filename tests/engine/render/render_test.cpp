@@ -357,7 +357,7 @@ TEST(NullRenderer, DrawsNothingRefusesScreenshotsAndStillSteps) {
 namespace {
 
 // Keeps what the rasteriser hands over, in order.
-struct SpanRecorder final : RenderBackend {
+struct SpanRecorder final : NullBackend {
     struct Piece {
         int x, y, w, h;
         float alpha;
@@ -366,26 +366,12 @@ struct SpanRecorder final : RenderBackend {
     std::vector<Piece> pieces;
     bool drawsAnything() const override { return true; }
     Vec2 outputSize() const override { return {200, 200}; }
-    void beginFrame() override {}
-    void setClip(const RectF*) override {}
-    void fillRect(const RectF&, Color) override {}
     void fillRects(const PixelRect* r, int n, Color c) override {
         for (int i = 0; i < n; ++i) pieces.push_back({r[i].x, r[i].y, r[i].w, r[i].h, c.a});
     }
     void points(const PixelPoint* p, int n, Color c) override {
         for (int i = 0; i < n; ++i) pieces.push_back({p[i].x, p[i].y, 1, 1, c.a});
     }
-    void triangles(const Vertex*, int, const int*, int) override {}
-    Image textImage(const TextRequest&) override { return {}; }
-    bool measureText(const TextRequest&, int&, int&) override { return false; }
-    Image gradientImage(const GradientStop*, int, int) override { return {}; }
-    bool fillGradientRows(const RectF&, float, int, const GradientStop*, int, bool) override { return true; }
-    void blit(Image, const RectF*, const RectF&, float, bool, bool, Color) override {}
-    Image layerImage(uint64_t, int, int, bool& redraw) override { return redraw = false, Image{}; }
-    void beginLayer(Image) override {}
-    void endLayer(float) override {}
-    void present() override {}
-    bool saveScreenshot(const std::string&) override { return false; }
 };
 
 std::vector<SpanRecorder::Piece> spans(SpanRasteriser& r, Vec2 centre, float radius, const RectF& clip) {
