@@ -27,7 +27,8 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-TextCache::TextCache(std::shared_ptr<FontLibrary> fonts) : m_fonts(std::move(fonts)) {}
+TextCache::TextCache(std::shared_ptr<FontLibrary> fonts, size_t budgetBytes)
+    : m_fonts(std::move(fonts)), m_budget(budgetBytes) {}
 
 namespace {
 void release(TextCache::Entry& e) {
@@ -37,6 +38,15 @@ void release(TextCache::Entry& e) {
     e.texture = nullptr;
     e.surface = nullptr;
     e.stretched = nullptr;
+}
+
+size_t pixelBytes(const SDL_Surface* s) { return s ? size_t(s->pitch) * size_t(s->h) : 0; }
+
+// What an entry holds: the image, the run-length copy the first straight blit makes of it (about
+// as large again for the soft edges of a text), the resampled image and a texture of it.
+size_t cost(const TextCache::Entry& e) {
+    return 2 * pixelBytes(e.surface) + pixelBytes(e.stretched) +
+           (e.texture ? size_t(e.width) * size_t(e.height) * 4 : 0) + 128;
 }
 } // namespace
 
@@ -65,7 +75,11 @@ TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     if (it == m_entries.end()) {
         Entry entry;
         render(m_probe, entry); // a failure is kept too, so it is not retried every frame
+        entry.bytes = cost(entry);
+        entry.lastUsed = frame;
+        m_bytes += entry.bytes;
         it = m_entries.emplace(m_probe, entry).first;
+        if (m_bytes > m_budget) trim(frame); // the new entry is this frame's: it stays
     }
     it->second.lastUsed = frame;
     return it->second.surface ? &it->second : nullptr;
@@ -259,16 +273,34 @@ bool TextCache::render(const Key& key, Entry& out) {
     return true;
 }
 
+// A linear scan per eviction: the cache holds tens of entries, and sorting them would allocate.
+void TextCache::trim(uint64_t frame) {
+    while (m_bytes > m_budget) {
+        auto oldest = m_entries.end();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->second.lastUsed + 1 < frame && (oldest == m_entries.end() || it->second.lastUsed < oldest->second.lastUsed))
+                oldest = it;
+        if (oldest == m_entries.end()) return; // all in use now
+        m_bytes -= std::min(m_bytes, oldest->second.bytes);
+        release(oldest->second);
+        m_entries.erase(oldest);
+    }
+}
+
 void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
     std::erase_if(m_sizes, [&](const auto& entry) { return frame - entry.second.lastUsed > maxIdleFrames; });
+    m_bytes = 0; // recounted: the back end adds resampled images and textures after a find
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (frame - it->second.lastUsed > maxIdleFrames) {
             release(it->second);
             it = m_entries.erase(it);
         } else {
+            it->second.bytes = cost(it->second);
+            m_bytes += it->second.bytes;
             ++it;
         }
     }
+    if (m_bytes > m_budget) trim(frame);
 }
 
 } // namespace sd

@@ -1,7 +1,9 @@
 #pragma once
 // TextCache: text rasterised once into a texture and reused until the text, its colour (opacity
 // in 64 steps), pixel size, weight, outline or wrapping changes. Entries nobody drew for a while
-// are freed (a running timer or a fade makes new images every frame; old ones must not pile up).
+// are freed (a running timer or a fade makes new images every frame; old ones must not pile up),
+// and the images together stay within a byte budget: past it, the least recently drawn go first.
+// Whatever was drawn this frame or the one before is never evicted, so the budget is soft.
 #include "engine/render/render_backend.hpp"
 
 #include <cstdint>
@@ -26,9 +28,14 @@ public:
         SDL_Surface* stretched = nullptr; // the image resampled to the size it was last shown at
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
+        size_t bytes = 0; // as last counted, see cost()
     };
 
-    explicit TextCache(std::shared_ptr<FontLibrary> fonts);
+    // A play's frame in a window shows about 1.6 MB of text images (resampled copies included):
+    // those stay, with a little room for the texts that come and go.
+    static constexpr size_t kDefaultBudget = size_t(2) << 20;
+
+    explicit TextCache(std::shared_ptr<FontLibrary> fonts, size_t budgetBytes = kDefaultBudget);
     ~TextCache();
     TextCache(const TextCache&) = delete;
 
@@ -42,6 +49,8 @@ public:
 
     long created() const { return m_created; }
     size_t size() const { return m_entries.size(); }
+    size_t bytes() const { return m_bytes; }
+    size_t budget() const { return m_budget; }
 
 private:
     struct Key {
@@ -61,6 +70,7 @@ private:
     };
     bool render(const Key& key, Entry& out);
     void setProbe(const TextRequest& request);
+    void trim(uint64_t frame);
     struct Size {
         int width = 0, height = 0;
         bool drawn = false;
@@ -72,6 +82,8 @@ private:
     std::unordered_map<Key, Size, KeyHash> m_sizes; // by text, size, weight and wrapping only
     Key m_probe; // reused for lookups, so a hit allocates nothing
     long m_created = 0;
+    size_t m_budget;
+    size_t m_bytes = 0;
 };
 
 } // namespace sd

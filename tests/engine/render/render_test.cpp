@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace sd;
@@ -251,6 +253,77 @@ TEST_F(RenderFixture, AComposedTextKeepsItsColourAtTranslucentEdges) {
     EXPECT_GT(seen, 500);
     EXPECT_GT(translucent, 50) << "the edges are soft";
     EXPECT_EQ(darkened, 0);
+}
+
+namespace {
+std::vector<Uint32> pixelsOf(SDL_Surface* s) {
+    std::vector<Uint32> out;
+    if (SDL_LockSurface(s) != 0) return out;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    SDL_UnlockSurface(s);
+    return out;
+}
+TextRequest label(const std::string& text) {
+    TextRequest r;
+    r.text = text;
+    r.pixelSize = 32;
+    r.outline = 2;
+    r.outlineRgb = 0xFF102030u;
+    return r;
+}
+} // namespace
+
+// Past its budget the cache frees the entry drawn longest ago, not the one drawn just now or
+// one drawn recently; a freed text asked for again comes back with the same pixels.
+TEST_F(RenderFixture, TextCacheOverBudgetEvictsTheLeastRecentlyDrawnAndRedrawsItTheSame) {
+    // The same letters in turn: four images of about one size, of which three fit.
+    const std::string w = "WXYZ", b = "XYZW", c = "YZWX", d = "ZWXY";
+    size_t most = 0, least = SIZE_MAX;
+    for (const std::string& text : {w, b, c, d}) {
+        TextCache probe(FontLibrary::shared());
+        ASSERT_NE(probe.find(label(text), 1), nullptr);
+        most = std::max(most, probe.bytes());
+        least = std::min(least, probe.bytes());
+    }
+    const size_t budget = 3 * most + least / 2;
+    ASSERT_GT(4 * least, budget);
+    TextCache cache(FontLibrary::shared(), budget);
+    ASSERT_NE(cache.find(label(w), 1), nullptr);
+    TextCache::Entry* drawn = cache.find(label(b), 2);
+    ASSERT_NE(drawn, nullptr);
+    const std::vector<Uint32> before = pixelsOf(drawn->surface);
+    ASSERT_FALSE(before.empty());
+    ASSERT_NE(cache.find(label(c), 3), nullptr);
+    ASSERT_NE(cache.find(label(w), 10), nullptr); // drawn again: now the newest of the three
+    EXPECT_EQ(cache.created(), 3);
+    ASSERT_NE(cache.find(label(d), 11), nullptr);
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_LE(cache.bytes(), cache.budget());
+    ASSERT_NE(cache.find(label(w), 12), nullptr);
+    ASSERT_NE(cache.find(label(c), 12), nullptr);
+    EXPECT_EQ(cache.created(), 4) << "the recently drawn texts stayed";
+    TextCache::Entry* again = cache.find(label(b), 13);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cache.created(), 5) << "the oldest text was the one freed";
+    EXPECT_EQ(pixelsOf(again->surface), before);
+}
+
+// With no room at all, a text drawn every frame beside a new one each frame (a running timer)
+// is rendered once, and the cache still holds only the last two frames' texts.
+TEST_F(RenderFixture, TextCacheNeverEvictsATextDrawnEveryFrame) {
+    TextCache cache(FontLibrary::shared(), 0);
+    for (uint64_t frame = 1; frame <= 200; ++frame) {
+        // The new text first: it must not push out the one drawn last frame and not yet this one.
+        ASSERT_NE(cache.find(label(std::to_string(frame)), frame), nullptr);
+        ASSERT_NE(cache.find(label("SCORE"), frame), nullptr);
+        ASSERT_LE(cache.size(), 3u) << frame;
+    }
+    EXPECT_EQ(cache.created(), 201);
+    cache.sweep(201, 120);
+    EXPECT_EQ(cache.size(), 2u);
 }
 
 TEST_F(RenderFixture, SameTextTwiceIsOneTextureUntilItsTextSizeOrColourChanges) {
