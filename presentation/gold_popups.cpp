@@ -5,6 +5,7 @@
 
 #include "engine/render/world_text.hpp"
 
+#include <charconv>
 #include <string>
 
 void GoldPopups::lateUpdate() {
@@ -20,13 +21,18 @@ void GoldPopups::spawn(Player& p, int32_t amount) {
     if (!source) return;
     sd::SceneObject* popup = idlePopup();
     if (!popup) {
+        if (m_pool.empty()) m_pool.reserve(kPoolReserve);
         popup = scene().instantiate(*source, source->parent());
         if (auto* fade = popup->getComponent<FadeText>()) fade->recycle = true;
         m_pool.emplace_back(popup);
     }
     sd::Vec3 at = p.transform().position();
     popup->transform().setPosition({at.x + offset.x, at.y + offset.y, 0});
-    if (auto* text = popup->getComponent<sd::WorldText>()) text->setText("+" + std::to_string(amount));
+    if (auto* text = popup->getComponent<sd::WorldText>()) {
+        char label[16] = {'+'};
+        auto end = std::to_chars(label + 1, label + sizeof label, amount).ptr;
+        text->setText(std::string(label, size_t(end - label)));
+    }
     popup->setActive(true);
 }
 

@@ -20,6 +20,8 @@ public:
 private:
     void spawn(Player& p, int32_t amount);
     sd::SceneObject* idlePopup();
+    // More than a play shows at once, so the pool's table is allocated once, not regrown.
+    static constexpr size_t kPoolReserve = 16;
     int32_t m_shown = 0;
     std::vector<sd::Ref<sd::SceneObject>> m_pool;
 };

@@ -141,6 +141,12 @@ std::string ServerAccess::GetPlayerID() {
     return s ? s->getPlayerID() : std::string();
 }
 
+void ServerAccess::CopyPlayerID(std::string& out) {
+    auto s = m_service.lock();
+    if (s) s->copyPlayerID(out);
+    else out.clear();
+}
+
 // ---- Varosh ----
 
 AdsAccess Varosh::Ads;

@@ -119,6 +119,8 @@ class ServerService {
 public:
     virtual ~ServerService() = default;
     virtual std::string getPlayerID() = 0;
+    // Into a caller's reused buffer, so a per-event copy allocates nothing once it has grown.
+    virtual void copyPlayerID(std::string& out) { out = getPlayerID(); }
 };
 
 // ---- Access objects, as the game calls them. ----
@@ -192,6 +194,7 @@ private:
 class ServerAccess {
 public:
     std::string GetPlayerID();
+    void CopyPlayerID(std::string& out);
     void install(std::weak_ptr<ServerService> service) { m_service = std::move(service); }
 private:
     std::weak_ptr<ServerService> m_service;

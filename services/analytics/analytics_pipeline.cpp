@@ -148,7 +148,8 @@ void AnalyticsPipeline::record(std::string_view kind, std::string_view name) {
 }
 
 void AnalyticsPipeline::recordText(std::string_view kind, std::string_view name, std::string_view paramsText) {
-    std::string playerId = Varosh::Server.GetPlayerID();
+    thread_local std::string playerId; // reused: the id is copied once per event
+    Varosh::Server.CopyPlayerID(playerId);
     int64_t timeMs = sd::Platform::clock().utcMillis(); // the game's clock, moved by tests and scripts alike
     std::lock_guard lock(m_mutex);
     QueuedEvent& e = nextSlot();

@@ -22,6 +22,7 @@ public:
                   const std::function<void()>& registerGameObjects);
 
     std::string getPlayerID() override { return m_playerId; }
+    void copyPlayerID(std::string& out) override { out.assign(m_playerId); }
 
     static std::string makePlayerId();
     static bool isPlayerId(const std::string& text);
