@@ -33,8 +33,10 @@ sd::Color LetterboxFromView::colourAt(float y, sd::Color fallback) const {
     return fallback;
 }
 
+void LetterboxFromView::start() { m_camera = getComponent<sd::Camera>(); }
+
 void LetterboxFromView::lateUpdate() {
-    auto* cam = getComponent<sd::Camera>();
+    sd::Camera* cam = m_camera;
     if (!cam) return;
     sd::Vec2 c = cam->viewCentre();
     float half = cam->orthographicSize();

@@ -25,6 +25,7 @@ public:
     sd::Ref<sd::SceneObject> canvas;
 
     LetterboxFromView() { setExecutionOrder(9950); }
+    void start() override;
     void lateUpdate() override;
     // The colour the view shows at world height y.
     sd::Color colourAt(float y, sd::Color fallback) const;
@@ -35,4 +36,5 @@ private:
     // (the HUD's shade covers about a sixth of the view).
     static constexpr int kSamples = 25, kTopVeilSamples = 4;
     std::vector<sd::Color> m_colours;
+    sd::Camera* m_camera = nullptr; // its own object's, found once
 };

@@ -7,11 +7,12 @@
 #include <algorithm>
 
 void PerfectFlash::start() {
+    m_veil = getComponent<sd::UIImage>();
     if (player) m_seen = player->totalPerfectDives;
 }
 
 void PerfectFlash::lateUpdate() {
-    auto* veil = getComponent<sd::UIImage>();
+    sd::UIImage* veil = m_veil;
     if (!veil || !player) return;
     if (player->totalPerfectDives != m_seen) {
         m_seen = player->totalPerfectDives;

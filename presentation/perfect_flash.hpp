@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Player;
+namespace sd { class UIImage; }
 
 class PerfectFlash : public sd::Behaviour<PerfectFlash> {
 public:
@@ -14,6 +15,7 @@ public:
     void lateUpdate() override;
 
 private:
+    sd::UIImage* m_veil = nullptr; // its own object's, found once
     int32_t m_seen = 0;
     float m_alpha = 0;
 };

@@ -4,9 +4,14 @@
 #include "engine/tween/ease.hpp"
 #include "engine/ui/ui_text.hpp"
 
+void PerfectTextLook::start() {
+    m_animator = getComponent<sd::Animator>();
+    m_text = getComponentInChildren<sd::UIText>(true);
+}
+
 void PerfectTextLook::lateUpdate() {
-    auto* animator = getComponent<sd::Animator>();
-    sd::UIText* text = getComponentInChildren<sd::UIText>(true);
+    sd::Animator* animator = m_animator;
+    sd::UIText* text = m_text;
     if (!animator || !text) return;
     float t = animator->stateTime();
     float s = t < kPop ? 0.4f + 0.6f * sd::eased(sd::Ease::InOutElastic, t / kPop) : 1.0f;

@@ -5,9 +5,14 @@
 
 #include <cmath>
 
+void TimerPulseLook::start() {
+    m_animator = getComponent<sd::Animator>();
+    m_text = getComponent<sd::UIText>();
+}
+
 void TimerPulseLook::lateUpdate() {
-    auto* animator = getComponent<sd::Animator>();
-    auto* text = getComponent<sd::UIText>();
+    sd::Animator* animator = m_animator;
+    sd::UIText* text = m_text;
     if (!animator || !text) return;
     bool on = animator->getBool("timerUnder5");
     if (on) {

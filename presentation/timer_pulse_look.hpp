@@ -5,11 +5,17 @@
 #include "art/palette.hpp"
 #include "engine/core/core.hpp"
 
+namespace sd { class Animator; class UIText; }
+
 class TimerPulseLook : public sd::Behaviour<TimerPulseLook> {
 public:
     sd::Color rest = sd::Color::white(), alarm = art::kTimerAlarm;
+    void start() override;
     void lateUpdate() override;
 
 private:
+    // Its own object's, found once.
+    sd::Animator* m_animator = nullptr;
+    sd::UIText* m_text = nullptr;
     bool m_wasOn = false;
 };
