@@ -634,10 +634,18 @@ SDL_Surface* SdlBackend::takeSurface(int width, int height) {
 }
 
 namespace {
-// The one spared longest ago, to make room.
-template <class Spares>
-auto oldest(Spares& spares) {
-    return std::min_element(spares.begin(), spares.end(), [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+// With no room left the smallest goes, the one coming in included: small images (dots, corners)
+// come and go by the dozen and are cheap to make again; a big one is a fresh mapping each time.
+// True when the one coming in is to be kept.
+template <class Spares, class Free>
+bool makeRoom(Spares& spares, int width, int height, Free free) {
+    if (spares.size() < kMaxSpares) return true;
+    auto pixels = [](const auto& e) { return long(e.width) * long(e.height); };
+    auto smallest = std::min_element(spares.begin(), spares.end(), [&](const auto& a, const auto& b) { return pixels(a) < pixels(b); });
+    if (pixels(*smallest) >= long(width) * long(height)) return false;
+    free(*smallest);
+    spares.erase(smallest);
+    return true;
 }
 } // namespace
 
@@ -649,10 +657,9 @@ void SdlBackend::spareTarget(SDL_Texture* texture) {
         SDL_DestroyTexture(texture);
         return;
     }
-    if (m_spareTargets.size() >= kMaxSpares) {
-        auto it = oldest(m_spareTargets);
-        SDL_DestroyTexture(it->texture);
-        m_spareTargets.erase(it);
+    if (!makeRoom(m_spareTargets, w, h, [](CachedTexture& e) { SDL_DestroyTexture(e.texture); })) {
+        SDL_DestroyTexture(texture);
+        return;
     }
     m_spareTargets.push_back({texture, nullptr, w, h, m_frame});
 }
@@ -665,10 +672,9 @@ void SdlBackend::spareSurface(SDL_Surface* surface) {
         SDL_FreeSurface(surface);
         return;
     }
-    if (m_spareSurfaces.size() >= kMaxSpares) {
-        auto it = oldest(m_spareSurfaces);
-        SDL_FreeSurface(it->surface);
-        m_spareSurfaces.erase(it);
+    if (!makeRoom(m_spareSurfaces, surface->w, surface->h, [](CachedTexture& e) { SDL_FreeSurface(e.surface); })) {
+        SDL_FreeSurface(surface);
+        return;
     }
     m_spareSurfaces.push_back({nullptr, surface, surface->w, surface->h, m_frame});
 }
