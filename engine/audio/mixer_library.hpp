@@ -17,6 +17,8 @@ struct MixerLibrary {
     decltype(&::Mix_Playing) playing = nullptr;
     decltype(&::Mix_Pause) pause = nullptr;
     decltype(&::Mix_Resume) resume = nullptr;
+    decltype(&::Mix_RegisterEffect) registerEffect = nullptr;
+    decltype(&::Mix_UnregisterAllEffects) unregisterAllEffects = nullptr;
 };
 
 // Null (after one warning line) when the library or one of its functions cannot be had.

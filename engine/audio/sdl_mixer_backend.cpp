@@ -42,6 +42,11 @@ bool SdlMixerBackend::open() {
     }
     m_channels = m_mix->allocateChannels(kInitialChannels);
     m_channelChunk.assign(size_t(m_channels), nullptr);
+    m_channelStream.resize(size_t(m_channels));
+    // Streamed clips play over this; without it they are read whole like any other clip.
+    m_silence.assign(kDeviceBufferFrames, 0);
+    m_silentChunk = m_mix->quickLoadRaw(reinterpret_cast<Uint8*>(m_silence.data()),
+                                        Uint32(m_silence.size() * sizeof(int16_t)));
     m_open = true;
     s_mixerTaken = true;
     return true;
@@ -50,7 +55,11 @@ bool SdlMixerBackend::open() {
 void SdlMixerBackend::close() {
     if (!m_open) return;
     m_mix->haltChannel(-1);
+    for (size_t ch = 0; ch < m_channelStream.size(); ++ch) dropStream(int(ch));
+    m_channelStream.clear();
     while (!m_cache.empty()) freeEntry(m_cache.size() - 1);
+    if (m_silentChunk) m_mix->freeChunk(m_silentChunk);
+    m_silentChunk = nullptr;
     m_mix->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_open = false;
@@ -63,6 +72,31 @@ void SdlMixerBackend::ensureChannels(int voice) {
     if (voice < m_channels) return;
     m_channels = m_mix->allocateChannels(std::max(voice + 1, m_channels * 2));
     m_channelChunk.resize(size_t(m_channels), nullptr);
+    m_channelStream.resize(size_t(m_channels));
+}
+
+// Only ever after the channel is halted: the mixer no longer calls the effect.
+void SdlMixerBackend::dropStream(int voice) {
+    if (voice < 0 || size_t(voice) >= m_channelStream.size() || !m_channelStream[size_t(voice)]) return;
+    m_mix->unregisterAllEffects(voice);
+    m_channelStream[size_t(voice)].reset();
+}
+
+// On the audio thread: the silent chunk's bytes become the clip's next samples, round the loop.
+void SdlMixerBackend::streamEffect(int, void* stream, int bytes, void* reader) {
+    auto* r = static_cast<SampleReader*>(reader);
+    auto* out = static_cast<int16_t*>(stream);
+    size_t want = size_t(bytes) / sizeof(int16_t);
+    size_t got = r->read(out, want);
+    while (got < want) {
+        r->rewind();
+        size_t more = r->read(out + got, want - got);
+        if (more == 0) {
+            std::fill(out + got, out + want, int16_t(0));
+            break;
+        }
+        got += more;
+    }
 }
 
 bool SdlMixerBackend::inUse(const Mix_Chunk* chunk) const {
@@ -110,7 +144,11 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const ClipPtr& clip, float pitch) {
     evictFor(clip->id());
     Cached entry{clip, key, {}, nullptr, ++m_uses};
     const std::vector<int16_t>* data = &clip->samples();
-    if (key != 100) {
+    if (clip->isStreamed()) {
+        entry.resampled = clip->allSamples();
+        if (key != 100) entry.resampled = resampleForPitch(entry.resampled, float(key) / 100.0f);
+        data = &entry.resampled;
+    } else if (key != 100) {
         entry.resampled = resampleForPitch(clip->samples(), float(key) / 100.0f);
         data = &entry.resampled;
     }
@@ -130,12 +168,26 @@ void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float vo
     if (!m_open || !clip || voice < 0) return;
     ensureChannels(voice);
     m_mix->haltChannel(voice);
+    dropStream(voice);
     m_channelChunk[size_t(voice)] = nullptr;
-    Mix_Chunk* chunk = chunkFor(clip, pitch);
+    Mix_Chunk* chunk = nullptr;
+    if (clip->isStreamed() && loop && pitchKey(pitch) == 100 && m_silentChunk) {
+        auto& reader = m_channelStream[size_t(voice)];
+        reader = clip->reader();
+        if (!m_mix->registerEffect(voice, &SdlMixerBackend::streamEffect, nullptr, reader.get())) {
+            Log::warn(std::string("audio: cannot stream \"") + clip->name() + "\": " + SDL_GetError());
+            reader.reset();
+            return;
+        }
+        chunk = m_silentChunk;
+    } else {
+        chunk = chunkFor(clip, pitch);
+    }
     if (!chunk) return;
     m_mix->volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     if (m_mix->playChannelTimed(voice, chunk, loop ? -1 : 0, -1) < 0) {
         Log::warn(std::string("audio: cannot play \"") + clip->name() + "\": " + SDL_GetError());
+        dropStream(voice);
         return;
     }
     m_channelChunk[size_t(voice)] = chunk;
@@ -144,6 +196,7 @@ void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float vo
 void SdlMixerBackend::stop(int voice) {
     if (!m_open || voice < 0 || voice >= m_channels) return;
     m_mix->haltChannel(voice);
+    dropStream(voice);
     m_channelChunk[size_t(voice)] = nullptr;
 }
 
@@ -165,7 +218,7 @@ bool SdlMixerBackend::channelPlaying(int voice) const {
 const std::vector<int16_t>* SdlMixerBackend::cachedSamples(const AudioClip& clip, float pitch) const {
     int key = pitchKey(pitch);
     for (const auto& c : m_cache)
-        if (c.clip->id() == clip.id() && c.pitchKey == key) return key == 100 ? &c.clip->samples() : &c.resampled;
+        if (c.clip->id() == clip.id() && c.pitchKey == key) return key == 100 && !c.clip->isStreamed() ? &c.clip->samples() : &c.resampled;
     return nullptr;
 }
 

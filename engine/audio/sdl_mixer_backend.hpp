@@ -3,10 +3,14 @@
 // at the clips' own rate, so a clip at pitch 1 plays straight from its samples; other pitches are
 // resampled once and kept in a small cache per clip and pitch (pitch rounded to 1/100). Cached
 // chunks that a channel is playing are never freed; clips nobody else holds leave the cache.
+// A streamed clip looping at pitch 1 plays as a silent looping chunk whose channel effect writes
+// the clip's samples in: the mixer applies the channel's volume after effects, so it sounds as the
+// chunk of those samples would. Streamed clips played otherwise are read whole into the cache.
 // Only one can be open per process (the mixer is global).
 #include "engine/audio/audio_backend.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct Mix_Chunk;
@@ -42,11 +46,14 @@ private:
     struct Cached {
         ClipPtr clip;
         int pitchKey;
-        std::vector<int16_t> resampled; // empty at pitch 1: the chunk reads the clip itself
+        std::vector<int16_t> resampled; // empty at pitch 1 (the chunk reads the clip itself), unless streamed
         Mix_Chunk* chunk;
         uint64_t lastUse;
     };
     Mix_Chunk* chunkFor(const ClipPtr& clip, float pitch);
+    bool playStreamed(int voice, const ClipPtr& clip);
+    void dropStream(int voice);
+    static void streamEffect(int channel, void* stream, int bytes, void* reader);
     bool inUse(const Mix_Chunk* chunk) const;
     void evictFor(uint64_t clipId);
     void freeEntry(size_t index);
@@ -58,6 +65,9 @@ private:
     uint64_t m_uses = 0;
     std::vector<Cached> m_cache;
     std::vector<Mix_Chunk*> m_channelChunk;
+    std::vector<std::unique_ptr<SampleReader>> m_channelStream;
+    std::vector<int16_t> m_silence;
+    Mix_Chunk* m_silentChunk = nullptr;
 };
 
 } // namespace sd

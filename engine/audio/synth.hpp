@@ -78,5 +78,8 @@ struct Voice {
 ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices);
 // How many samples phrase() gives, without rendering.
 size_t phraseSampleCount(float bpm, const std::vector<Voice>& voices);
+// phrase()'s samples scaled so the loudest is at `peak`, in a streamed clip: they are made as a
+// voice plays them, never held whole. One pass over the phrase here finds the scale.
+ClipPtr streamedPhrase(std::string name, float bpm, const std::vector<Voice>& voices, float peak);
 
 } // namespace sd::synth
