@@ -1,6 +1,7 @@
 #pragma once
-// The SDL_mixer functions the mixer back end calls, bound when audio first opens (after the
-// first frame) rather than loaded with the program.
+// The mixer functions the mixer back end calls. The game plays on its own implementation of them
+// (channel_mixer.hpp); mixerLibrary() binds the mixer library's own, to check the two against
+// each other.
 #include <SDL_mixer.h>
 
 namespace sd {

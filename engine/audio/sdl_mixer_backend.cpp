@@ -1,7 +1,7 @@
 #ifndef __EMSCRIPTEN__ // the browser build has no mixer library: sdl_audio_backend.cpp serves there
 #include "engine/audio/sdl_mixer_backend.hpp"
 
-#include "engine/audio/mixer_library.hpp"
+#include "engine/audio/channel_mixer.hpp"
 #include "engine/audio/resample.hpp"
 #include "engine/core/log.hpp"
 
@@ -28,8 +28,7 @@ bool SdlMixerBackend::open() {
         Log::warn("audio: the mixer is already open in this process; this one stays silent");
         return false;
     }
-    m_mix = mixerLibrary();
-    if (!m_mix) return false;
+    m_mix = m_library ? m_library : channelMixer();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warn(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
         return false;

@@ -1,6 +1,6 @@
 #pragma once
-// SdlMixerBackend: voices on SDL_mixer channels (voice n is channel n). The device is mono 16-bit
-// at the clips' own rate, so a clip at pitch 1 plays straight from its samples; other pitches are
+// SdlMixerBackend: voices on mixer channels (channel_mixer.hpp; voice n is channel n). The device
+// is mono 16-bit at the clips' own rate, so a clip at pitch 1 plays straight from its samples; other pitches are
 // resampled once and kept in a small cache per clip and pitch (pitch rounded to 1/100). Cached
 // chunks that a channel is playing are never freed; clips nobody else holds leave the cache.
 // A streamed clip looping at pitch 1 plays as a silent looping chunk whose channel effect writes
@@ -24,7 +24,9 @@ public:
     static constexpr size_t kPitchesPerClip = 6;
     static constexpr size_t kMaxCached = 64;
 
-    SdlMixerBackend() = default;
+    // The channels play on our own channel mixer unless another implementation of its table is
+    // given (the mixer library itself, to check that both write the same bytes).
+    explicit SdlMixerBackend(const MixerLibrary* channels = nullptr) : m_library(channels) {}
     ~SdlMixerBackend() override;
     SdlMixerBackend(const SdlMixerBackend&) = delete;
     SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
@@ -59,6 +61,7 @@ private:
     void freeEntry(size_t index);
     void ensureChannels(int voice);
 
+    const MixerLibrary* m_library = nullptr;
     const MixerLibrary* m_mix = nullptr;
     bool m_open = false;
     int m_channels = 0;
