@@ -28,29 +28,19 @@ constexpr float kRate = float(sd::AudioClip::kSampleRate);
 // Set while a clip's stand-in is made: the recipes run as usual but only measure their length.
 thread_local bool t_measureOnly = false;
 
-// A float buffer that tones are mixed into at given times; scaled to a peak when it becomes a clip.
+// Tones laid out at given times, summed as they play; scaled to a peak when it becomes a clip.
 struct Mix {
-    std::vector<float> samples;
+    sd::synth::Arrangement arrangement;
     size_t length = 0;
 
     void add(const Tone& tone, float atSeconds, float gain = 1.0f) {
         size_t at = size_t(std::lround(std::max(0.0f, atSeconds) * kRate));
-        if (t_measureOnly) {
-            length = std::max(length, at + sd::synth::sampleCount(tone));
-            return;
-        }
-        auto part = sd::synth::render(tone);
-        if (samples.size() < at + part.size()) samples.resize(at + part.size(), 0.0f);
-        length = samples.size();
-        for (size_t i = 0; i < part.size(); ++i) samples[at + i] += part[i] * gain;
+        length = std::max(length, at + sd::synth::sampleCount(tone));
+        if (!t_measureOnly) arrangement.add(tone, at, gain);
     }
     sd::ClipPtr clip(std::string name, float peak) {
         if (t_measureOnly) return sd::AudioClip::standIn(std::move(name), length);
-        float top = 0;
-        for (float s : samples) top = std::max(top, std::fabs(s));
-        if (top > 0)
-            for (float& s : samples) s *= peak / top;
-        return sd::AudioClip::fromFloat(std::move(name), samples);
+        return arrangement.streamed(std::move(name), peak);
     }
 };
 

@@ -76,18 +76,25 @@ void SdlMixerBackend::ensureChannels(int voice) {
 
 // Only ever after the channel is halted: the mixer no longer calls the effect.
 void SdlMixerBackend::dropStream(int voice) {
-    if (voice < 0 || size_t(voice) >= m_channelStream.size() || !m_channelStream[size_t(voice)]) return;
+    if (voice < 0 || size_t(voice) >= m_channelStream.size()) return;
+    Stream* stream = m_channelStream[size_t(voice)].get();
+    if (!stream || !stream->registered) return;
     m_mix->unregisterAllEffects(voice);
-    m_channelStream[size_t(voice)].reset();
+    stream->registered = false;
 }
 
 // On the audio thread: the silent chunk's bytes become the clip's next samples, round the loop.
-void SdlMixerBackend::streamEffect(int, void* stream, int bytes, void* reader) {
-    auto* r = static_cast<SampleReader*>(reader);
-    auto* out = static_cast<int16_t*>(stream);
+void SdlMixerBackend::streamEffect(int, void* bytesOut, int bytes, void* streamed) {
+    auto* stream = static_cast<Stream*>(streamed);
+    SampleReader* r = stream->reader.get();
+    auto* out = static_cast<int16_t*>(bytesOut);
     size_t want = size_t(bytes) / sizeof(int16_t);
     size_t got = r->read(out, want);
     while (got < want) {
+        if (!stream->loop) {
+            std::fill(out + got, out + want, int16_t(0));
+            break;
+        }
         r->rewind();
         size_t more = r->read(out + got, want - got);
         if (more == 0) {
@@ -170,21 +177,34 @@ void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float vo
     dropStream(voice);
     m_channelChunk[size_t(voice)] = nullptr;
     Mix_Chunk* chunk = nullptr;
-    if (clip->isStreamed() && loop && pitchKey(pitch) == 100 && m_silentChunk) {
-        auto& reader = m_channelStream[size_t(voice)];
-        reader = clip->reader();
-        if (!m_mix->registerEffect(voice, &SdlMixerBackend::streamEffect, nullptr, reader.get())) {
+    int loops = loop ? -1 : 0;
+    if (clip->isStreamed() && pitchKey(pitch) == 100 && m_silentChunk) {
+        if (!loop) { // the silent chunk repeated until the clip's last sample has played
+            size_t length = size_t(std::lround(clip->duration() * AudioClip::kSampleRate));
+            if (length == 0) return;
+            loops = int((length + m_silence.size() - 1) / m_silence.size()) - 1;
+        }
+        auto& slot = m_channelStream[size_t(voice)];
+        if (!slot) slot = std::make_unique<Stream>();
+        if (slot->reader && slot->clipId == clip->id()) {
+            slot->reader->rewind();
+        } else {
+            slot->reader = clip->reader();
+            slot->clipId = clip->id();
+        }
+        slot->loop = loop;
+        if (!m_mix->registerEffect(voice, &SdlMixerBackend::streamEffect, nullptr, slot.get())) {
             Log::warn(std::string("audio: cannot stream \"") + clip->name() + "\": " + SDL_GetError());
-            reader.reset();
             return;
         }
+        slot->registered = true;
         chunk = m_silentChunk;
     } else {
         chunk = chunkFor(clip, pitch);
     }
     if (!chunk) return;
     m_mix->volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
-    if (m_mix->playChannelTimed(voice, chunk, loop ? -1 : 0, -1) < 0) {
+    if (m_mix->playChannelTimed(voice, chunk, loops, -1) < 0) {
         Log::warn(std::string("audio: cannot play \"") + clip->name() + "\": " + SDL_GetError());
         dropStream(voice);
         return;

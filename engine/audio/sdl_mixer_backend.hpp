@@ -3,9 +3,10 @@
 // is mono 16-bit at the clips' own rate, so a clip at pitch 1 plays straight from its samples; other pitches are
 // resampled once and kept in a small cache per clip and pitch (pitch rounded to 1/100). Cached
 // chunks that a channel is playing are never freed; clips nobody else holds leave the cache.
-// A streamed clip looping at pitch 1 plays as a silent looping chunk whose channel effect writes
-// the clip's samples in: the mixer applies the channel's volume after effects, so it sounds as the
-// chunk of those samples would. Streamed clips played otherwise are read whole into the cache.
+// A streamed clip at pitch 1 plays as a silent chunk, repeated, whose channel effect writes the
+// clip's samples in (then silence up to the last repeat's end, for a clip that does not loop):
+// the mixer applies the channel's volume after effects, so it sounds as the chunk of those
+// samples would. Streamed clips at other pitches are read whole into the cache.
 // Only one can be open per process (the mixer is global).
 #include "engine/audio/audio_backend.hpp"
 
@@ -68,7 +69,15 @@ private:
     uint64_t m_uses = 0;
     std::vector<Cached> m_cache;
     std::vector<Mix_Chunk*> m_channelChunk;
-    std::vector<std::unique_ptr<SampleReader>> m_channelStream;
+    // Kept between plays, so a channel that plays the same clip again rewinds its reader instead
+    // of making one; the effect holds its address, so it never moves.
+    struct Stream {
+        uint64_t clipId = 0;
+        std::unique_ptr<SampleReader> reader;
+        bool loop = false;
+        bool registered = false;
+    };
+    std::vector<std::unique_ptr<Stream>> m_channelStream;
     std::vector<int16_t> m_silence;
     Mix_Chunk* m_silentChunk = nullptr;
 };

@@ -302,90 +302,161 @@ int16_t toPcm(float s) { // as AudioClip::fromFloat
     return int16_t(std::lround(s * 32767.0f));
 }
 
-// A phrase laid out once: per voice, where each sounding note starts and how many samples it adds.
-struct Score {
+} // namespace
+
+// Laid-out tones, and what becomes of their sum: shared by every reader of one streamed clip.
+struct Arrangement::Score {
     struct Span {
         size_t at;
         size_t length;
+        float gain;
         Tone tone;
     };
-    std::vector<std::vector<Span>> voices;
+    std::vector<Span> spans;      // in the order added: each sample sums them in this order
+    std::vector<size_t> starting; // span indices by start
     size_t length = 0;
-    float limit = 1;      // phrase()'s scale-down of a sum that would clip
+    enum class Finish { Scaled, LimitedThenLoudest } finish = Finish::Scaled;
+    float scale = 1;   // Scaled: the sum times this; LimitedThenLoudest: the scale-down of a clipping sum
     bool limited = false;
-    float gain = 1;       // to the asked peak, taken on the 16-bit samples
+    float gain = 1;    // LimitedThenLoudest: to the asked peak, on the 16-bit samples
     bool gained = false;
 };
 
-// Mixes a score sample by sample in phrase()'s order: voice by voice, each voice's notes in turn.
+namespace {
+
+using Score = Arrangement::Score;
+
 class ScoreReader final : public SampleReader {
 public:
-    explicit ScoreReader(std::shared_ptr<const Score> score) : m_score(std::move(score)) {
-        m_voices.resize(m_score->voices.size());
-    }
+    explicit ScoreReader(std::shared_ptr<const Score> score) : m_score(std::move(score)) {}
+    size_t length() const { return m_score->length; }
     float mixed() {
-        float sum = 0.0f;
-        for (size_t v = 0; v < m_voices.size(); ++v) {
-            const auto& spans = m_score->voices[v];
-            VoiceState& state = m_voices[v];
-            while (state.next < spans.size() && spans[state.next].at <= m_at) {
-                state.playing.push_back({ToneCursor(spans[state.next].tone), spans[state.next].length});
-                ++state.next;
-            }
-            for (auto& note : state.playing) {
-                sum += note.cursor.next();
-                --note.left;
-            }
-            std::erase_if(state.playing, [](const Playing& p) { return p.left == 0; });
+        const Score& score = *m_score;
+        while (m_next < score.starting.size() && score.spans[score.starting[m_next]].at <= m_at) {
+            size_t index = score.starting[m_next++];
+            const auto& span = score.spans[index];
+            auto at = std::find_if(m_playing.begin(), m_playing.end(), [index](const Playing& p) { return p.index > index; });
+            m_playing.insert(at, Playing{index, ToneCursor(span.tone), span.length, span.gain});
         }
+        float sum = 0.0f;
+        for (auto& note : m_playing) {
+            sum += note.cursor.next() * note.gain;
+            --note.left;
+        }
+        std::erase_if(m_playing, [](const Playing& p) { return p.left == 0; });
         ++m_at;
         return sum;
     }
     size_t read(int16_t* out, size_t count) override {
-        size_t n = std::min(count, m_score->length - m_at);
+        const Score& score = *m_score;
+        size_t n = std::min(count, score.length - m_at);
         for (size_t i = 0; i < n; ++i) {
             float s = mixed();
-            if (m_score->limited) s *= m_score->limit;
+            if (score.finish == Score::Finish::Scaled) {
+                out[i] = toPcm(s * score.scale);
+                continue;
+            }
+            if (score.limited) s *= score.scale;
             float loud = float(toPcm(s)) / 32767.0f;
-            if (m_score->gained) loud *= m_score->gain;
+            if (score.gained) loud *= score.gain;
             out[i] = toPcm(loud);
         }
         return n;
     }
     void rewind() override {
         m_at = 0;
-        for (auto& v : m_voices) {
-            v.next = 0;
-            v.playing.clear();
-        }
+        m_next = 0;
+        m_playing.clear();
     }
 
 private:
     struct Playing {
+        size_t index;
         ToneCursor cursor;
         size_t left;
-    };
-    struct VoiceState {
-        size_t next = 0;
-        std::vector<Playing> playing;
+        float gain;
     };
     std::shared_ptr<const Score> m_score;
-    std::vector<VoiceState> m_voices;
+    std::vector<Playing> m_playing; // by index: the order of the sum
+    size_t m_next = 0;
     size_t m_at = 0;
 };
 
+// The loudest sum of the arrangement, by one pass over it.
+float loudestSum(std::shared_ptr<const Score> score) {
+    ScoreReader pass(std::move(score));
+    float top = 0;
+    for (size_t i = 0, n = pass.length(); i < n; ++i) top = std::max(top, std::fabs(pass.mixed()));
+    return top;
+}
+
 } // namespace
+
+Arrangement::Arrangement() : m_score(std::make_shared<Score>()) {}
+Arrangement::~Arrangement() = default;
+Arrangement::Arrangement(Arrangement&&) noexcept = default;
+Arrangement& Arrangement::operator=(Arrangement&&) noexcept = default;
+
+size_t Arrangement::length() const { return m_score->length; }
+void Arrangement::setLength(size_t samples) { m_score->length = samples; }
+
+void Arrangement::add(const Tone& tone, size_t at, float gain, size_t maxLength) {
+    if (tone.wave != Wave::Noise && !usableHz(tone.hz))
+        Log::warn("synth: tone of " + std::to_string(tone.hz) + " Hz cannot sound; silence instead");
+    size_t length = std::min(samplesFor(tone.seconds), maxLength);
+    m_score->length = std::max(m_score->length, at + length);
+    if (length > 0) m_score->spans.push_back({at, length, gain, tone});
+}
+
+std::shared_ptr<Score> Arrangement::finishedScore() {
+    auto score = std::move(m_score);
+    m_score = std::make_shared<Score>();
+    score->starting.resize(score->spans.size());
+    for (size_t i = 0; i < score->starting.size(); ++i) score->starting[i] = i;
+    std::stable_sort(score->starting.begin(), score->starting.end(),
+                     [&](size_t a, size_t b) { return score->spans[a].at < score->spans[b].at; });
+    return score;
+}
+
+ClipPtr Arrangement::streamed(std::string name, float peak) {
+    auto score = finishedScore();
+    float top = loudestSum(score);
+    if (top > 0) score->scale = peak / top;
+    size_t length = score->length;
+    std::shared_ptr<const Score> shared = std::move(score);
+    return AudioClip::streamed(std::move(name), length, [shared] { return std::make_unique<ScoreReader>(shared); });
+}
+
+ClipPtr Arrangement::streamedPhrase(std::string name, float peak) {
+    auto score = finishedScore();
+    score->finish = Score::Finish::LimitedThenLoudest;
+    // Scaling and rounding keep the order of sizes, so the loudest 16-bit sample is the loudest
+    // sum's.
+    float top = loudestSum(score);
+    if (top > 1.0f) {
+        score->limited = true;
+        score->scale = 1.0f / top;
+        top *= score->scale;
+    }
+    float top16 = std::fabs(float(toPcm(top)) / 32767.0f);
+    if (top16 > 0) {
+        score->gained = true;
+        score->gain = peak / top16;
+    }
+    size_t length = score->length;
+    std::shared_ptr<const Score> shared = std::move(score);
+    return AudioClip::streamed(std::move(name), length, [shared] { return std::make_unique<ScoreReader>(shared); });
+}
 
 ClipPtr streamedPhrase(std::string name, float bpm, const std::vector<Voice>& voices, float peak) {
     if (!(bpm > 0)) {
         Log::warn("synth: phrase \"" + name + "\" needs a positive tempo; 120 bpm instead");
         bpm = 120;
     }
-    auto score = std::make_shared<Score>();
-    score->length = phraseSampleCount(bpm, voices);
+    size_t total = phraseSampleCount(bpm, voices);
     double secondsPerBeat = 60.0 / bpm;
+    Arrangement arrangement;
     for (const auto& v : voices) {
-        auto& spans = score->voices.emplace_back();
         double beat = 0;
         Tone t;
         t.wave = v.wave;
@@ -399,31 +470,11 @@ ClipPtr streamedPhrase(std::string name, float bpm, const std::vector<Voice>& vo
             if (n.hz <= 0 || end <= at) continue;
             t.hz = n.hz;
             t.seconds = float(end - at) / kRate;
-            if (!usableHz(t.hz)) Log::warn("synth: tone of " + std::to_string(t.hz) + " Hz cannot sound; silence instead");
-            size_t length = std::min(samplesFor(t.seconds), score->length - std::min(at, score->length));
-            if (length > 0) spans.push_back({at, length, t});
+            arrangement.add(t, at, 1.0f, total - std::min(at, total));
         }
     }
-    // One pass for the loudest sample. Scaling and rounding keep the order of sizes, so the
-    // loudest 16-bit sample is the loudest float one's.
-    float top = 0;
-    {
-        ScoreReader pass(score);
-        for (size_t i = 0; i < score->length; ++i) top = std::max(top, std::fabs(pass.mixed()));
-    }
-    if (top > 1.0f) {
-        score->limited = true;
-        score->limit = 1.0f / top;
-        top *= score->limit;
-    }
-    float top16 = std::fabs(float(toPcm(top)) / 32767.0f);
-    if (top16 > 0) {
-        score->gained = true;
-        score->gain = peak / top16;
-    }
-    size_t length = score->length;
-    std::shared_ptr<const Score> shared = std::move(score);
-    return AudioClip::streamed(std::move(name), length, [shared] { return std::make_unique<ScoreReader>(shared); });
+    arrangement.setLength(total);
+    return arrangement.streamedPhrase(std::move(name), peak);
 }
 
 } // namespace sd::synth

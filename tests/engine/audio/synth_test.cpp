@@ -149,6 +149,51 @@ TEST(Synth, AStreamedPhraseReadsTheSamplesOfTheWholePhraseAtItsPeakAndHoldsNone)
     }
 }
 
+// Tones added out of order, overlapping and apart, against each rendered and added into one
+// float buffer, then scaled to the peak.
+TEST(Synth, AnArrangementReadsAsItsTonesMixedWholeAndScaledToItsPeak) {
+    using synth::Wave;
+    struct Placed {
+        synth::Tone tone;
+        size_t at;
+        float gain;
+    };
+    const struct {
+        const char* what;
+        std::vector<Placed> tones;
+        float peak;
+    } cases[] = {
+        {"overlapping, the later one added first",
+         {{{.hz = 660, .toHz = 990, .seconds = 0.07f, .wave = Wave::Sine}, 2000, 1.0f},
+          {{.seconds = 0.1f, .wave = Wave::Noise, .brightness = 0.3f, .seed = 7}, 0, 0.3f},
+          {{.hz = 220, .seconds = 0.2f, .wave = Wave::Saw, .vibratoHz = 5, .vibratoSemitones = 0.5f}, 100, 0.7f}},
+         0.7f},
+        {"a gap of silence between", {{{.hz = 440, .seconds = 0.02f, .wave = Wave::Square}, 0, 1.0f},
+                                      {{.hz = 550, .seconds = 0.02f, .wave = Wave::Triangle}, 9000, 2.0f}}, 0.9f},
+        {"nothing that sounds", {{{.hz = 0, .seconds = 0.05f}, 10, 1.0f}}, 0.8f},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> whole;
+        synth::Arrangement arrangement;
+        LogCapture log;
+        for (const auto& p : c.tones) {
+            auto part = synth::render(p.tone);
+            if (whole.size() < p.at + part.size()) whole.resize(p.at + part.size(), 0.0f);
+            for (size_t i = 0; i < part.size(); ++i) whole[p.at + i] += part[i] * p.gain;
+            arrangement.add(p.tone, p.at, p.gain);
+        }
+        float top = 0;
+        for (float v : whole) top = std::max(top, std::fabs(v));
+        if (top > 0)
+            for (float& v : whole) v *= c.peak / top;
+        EXPECT_EQ(arrangement.length(), whole.size()) << c.what;
+        auto clip = arrangement.streamed("Coin", c.peak);
+        EXPECT_EQ(arrangement.length(), 0u) << c.what << ": the arrangement is spent";
+        EXPECT_TRUE(clip->samples().empty()) << c.what;
+        EXPECT_EQ(clip->allSamples(), AudioClip::fromFloat("whole", whole)->samples()) << c.what;
+    }
+}
+
 TEST(Resample, PitchChangesLengthAndReadsBetweenSamples) {
     std::vector<int16_t> ramp(1000);
     for (int i = 0; i < 1000; ++i) ramp[size_t(i)] = int16_t(i * 10);
