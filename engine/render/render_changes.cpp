@@ -6,6 +6,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/screen_layer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sd {
@@ -14,6 +15,34 @@ namespace {
 // Soft edges reach a pixel past a shape's outline; rounding another.
 constexpr int kWorldMargin = 3;
 } // namespace
+
+// Where a renderer paints whole rows of the view opaquely, nothing drawn before it shows: an area
+// is cut at the rows of the last such renderer over it, and the part under it starts there.
+void RenderSystem::splitUnderCover(const Affine& world) {
+    RectF vp{m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
+    m_areaFrom.assign(m_areas.size(), 0);
+    for (size_t n = 0; n < m_areas.size(); ++n) {
+        for (size_t i = m_renderers.size(); i-- > 0;) {
+            float topF = 0, bottomF = 0;
+            if (!m_renderers[i]->opaqueRows(world, vp, topF, bottomF)) continue;
+            PixelRect a = m_areas[n];
+            int top = std::max(int(topF), a.y), bottom = std::min(int(bottomF), a.y + a.h);
+            if (bottom <= top) continue;
+            // The rows above and below the cover are areas of their own, looked at in turn.
+            if (bottom < a.y + a.h) {
+                m_areas.push_back({a.x, bottom, a.w, a.y + a.h - bottom});
+                m_areaFrom.push_back(0);
+            }
+            if (top > a.y) {
+                m_areas.push_back({a.x, a.y, a.w, top - a.y});
+                m_areaFrom.push_back(0);
+            }
+            m_areas[n] = {a.x, top, a.w, bottom - top};
+            m_areaFrom[n] = i;
+            break;
+        }
+    }
+}
 
 bool RenderSystem::drawChanges(const Camera& cam) {
     if (!m_changes) m_changes = std::make_unique<ChangedAreas>();
@@ -51,11 +80,14 @@ bool RenderSystem::drawChanges(const Camera& cam) {
         changes.markUnknown();
     if (!changes.compare(view, m_areas)) return false;
 
+    splitUnderCover(world);
     const std::vector<Look>& looks = changes.looks();
-    for (const PixelRect& a : m_areas) {
+    for (size_t n = 0; n < m_areas.size(); ++n) {
+        const PixelRect& a = m_areas[n];
         m_draw->setClip({float(a.x), float(a.y), float(a.w), float(a.h)});
-        drawBackground(world, cam.backgroundColor());
-        for (size_t i = 0; i < m_renderers.size(); ++i) {
+        size_t from = m_areaFrom[n];
+        if (from == 0) drawBackground(world, cam.backgroundColor());
+        for (size_t i = from; i < m_renderers.size(); ++i) {
             if (!overlaps(looks[i].box, a)) continue;
             m_draw->setTransform(world);
             m_draw->setTint(Color::white());

@@ -59,6 +59,7 @@ private:
     // Draws the areas that changed since the last frame (render_changes.cpp); false when this
     // frame is to be drawn whole.
     bool drawChanges(const Camera& cam);
+    void splitUnderCover(const Affine& world);
 
     std::unique_ptr<RenderBackend> m_backend;
     std::unique_ptr<Draw> m_draw;
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<ChangedAreas> m_changes;
     std::vector<PixelRect> m_areas;
     std::vector<size_t> m_screenFirst; // where each screen layer's looks start
+    std::vector<size_t> m_areaFrom;    // the first renderer that shows in each area
     int m_drawn = 0;
     int m_changedAreas = -1;
     std::function<void()> m_presented;

@@ -108,7 +108,7 @@ bool Canvas::addLooks(Draw& draw, const Viewport& viewport, ChangedAreas& out) {
         }
         uint64_t key = e.lookKey();
         if (key != 0) key = lookMix(lookMix(key, transform), tint);
-        out.add({&e, key, lookBox(transform, {box.x, box.y}, {box.x + box.w, box.y + box.h}, 2), !e.clipSafe()});
+        out.add({&e, key, lookBox(transform, {box.x, box.y}, {box.x + box.w, box.y + box.h}, 2), !e.clipSafe(draw)});
     };
     visitNode(object(), viewport.canvasToOutputAffine(), Affine{}, true, Affine{}, 1, visit);
     draw.setTint(Color::white());

@@ -54,7 +54,7 @@ public:
     void drawUI(Draw& draw) override;
     bool drawnBox(Draw& draw, Rect& box) override;
     uint64_t lookKey() const override;
-    bool clipSafe() const override { return shape != ImageShape::Custom || shapesOnly; }
+    bool clipSafe(Draw&) const override { return shape != ImageShape::Custom || shapesOnly; }
 
 private:
     void drawAll(Draw& draw);

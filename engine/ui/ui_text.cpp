@@ -54,6 +54,16 @@ bool UIText::drawnBox(Draw& draw, Rect& box) {
     return true;
 }
 
+// Rasterised at a whole pixel size, the text is copied at its own size, which a clip cuts exactly;
+// at any other size the copy is resampled.
+bool UIText::clipSafe(Draw& draw) const {
+    const Affine& t = draw.transform();
+    if (!t.axisAligned() || t.determinant() > 0 || std::fabs(std::fabs(t.a) - std::fabs(t.d)) > 1e-6f) return false;
+    Vec2 anchor;
+    float exact = shaped(draw, anchor).size * draw.pixelsPerUnit();
+    return exact >= 1 && std::fabs(exact - std::round(exact)) < 1e-4f;
+}
+
 uint64_t UIText::lookKey() const {
     uint64_t h = lookMix(uint64_t(objectId().index) << 32 | objectId().generation, uint64_t(std::hash<std::string>{}(m_text)));
     for (float v : {style.size, style.outline, style.shadowOffset.x, style.shadowOffset.y, style.wrapWidth, size.x, size.y,

@@ -33,6 +33,7 @@ public:
     void drawUI(Draw& draw) override;
     bool drawnBox(Draw& draw, Rect& box) override;
     uint64_t lookKey() const override;
+    bool clipSafe(Draw& draw) const override;
 
 private:
     // The style and anchor drawUI draws with.

@@ -146,7 +146,9 @@ struct Twin {
             };
             auto* sky = sprite("Sky", {0, 0}, {8, 12}, sd::SpriteShape::VerticalGradient, -10);
             sky->gradient = {{0, sd::Color::hex(0x3060A0)}, {1, sd::Color::hex(0xF0C080)}};
-            sprite("Sun", {1, 2}, {2, 2}, sd::SpriteShape::Circle, -5)->setColor(sd::Color::hex(0xFFF0C0, 0.8f));
+            // Half behind an opaque sea, which the ball crosses.
+            sprite("Sun", {0, -0.5f}, {2, 2}, sd::SpriteShape::Circle, -5)->setColor(sd::Color::hex(0xFFF0C0, 0.8f));
+            sprite("Sea", {0, -2.5f}, {8, 5}, sd::SpriteShape::Rect, -3)->setColor(sd::Color::hex(0x1870A0));
             ball = sprite("Ball", {-1, -1}, {1.2f, 1.2f}, sd::SpriteShape::Circle, 0);
             ball->setColor(sd::Color::hex(0xE04020, 0.9f));
             cloud = sprite("Cloud", {-2, 2.5f}, {2, 1}, sd::SpriteShape::Custom, 1);
@@ -160,7 +162,7 @@ struct Twin {
             canvasObject->addComponent<sd::Canvas>();
             auto* label = s.createObject("Label", canvasObject);
             label->transform().setLocalPosition({540, 1500, 0});
-            auto* title = label->addComponent<sd::UIText>("Still title", 90, true);
+            auto* title = label->addComponent<sd::UIText>("Still title", 96, true); // 24 pixels: copied at its own size
             title->size = {900, 160};
             title->style.outline = 6;
             title->setColor(sd::Color::white());
@@ -179,7 +181,7 @@ struct Twin {
 
     void step(int frame) {
         float jump = frame >= 25 ? 2.5f : 0; // leaves where it was at once
-        ball->object().transform().setLocalPosition({-1 + 0.037f * float(frame) + jump, -1 + 0.011f * float(frame) - jump, 0});
+        ball->object().transform().setLocalPosition({-1 + 0.037f * float(frame) + jump, -0.4f + 0.011f * float(frame) - jump, 0});
         cloud->object().transform().setLocalPosition({-2 + 0.013f * float(frame), 2.5f, 0}); // behind the title
         if (frame == 12) counter->setText("125");
         float pulse = 1 + 0.003f * float(frame % 20);
