@@ -121,11 +121,22 @@ struct GameWindow {
     Player* player() { return engine().findComponent<Player>(true); }
 };
 
-void measureGameFrames(benchmark::State& state, GameWindow& g) {
+// SPLASHDOWN_ALLOC_TRACE=file: the call stacks of the measured frames' allocations, for addr2line.
+void measureGameFrames(benchmark::State& state, GameWindow& g, const char* label) {
     auto* rs = g.engine().system<sd::RenderSystem>();
+    const char* tracePath = std::getenv("SPLASHDOWN_ALLOC_TRACE");
+    if (tracePath) bench::startTracing();
     long long before = bench::allocations();
     for (auto _ : state) g.engine().frame(sd::Engine::kHeadlessFrame);
     state.counters["news/frame"] = double(bench::allocations() - before) / double(state.iterations());
+    if (tracePath) {
+        bench::stopTracing();
+        if (std::FILE* out = std::fopen(tracePath, "a")) {
+            std::fprintf(out, "# %s\n", label);
+            bench::printTraces(out);
+            std::fclose(out);
+        }
+    }
     state.counters["drawn"] = rs->lastDrawnRenderers();
     Player* p = g.player();
     state.counters["altitude"] = p ? p->altitude() : 0;
@@ -135,7 +146,7 @@ void measureGameFrames(benchmark::State& state, GameWindow& g) {
 void BM_GameReadyFrame(benchmark::State& state) {
     GameWindow g;
     g.engine().runFrames(120);
-    measureGameFrames(state, g);
+    measureGameFrames(state, g, "ready");
 }
 
 // Flight: the autopilot's craft on its way up out of the water, sky texts, clouds and popups.
@@ -147,7 +158,7 @@ void BM_GameFlightFrame(benchmark::State& state) {
         if (p && p->altitude() > 8 && p->rb && p->rb->velocity().y > 0) break;
         g.engine().frame(sd::Engine::kHeadlessFrame);
     }
-    measureGameFrames(state, g);
+    measureGameFrames(state, g, "flight");
 }
 
 BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
