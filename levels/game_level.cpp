@@ -357,4 +357,6 @@ void buildGameLevel(sd::Scene& scene, const LevelOptions& options) {
     letterbox->bottomCover = level.player->bannerBG;
     letterbox->bottomCoverColour = kInk;
     letterbox->canvas = level.canvas;
+
+    for (auto& reserve : level.reserves) reserve();
 }

@@ -4,7 +4,16 @@
 
 #include "engine/render/ttf_library.hpp"
 
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sd {
 
@@ -18,6 +27,53 @@ constexpr const char* kDebianFontDir = "/usr/share/fonts/truetype/dejavu";
 // The program's font folder; read on the fonts' thread.
 std::mutex s_folderMutex;
 std::string s_folder;
+
+// The size the faces are opened at ahead of the first text; the first size asked for takes them.
+constexpr int kOpeningSize = 32;
+}
+
+bool FontLibrary::FontFile::load(const std::string& path, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+        error = st.st_size <= 0 ? "the file is empty" : std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    size = size_t(st.st_size);
+    void* pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (pages != MAP_FAILED) {
+        data = pages;
+        mapped = true;
+        ::close(fd);
+        return true;
+    }
+    // No mapping to be had: the bytes are read into memory once instead.
+    copy.reset(new (std::nothrow) unsigned char[size]);
+    size_t got = 0;
+    while (copy && got < size) {
+        ssize_t n = ::read(fd, copy.get() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (!copy || got < size) {
+        error = copy ? "the file could not be read whole" : "out of memory";
+        copy.reset();
+        size = 0;
+        return false;
+    }
+    data = copy.get();
+    return true;
+}
+
+FontLibrary::FontFile::~FontFile() {
+    if (mapped) ::munmap(const_cast<void*>(data), size);
 }
 
 std::shared_ptr<FontLibrary> FontLibrary::shared() {
@@ -32,8 +88,8 @@ FontLibrary::FontLibrary() = default;
 
 FontLibrary::~FontLibrary() {
     if (m_opener.joinable()) m_opener.join();
-    if (m_regular) ttfLibrary()->closeFont(m_regular);
-    if (m_bold) ttfLibrary()->closeFont(m_bold);
+    for (Face& f : m_faces)
+        if (f.font) ttfLibrary()->closeFont(f.font);
     if (m_ttfStarted) ttfLibrary()->quit();
 }
 
@@ -57,7 +113,17 @@ void FontLibrary::openInBackground() {
 
 bool FontLibrary::open() {
     std::call_once(m_opened, [this] { openFaces(); });
-    return m_regular && m_bold;
+    return m_ready;
+}
+
+TTF_Font* FontLibrary::openFace(bool bold, int pixelSize) {
+    const TtfLibrary* ttf = ttfLibrary();
+    const FontFile& file = m_files[bold ? 1 : 0];
+    SDL_RWops* source = SDL_RWFromConstMem(file.data, int(file.size));
+    if (!source) return nullptr;
+    TTF_Font* font = ttf->openFontRw(source, 1, pixelSize);
+    if (font) ttf->setFontHinting(font, TTF_HINTING_LIGHT);
+    return font;
 }
 
 void FontLibrary::openFaces() {
@@ -74,37 +140,76 @@ void FontLibrary::openFaces() {
                    "); install Debian's fonts-dejavu-core");
         return;
     }
-    m_regular = ttf->openFont(regular.c_str(), 32);
-    m_bold = ttf->openFont(bold.c_str(), 32);
-    if (!m_regular || !m_bold) {
-        Log::error(std::string("text cannot be drawn: DejaVu Sans does not open: ") + TTF_GetError() +
-                   " (Debian's fonts-dejavu-core has the files)");
-        if (m_regular) ttf->closeFont(m_regular);
-        if (m_bold) ttf->closeFont(m_bold);
-        m_regular = m_bold = nullptr;
-        return;
+    std::string error;
+    for (int weight = 0; weight < 2; ++weight) {
+        const std::string& path = weight ? bold : regular;
+        if (!m_files[weight].load(path, error)) {
+            Log::error("text cannot be drawn: " + path + " cannot be read: " + error +
+                       " (Debian's fonts-dejavu-core has the files)");
+            return;
+        }
     }
-    ttf->setFontHinting(m_regular, TTF_HINTING_LIGHT);
-    ttf->setFontHinting(m_bold, TTF_HINTING_LIGHT);
+    // Slots 0 and 1: a face of each weight, so open() can tell the font works.
+    for (int weight = 0; weight < 2; ++weight) {
+        m_faces[weight] = {openFace(weight == 1, kOpeningSize), weight == 1, kOpeningSize, 0};
+        if (!m_faces[weight].font) {
+            Log::error(std::string("text cannot be drawn: DejaVu Sans does not open: ") + TTF_GetError() +
+                       " (Debian's fonts-dejavu-core has the files)");
+            for (Face& f : m_faces) {
+                if (f.font) ttf->closeFont(f.font);
+                f = {};
+            }
+            return;
+        }
+    }
+    m_ready = true;
 }
 
 bool FontLibrary::available() { return open(); }
 
+int FontLibrary::facesOpen() const {
+    int n = 0;
+    for (const Face& f : m_faces) n += f.font ? 1 : 0;
+    return n;
+}
+
 TTF_Font* FontLibrary::font(bool bold, int pixelSize) {
     if (!open()) return nullptr;
-    TTF_Font* f = bold ? m_bold : m_regular;
-    // Setting a face's size empties its glyph cache even when the size does not change, so it is
-    // set only on a change: a text measured and then drawn at one size loads its glyphs once.
-    int& current = bold ? m_boldSize : m_regularSize;
-    int size = pixelSize < 1 ? 1 : pixelSize;
-    if (current != size) {
-        if (ttfLibrary()->setFontSize(f, size) != 0) {
-            current = 0;
+    const int size = pixelSize < 1 ? 1 : pixelSize;
+    ++m_clock;
+    Face* spare = nullptr;  // opened ahead at another size and not asked for yet
+    Face* empty = nullptr;
+    Face* oldest = nullptr;
+    for (Face& f : m_faces) {
+        if (!f.font) {
+            if (!empty) empty = &f;
+            continue;
+        }
+        if (f.bold == bold && f.size == size) {
+            f.lastUsed = m_clock;
+            return f.font;
+        }
+        if (f.bold == bold && f.lastUsed == 0) spare = &f;
+        if (!oldest || f.lastUsed < oldest->lastUsed) oldest = &f;
+    }
+    const TtfLibrary* ttf = ttfLibrary();
+    Face* face = spare ? spare : empty ? empty : oldest;
+    ++m_sizeChanges;
+    if (face->font && face->bold == bold) {
+        if (ttf->setFontSize(face->font, size) != 0) {
+            ttf->closeFont(face->font);
+            *face = {};
             return nullptr;
         }
-        current = size;
+    } else {
+        // A face of the other weight, or none yet: this slot gets a face of its own.
+        if (face->font) ttf->closeFont(face->font);
+        *face = {openFace(bold, size), bold, size, 0};
+        if (!face->font) return nullptr;
     }
-    return f;
+    face->size = size;
+    face->lastUsed = m_clock;
+    return face->font;
 }
 
 } // namespace sd

@@ -26,6 +26,8 @@ constexpr float kFaint = 0.5f / float(SpanRasteriser::kLevels);
 void SpanRasteriser::addContour(const Vec2* p, int n) {
     for (int i = 0; i < n; ++i) {
         Vec2 a = p[i], b = p[(i + 1) % n];
+        m_minX = std::min(m_minX, a.x);
+        m_maxX = std::max(m_maxX, a.x);
         if (a.y == b.y) continue; // horizontal edges cross no sample row
         if (a.y > b.y) std::swap(a, b);
         m_edges.push_back({a.x, a.y, b.y, (b.x - a.x) / (b.y - a.y)});
@@ -200,7 +202,29 @@ void SpanRasteriser::emit(RenderBackend& backend, Color color, const std::vector
 }
 
 void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip) {
-    if (m_edges.empty() || color.a <= 0) return;
+    const float minX = m_minX, maxX = m_maxX;
+    m_minX = 1e30f;
+    m_maxX = -1e30f;
+    if (m_edges.empty() || color.a <= 0) {
+        m_edges.clear();
+        return;
+    }
+    // Shapes wholly outside the clip (bubbles below the view, clouds beside it) are a third of
+    // a play's fills: they go before any hashing or row walking. Crossings of a shape beside the
+    // clip would all be clamped to its side, giving empty spans, so nothing is lost; the margin
+    // covers rounding of the crossings past the end points.
+    const float left = std::floor(clip.x), right = std::ceil(clip.x + clip.w);
+    float minY = 1e30f, maxY = -1e30f;
+    for (const Edge& e : m_edges) {
+        minY = std::min(minY, e.y0);
+        maxY = std::max(maxY, e.y1);
+    }
+    const int row0 = std::max(int(std::floor(minY)), int(std::floor(clip.y)));
+    const int row1 = std::min(int(std::ceil(maxY)), int(std::ceil(clip.y + clip.h)));
+    if (row1 <= row0 || right <= left || maxX < left - 1 || minX > right + 1) {
+        m_edges.clear();
+        return;
+    }
     ++m_fills;
     const uint64_t key = hashShape(m_edges.data(), m_edges.size() * sizeof(Edge), clip);
     if (Memo* memo = findMemo(key, clip)) {
@@ -222,19 +246,6 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
         keep->edges.assign(m_edges.begin(), m_edges.end());
     }
     seen = key;
-    float minY = 1e30f, maxY = -1e30f;
-    for (const Edge& e : m_edges) {
-        minY = std::min(minY, e.y0);
-        maxY = std::max(maxY, e.y1);
-    }
-    const float left = std::floor(clip.x), right = std::ceil(clip.x + clip.w);
-    int row0 = std::max(int(std::floor(minY)), int(std::floor(clip.y)));
-    int row1 = std::min(int(std::ceil(maxY)), int(std::ceil(clip.y + clip.h)));
-    if (row1 <= row0 || right <= left) {
-        if (keep) *keepKey = 0; // nothing to keep
-        m_edges.clear();
-        return;
-    }
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     m_runs.clear();
     m_faint.clear();

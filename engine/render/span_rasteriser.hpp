@@ -13,7 +13,11 @@ namespace sd {
 
 class SpanRasteriser {
 public:
-    void begin() { m_edges.clear(); }
+    void begin() {
+        m_edges.clear();
+        m_minX = 1e30f;
+        m_maxX = -1e30f;
+    }
     void addContour(const Vec2* points, int count); // output pixels, closed
     // Fills what was added with `color`, clipped to `clip`.
     void fill(RenderBackend& backend, Color color, const RectF& clip);
@@ -67,6 +71,7 @@ private:
     uint64_t m_fills = 0;
 
     std::vector<Edge> m_edges;
+    float m_minX = 1e30f, m_maxX = -1e30f; // over every point added since begin()
     std::vector<int> m_active;
     std::vector<float> m_xs;
     std::vector<Event> m_events;
