@@ -6,6 +6,9 @@
 #include "engine/render/text_cache.hpp"
 
 #include <SDL.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #ifndef __EMSCRIPTEN__
 #include <SDL_image.h>
 #endif
@@ -188,10 +191,49 @@ SdlBackend::BlendColor SdlBackend::blendColor(const SDL_Surface* s, Color color)
     return {(src & 0xFF00FFu) * a, (src & 0x00FF00u) * a, 256 - a, s->format->Amask};
 }
 
+// The same steps as BlendColor::over, one byte lane at a time: each of the three colour bytes
+// is (source * a + destination * (256 - a)) >> 8, which stays within 16 bits, and the fourth is
+// kept or cleared as the surface's alpha mask says. Four pixels go through one SSE2 register.
 void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const BlendColor& b) {
+    if ((b.keep & 0xFFFFFFu) != 0 || SDL_BYTEORDER != SDL_LIL_ENDIAN) { // a layout the byte lanes do not fit
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* p = rowOf(s, y) + x0;
+            for (int x = x0; x < x1; ++x, ++p) *p = b.over(*p);
+        }
+        return;
+    }
+    const uint16_t add[4] = {uint16_t(b.srb & 0xFFFFu), uint16_t(b.sg >> 8), uint16_t(b.srb >> 16), 0};
+    const uint16_t mul[4] = {uint16_t(b.ia), uint16_t(b.ia), uint16_t(b.ia), uint16_t((b.keep >> 24) == 0xFFu ? 256 : 0)};
+    const bool partialAlpha = (b.keep >> 24) != 0 && (b.keep >> 24) != 0xFFu;
+    const int n = x1 - x0;
+#ifdef __SSE2__
+    const __m128i vAdd = _mm_set_epi16(short(add[3]), short(add[2]), short(add[1]), short(add[0]), short(add[3]),
+                                       short(add[2]), short(add[1]), short(add[0]));
+    const __m128i vMul = _mm_set_epi16(short(mul[3]), short(mul[2]), short(mul[1]), short(mul[0]), short(mul[3]),
+                                       short(mul[2]), short(mul[1]), short(mul[0]));
+    const __m128i zero = _mm_setzero_si128();
+#endif
     for (int y = y0; y < y1; ++y) {
-        uint32_t* p = rowOf(s, y) + x0;
-        for (int x = x0; x < x1; ++x, ++p) *p = b.over(*p);
+        uint8_t* p = reinterpret_cast<uint8_t*>(rowOf(s, y) + x0);
+        int i = 0;
+#ifdef __SSE2__
+        if (!partialAlpha)
+            for (; i + 4 <= n; i += 4) {
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
+                __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), vMul), vAdd), 8);
+                __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), vMul), vAdd), 8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), _mm_packus_epi16(lo, hi));
+            }
+#endif
+        if (partialAlpha) {
+            for (; i < n; ++i) {
+                uint32_t* px = reinterpret_cast<uint32_t*>(p) + i;
+                *px = b.over(*px);
+            }
+            continue;
+        }
+        for (uint8_t* q = p + 4 * i; i < n; ++i, q += 4)
+            for (int k = 0; k < 4; ++k) q[k] = uint8_t((add[k] + uint16_t(q[k] * mul[k])) >> 8);
     }
 }
 

@@ -26,6 +26,8 @@ constexpr float kFaint = 0.5f / float(SpanRasteriser::kLevels);
 void SpanRasteriser::addContour(const Vec2* p, int n) {
     for (int i = 0; i < n; ++i) {
         Vec2 a = p[i], b = p[(i + 1) % n];
+        m_minX = std::min(m_minX, a.x);
+        m_maxX = std::max(m_maxX, a.x);
         if (a.y == b.y) continue; // horizontal edges cross no sample row
         if (a.y > b.y) std::swap(a, b);
         m_edges.push_back({a.x, a.y, b.y, (b.x - a.x) / (b.y - a.y)});
@@ -200,7 +202,29 @@ void SpanRasteriser::emit(RenderBackend& backend, Color color, const std::vector
 }
 
 void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip) {
-    if (m_edges.empty() || color.a <= 0) return;
+    const float minX = m_minX, maxX = m_maxX;
+    m_minX = 1e30f;
+    m_maxX = -1e30f;
+    if (m_edges.empty() || color.a <= 0) {
+        m_edges.clear();
+        return;
+    }
+    // Shapes wholly outside the clip (bubbles below the view, clouds beside it) are a third of
+    // a play's fills: they go before any hashing or row walking. Crossings of a shape beside the
+    // clip would all be clamped to its side, giving empty spans, so nothing is lost; the margin
+    // covers rounding of the crossings past the end points.
+    const float left = std::floor(clip.x), right = std::ceil(clip.x + clip.w);
+    float minY = 1e30f, maxY = -1e30f;
+    for (const Edge& e : m_edges) {
+        minY = std::min(minY, e.y0);
+        maxY = std::max(maxY, e.y1);
+    }
+    const int row0 = std::max(int(std::floor(minY)), int(std::floor(clip.y)));
+    const int row1 = std::min(int(std::ceil(maxY)), int(std::ceil(clip.y + clip.h)));
+    if (row1 <= row0 || right <= left || maxX < left - 1 || minX > right + 1) {
+        m_edges.clear();
+        return;
+    }
     ++m_fills;
     const uint64_t key = hashShape(m_edges.data(), m_edges.size() * sizeof(Edge), clip);
     if (Memo* memo = findMemo(key, clip)) {
@@ -222,19 +246,6 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
         keep->edges.assign(m_edges.begin(), m_edges.end());
     }
     seen = key;
-    float minY = 1e30f, maxY = -1e30f;
-    for (const Edge& e : m_edges) {
-        minY = std::min(minY, e.y0);
-        maxY = std::max(maxY, e.y1);
-    }
-    const float left = std::floor(clip.x), right = std::ceil(clip.x + clip.w);
-    int row0 = std::max(int(std::floor(minY)), int(std::floor(clip.y)));
-    int row1 = std::min(int(std::ceil(maxY)), int(std::ceil(clip.y + clip.h)));
-    if (row1 <= row0 || right <= left) {
-        if (keep) *keepKey = 0; // nothing to keep
-        m_edges.clear();
-        return;
-    }
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     m_runs.clear();
     m_faint.clear();
@@ -251,31 +262,40 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
             float y = float(row) + (float(s) + 0.5f) * kShare;
             while (next < m_edges.size() && m_edges[next].y0 <= y) {
                 firstEnd = std::min(firstEnd, m_edges[next].y1);
-                m_active.push_back(int(next++));
+                m_active.push_back(m_edges[next++]);
             }
             if (firstEnd <= y) {
-                std::erase_if(m_active, [&](int e) { return m_edges[size_t(e)].y1 <= y; });
+                std::erase_if(m_active, [y](const Edge& e) { return e.y1 <= y; });
                 firstEnd = 1e30f;
-                for (int e : m_active) firstEnd = std::min(firstEnd, m_edges[size_t(e)].y1);
+                for (const Edge& e : m_active) firstEnd = std::min(firstEnd, e.y1);
             }
             // Crossings are clamped before they are sorted (clamping keeps their order) and land
             // straight in the row's table: copying them out of a freshly sorted buffer stalled on
-            // reading back what the sort had just stored.
+            // reading back what the sort had just stored. Most rows of most shapes cross two
+            // edges, which need one comparison, not a sort.
             float* xs = rowXs[s];
-            if (m_active.size() > size_t(2 * kMaxSpans)) {
-                m_xs.resize(m_active.size());
-                xs = m_xs.data();
-            }
-            int count = 0;
-            for (int e : m_active) {
-                const Edge& edge = m_edges[size_t(e)];
-                if (y >= edge.y0) xs[count++] = std::clamp(edge.x0 + (y - edge.y0) * edge.dxdy, left, right);
-            }
-            for (int i = 1; i < count; ++i) {
-                float held = xs[i];
-                int j = i;
-                for (; j > 0 && held < xs[j - 1]; --j) xs[j] = xs[j - 1];
-                xs[j] = held;
+            const int count = int(m_active.size());
+            if (count == 2) {
+                float a = std::clamp(m_active[0].x0 + (y - m_active[0].y0) * m_active[0].dxdy, left, right);
+                float b = std::clamp(m_active[1].x0 + (y - m_active[1].y0) * m_active[1].dxdy, left, right);
+                if (b < a) std::swap(a, b);
+                xs[0] = a;
+                xs[1] = b;
+            } else {
+                if (count > 2 * kMaxSpans) {
+                    m_xs.resize(size_t(count));
+                    xs = m_xs.data();
+                }
+                for (int i = 0; i < count; ++i) {
+                    const Edge& edge = m_active[size_t(i)];
+                    xs[i] = std::clamp(edge.x0 + (y - edge.y0) * edge.dxdy, left, right);
+                }
+                for (int i = 1; i < count; ++i) {
+                    float held = xs[i];
+                    int j = i;
+                    for (; j > 0 && held < xs[j - 1]; --j) xs[j] = xs[j - 1];
+                    xs[j] = held;
+                }
             }
             if (simple && count >= 2 && count <= 2 * kMaxSpans && count % 2 == 0 && (rowCount < 0 || count == rowCount)) {
                 rowCount = count;

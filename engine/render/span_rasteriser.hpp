@@ -13,7 +13,11 @@ namespace sd {
 
 class SpanRasteriser {
 public:
-    void begin() { m_edges.clear(); }
+    void begin() {
+        m_edges.clear();
+        m_minX = 1e30f;
+        m_maxX = -1e30f;
+    }
     void addContour(const Vec2* points, int count); // output pixels, closed
     // Fills what was added with `color`, clipped to `clip`.
     void fill(RenderBackend& backend, Color color, const RectF& clip);
@@ -67,7 +71,8 @@ private:
     uint64_t m_fills = 0;
 
     std::vector<Edge> m_edges;
-    std::vector<int> m_active;
+    float m_minX = 1e30f, m_maxX = -1e30f; // over every point added since begin()
+    std::vector<Edge> m_active; // copies: the crossings of a row read them side by side
     std::vector<float> m_xs;
     std::vector<Event> m_events;
     std::vector<PixelRect> m_runs;

@@ -276,6 +276,52 @@ TextRequest label(const std::string& text) {
 }
 } // namespace
 
+// A translucent text over a shadow of another colour is straight-alpha "over", rounded: each
+// pixel as the sum worked in real numbers, within one step, from the plain text's coverage.
+TEST_F(RenderFixture, AShadowedTextIsItsGlyphsLaidOverTheirShadow) {
+    TextCache cache(FontLibrary::shared());
+    TextRequest plain;
+    plain.text = "Gold 1234";
+    plain.pixelSize = 40;
+    plain.bold = true;
+    plain.rgb = 0xFFFFFFFFu;
+    TextRequest r = plain;
+    r.rgb = 0xC0FF8020u;
+    r.shadowX = 3;
+    r.shadowY = 2;
+    r.shadowRgb = 0x9020A0F0u;
+    TextCache::Entry* glyphs = cache.find(plain, 1);
+    ASSERT_NE(glyphs, nullptr);
+    const std::vector<Uint32> coverage = pixelsOf(glyphs->surface);
+    const int w = glyphs->width, h = glyphs->height;
+    TextCache::Entry* e = cache.find(r, 1);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->width, w + 3);
+    ASSERT_EQ(e->height, h + 2);
+    const std::vector<Uint32> got = pixelsOf(e->surface);
+    auto cov = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : double(coverage[size_t(y * w + x)] >> 24) / 255; };
+    auto channel = [](Uint32 c, int shift) { return double((c >> shift) & 255); };
+    int blended = 0, off = 0;
+    for (int y = 0; y < e->height; ++y)
+        for (int x = 0; x < e->width; ++x) {
+            const double below = cov(x - 3, y - 2) * double(r.shadowRgb >> 24) / 255;
+            const double above = cov(x, y) * double(r.rgb >> 24) / 255;
+            const double a = above + below * (1 - above);
+            const Uint32 p = got[size_t(y * e->width + x)];
+            bool wrong = std::fabs(double(p >> 24) - a * 255) > 1.01;
+            if (a > 0.05) {
+                for (int shift : {16, 8, 0}) {
+                    double want = (channel(r.rgb, shift) * above + channel(r.shadowRgb, shift) * below * (1 - above)) / a;
+                    wrong = wrong || std::fabs(channel(p, shift) - want) > 1.51;
+                }
+            }
+            blended += above > 0 && below > 0 ? 1 : 0;
+            off += wrong ? 1 : 0;
+        }
+    EXPECT_GT(blended, 200) << "the glyphs and their shadow overlap";
+    EXPECT_EQ(off, 0);
+}
+
 // Past its budget the cache frees the entry drawn longest ago, not the one drawn just now or
 // one drawn recently; a freed text asked for again comes back with the same pixels.
 TEST_F(RenderFixture, TextCacheOverBudgetEvictsTheLeastRecentlyDrawnAndRedrawsItTheSame) {
