@@ -171,6 +171,18 @@ bool clipTo(const SdlBackend::PixelBox& box, int& x0, int& y0, int& x1, int& y1)
     return x1 > x0 && y1 > y0;
 }
 uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
+
+// SDL copies each call's rectangles or points to floats on the stack when they are few and on
+// the heap otherwise; a shape drawn into a layer sends hundreds, so they go in small batches.
+constexpr int kStackRects = 7, kStackPoints = 15;
+void queueRects(SDL_Renderer* r, const PixelRect* rects, int count) {
+    for (int i = 0; i < count; i += kStackRects)
+        SDL_RenderFillRects(r, reinterpret_cast<const SDL_Rect*>(rects + i), std::min(kStackRects, count - i));
+}
+void queuePoints(SDL_Renderer* r, const PixelPoint* points, int count) {
+    for (int i = 0; i < count; i += kStackPoints)
+        SDL_RenderDrawPoints(r, reinterpret_cast<const SDL_Point*>(points + i), std::min(kStackPoints, count - i));
+}
 } // namespace
 
 void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
@@ -317,7 +329,7 @@ void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
-    SDL_RenderFillRects(m_renderer, reinterpret_cast<const SDL_Rect*>(rects), count);
+    queueRects(m_renderer, rects, count);
 }
 
 void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
@@ -335,7 +347,7 @@ void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
-    SDL_RenderDrawPoints(m_renderer, reinterpret_cast<const SDL_Point*>(pts), count);
+    queuePoints(m_renderer, pts, count);
 }
 
 void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
