@@ -156,6 +156,12 @@ void Program::boot() {
         PointerScript::attach(e, std::move(*script));
     }
     startupMark("platform");
+    // The window first: making its back end starts the fonts' thread, whose loading of the text
+    // library then overlaps the store and the services instead of holding the loader while SDL
+    // video starts.
+    const bool audible = !m_options.headless; // a window that fails to open leaves the sound as it was
+    std::unique_ptr<sd::RenderBackend> backend = openWindow();
+    startupMark("window");
     e.addSystem<sd::PrefsStore>(m_dataDir);
     if (!m_options.record.empty())
         m_parts->recorder = startRecording(e, m_options, m_options.settingsFile.empty()
@@ -164,10 +170,10 @@ void Program::boot() {
                                            m_dataDir);
     e.addSystem<sd::PhysicsWorld>();
     e.addSystem<sd::TweenManager>();
-    e.addSystem<sd::AudioSystem>(m_options.headless ? sd::AudioSystem::Device::Null : sd::AudioSystem::Device::SdlMixer);
+    e.addSystem<sd::AudioSystem>(audible ? sd::AudioSystem::Device::SdlMixer : sd::AudioSystem::Device::Null);
     if (m_options.autoplay) installAutopilot(e);
     startupMark("systems");
-    addRenderer();
+    addRenderer(std::move(backend));
     startupMark("renderer");
     startPublisherServices();
     startupMark("services");
@@ -180,7 +186,7 @@ void Program::boot() {
 
 // A window when one is wanted and can be had; headless runs draw only for a screenshot, on an
 // offscreen software surface, so plain headless runs never start SDL video.
-void Program::addRenderer() {
+std::unique_ptr<sd::RenderBackend> Program::openWindow() {
     sd::Engine& e = *m_parts->engine;
     std::unique_ptr<sd::RenderBackend> backend;
     if (!m_options.headless) {
@@ -199,6 +205,11 @@ void Program::addRenderer() {
         backend = sd::SdlBackend::offscreen(540, 960);
         if (!backend) throw StartupError("cannot draw offscreen for --screenshot");
     }
+    return backend;
+}
+
+void Program::addRenderer(std::unique_ptr<sd::RenderBackend> backend) {
+    sd::Engine& e = *m_parts->engine;
     auto* render = e.addSystem<sd::RenderSystem>(std::move(backend));
     if (probing()) render->setPresentedHook([this, render] {
         reportFirstFrame();

@@ -14,6 +14,7 @@
 #include "engine/ui/ui.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -39,8 +40,6 @@ constexpr const char* kDownArrow = "\xE2\x86\x93"; // ↓
 constexpr int kPerfectSplashParticles = 200;
 constexpr float kCoinRiseLength = 300;
 constexpr sd::Vec2 kScreenCentre{sd::kCanvasWidth * 0.5f, sd::kCanvasHeight * 0.5f};
-
-std::string localised(const char* key) { return Varosh::Localisation.GetLocalisedString(key); }
 
 sd::SceneObject* objectOfEmitter(const sd::Ref<sd::ParticleEmitter>& emitter) {
     return emitter ? &emitter->object() : nullptr;
@@ -136,7 +135,8 @@ void Player::perfectEntry() {
         show(&perfectText->object(), true);
         perfectText->play(0);
     } else {
-        showTrickFeedback(localised("FlavourText.PerfectDive") + kDownArrow, diveText.get(), kFeedbackWhite);
+        m_feedback.assign(m_perfectWord).append(kDownArrow);
+        showTrickFeedback(m_feedback, diveText.get(), kFeedbackWhite);
     }
     if (perfectWaterSplash && perfectPlayerSplash) perfectPlayerSplash->emit(kPerfectSplashParticles);
     else play(waterSplash.get());
@@ -184,8 +184,10 @@ void Player::checkRotation() {
     for (int i = 0; i < n; ++i)
         sum += backflipSpeedBoost * float(std::pow(double(multipleSpinsDecreaseRatio), double(i)));
     acc += sum + sum * speedUpgrade;
-    showTrickFeedback(localised("FlavourText.Backflip") + " x" + std::to_string(n), backflipText.get(),
-                      kFeedbackWhite);
+    char count[16];
+    auto end = std::to_chars(count, count + sizeof count, n).ptr;
+    m_feedback.assign(m_backflipWord).append(" x").append(count, size_t(end - count));
+    showTrickFeedback(m_feedback, backflipText.get(), kFeedbackWhite);
     if (n >= 8) playSound("BigClaps", 1);
     else if (n >= 5) playSound("MediumClaps", 1);
     else if (n >= 2) playSound("SmallClaps", 1);
@@ -215,19 +217,35 @@ void Player::showTrickFeedback(const std::string& text, sd::UIText* textfield, s
     sd::tween::kill(textfield);
     textfield->setColor(color.withAlpha(0));
     textfield->setText(text);
-    sd::Ref<sd::UIText> field(textfield);
+    // By id, not reference: the callback stays small enough to need no heap.
+    sd::ObjectId field = textfield->objectId();
     sd::tween::fade(textfield, 1.0f, 0.2f).onComplete([field] {
-        if (field) sd::tween::fade(field.get(), 0.0f, 0.2f).delay(1.0f);
+        if (auto* f = static_cast<sd::UIText*>(sd::ObjectRegistry::resolve(field)))
+            sd::tween::fade(f, 0.0f, 0.2f).delay(1.0f);
     });
 }
 
 // The flying coins are pooled: one that has landed waits, inactive, for the next one.
 sd::SceneObject* Player::idleCoinIcon() {
-    for (auto& ref : m_coinIcons)
-        if (sd::SceneObject* o = ref.get(); o && !o->activeSelf()) return o;
+    for (size_t i = 0; i < m_coinIconsFlown; ++i)
+        if (sd::SceneObject* o = m_coinIcons[i].get(); o && !o->activeSelf()) return o;
+    while (m_coinIconsFlown < m_coinIcons.size()) {
+        sd::SceneObject* o = m_coinIcons[m_coinIconsFlown++].get();
+        if (!o) continue;
+        // Drawn above what the play made before its first flight, as a copy made now would be.
+        o->setAsLastSibling();
+        return o;
+    }
     sd::SceneObject* copy = scene().instantiate(*backflipCoin, gameUI.get());
     m_coinIcons.emplace_back(copy);
+    ++m_coinIconsFlown;
     return copy;
+}
+
+void Player::reserveCoinIcons(int count) {
+    if (!backflipCoin || !gameUI) return;
+    m_coinIcons.reserve(m_coinIcons.size() + size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) m_coinIcons.emplace_back(scene().instantiate(*backflipCoin, gameUI.get()));
 }
 
 void Player::AnimateCoin() {
@@ -278,5 +296,6 @@ void Player::onCollisionEnter(const sd::ContactReport& report) {
     acc += destructionBonus;
     playSound("HitDrone", 1);
     addOne(dronesHit);
-    showTrickFeedback(localised("FlavourText.Drone") + " x1", destructionText.get(), kFeedbackWhite);
+    m_feedback.assign(m_droneWord).append(" x1");
+    showTrickFeedback(m_feedback, destructionText.get(), kFeedbackWhite);
 }

@@ -42,6 +42,9 @@ void Player::start() {
     m_recordLineLabel = worldTextIn(recordLine.get());
     m_altitudeWord = Varosh::Localisation.GetLocalisedString("GameplayText.Altitude");
     m_highestWord = Varosh::Localisation.GetLocalisedString("GameplayText.HighestAltitude");
+    m_perfectWord = Varosh::Localisation.GetLocalisedString("FlavourText.PerfectDive");
+    m_backflipWord = Varosh::Localisation.GetLocalisedString("FlavourText.Backflip");
+    m_droneWord = Varosh::Localisation.GetLocalisedString("FlavourText.Drone");
     maxHeigthRecord = SavedKeys::maxHeigthRecord.get();                      // 1
     HandleGameSettings();                                                    // 2
     m_settingsUpdates.join(this, [this] { HandleGameSettings(); });

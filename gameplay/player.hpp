@@ -226,6 +226,8 @@ public:
     void showTrickFeedback(const std::string& text, sd::UIText* textfield, sd::Color color);
     void AnimateCoin();
     sd::SceneObject* idleCoinIcon();
+    // Copies of backflipCoin made with the level, so a play's flying coins need no new objects.
+    void reserveCoinIcons(int count);
     void startBackflipMeasurement(); // at the exit
     void stepBackflipMeasurement();  // every air frame after the exit steps
     void onTriggerEnter(const sd::ContactReport& report) override;
@@ -357,6 +359,9 @@ private:
     sd::Ref<sd::UIText> m_collectedGoldText;
     std::string m_scratch;                     // reused text buffer
     std::vector<sd::Ref<sd::SceneObject>> m_coinIcons; // pooled copies of backflipCoin
+    size_t m_coinIconsFlown = 0;                        // the first ones have flown; the rest wait unused
+    std::string m_perfectWord, m_backflipWord, m_droneWord; // feedback words, localised once per scene
+    std::string m_feedback;                                 // reused text buffer for the feedback
     std::string m_altitudeWord, m_highestWord; // localised once per scene
     int m_shownAltitude = INT32_MIN, m_shownMax = INT32_MIN, m_shownRecord = INT32_MIN;
     int m_shownCurrentLabel = INT32_MIN, m_shownRecordLabel = INT32_MIN;

@@ -26,6 +26,8 @@ using namespace lvl;
 namespace {
 
 constexpr sd::Vec2 kCraftOnScreen{sd::kCanvasWidth * 0.5f, sd::kCanvasHeight * 0.5f};
+// A coin flies for 0.8 s: more than a play ever has in the air at once.
+constexpr int kCoinIconsReserved = 6;
 constexpr float kRingDiameter = 300;
 constexpr float kRingThickness = 16;
 constexpr float kArrowAhead = 1.05f; // world units ahead of the craft's centre
@@ -107,6 +109,7 @@ void buildEffects(GameLevel& level) {
     sd::UIImage* coin = makeCoinIcon(scene, level.hud, "BackflipCoin", kCraftOnScreen, 84);
     coin->object().setActive(false);
     p.backflipCoin = &coin->object();
+    level.reserves.push_back([&p] { p.reserveCoinIcons(kCoinIconsReserved); });
 
     sd::UIImage* flash = makeImage(scene, level.hud, "PerfectFlash", kCraftOnScreen,
                                    {sd::kCanvasWidth, sd::kCanvasHeight}, kWhite.withAlpha(0));

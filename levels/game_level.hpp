@@ -6,7 +6,9 @@
 // the camera and the HUD exist. The level itself adds the wallet (GoldSystem on "GoldSystem",
 // showing "GoldText" under goldUI), the sound table (SoundMananger with gameSounds()) and the
 // GameController (music mix, backdrops skyBG / seaBG); builders do not add them again.
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace sd {
 class Scene;
@@ -35,6 +37,9 @@ struct GameLevel {
     sd::SceneObject* seaBG = nullptr;  // sea backdrop under world
     sd::SceneObject* challengeArea = nullptr; // on the end screen, where its challenge panels go
     LevelOptions options;
+    // The pools a play draws on (wave tiles, gold popups, flying coins), filled once the whole
+    // level is built so their copies leave what the builders made as it was.
+    std::vector<std::function<void()>> reserves;
 };
 
 void buildGameLevel(sd::Scene& scene, const LevelOptions& options);

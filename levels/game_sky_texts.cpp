@@ -28,6 +28,8 @@ constexpr int kSortingOrder = -30; // over the backdrops, under the altitude lin
 constexpr float kPopupSize = 0.75f;
 // Beside the craft rather than on it, where the feedback texts stand.
 constexpr sd::Vec2 kPopupOffset{1.4f, 0.5f};
+// A popup lasts about 100 frames: more than a play ever shows at once.
+constexpr int kPopupsReserved = 12;
 
 // Where each stage of the climb starts. The spacing grows with height, as the climb slows; the
 // stages past the first star (about 150 up) stand where only good upgrades take the craft.
@@ -95,6 +97,7 @@ void buildGoldPopups(GameLevel& level) {
     popups->player = level.player;
     popups->popupTemplate = popup;
     popups->offset = kPopupOffset;
+    level.reserves.push_back([popups] { popups->reserve(kPopupsReserved); });
 }
 
 } // namespace

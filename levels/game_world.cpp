@@ -12,6 +12,7 @@
 #include "gameplay/world/spawnable_object.hpp"
 #include "gameplay/world/warp_left.hpp"
 #include "gameplay/world/warpable.hpp"
+#include "gameplay/world/wave_tiles.hpp"
 #include "levels/game_level.hpp"
 #include "levels/level_common.hpp"
 #include "presentation/impact_effects.hpp"
@@ -42,6 +43,11 @@ constexpr float kRightTileWidth = 31.2f; // the right tiles' copy distance: eigh
 constexpr int kRightTileCrests = 8;
 constexpr float kLeftTileWidth = 18.9f;  // WarpLeft's own copy distance
 constexpr int kLeftTileCrests = 14;
+// Copies made with the level: more than a long play's chain needs (a play of the autopilot
+// reaches three or four tiles to the right, a minute held under water 23; the left chain
+// rarely grows at all).
+constexpr int kRightTileSpares = 24;
+constexpr int kLeftTileSpares = 2;
 constexpr float kCloudPanelWidth = 26.0f;
 constexpr float kCloudLow = 10.0f, kCloudHigh = 150.0f;
 
@@ -139,10 +145,11 @@ Chain* makeTileTemplate(GameLevel& level, const char* name, float width, int cre
     return chain;
 }
 
-void placeTile(GameLevel& level, const sd::SceneObject& prefab, float x) {
+sd::SceneObject* placeTile(GameLevel& level, const sd::SceneObject& prefab, float x) {
     sd::SceneObject* tile = level.scene.instantiate(prefab, nullptr);
     tile->transform().setPosition({x, level.player->waterHeigth, 0});
     tile->setActive(true);
+    return tile;
 }
 
 void buildWaveTiles(GameLevel& level) {
@@ -154,10 +161,22 @@ void buildWaveTiles(GameLevel& level) {
     auto* left = makeTileTemplate<WarpLeft>(level, "WaveTileLeft", kLeftTileWidth, kLeftTileCrests);
     // Side by side at the start: the left tile ends where the right one begins.
     float rightStart = kRightTileWidth * 0.5f - 6.0f;
-    placeTile(level, right->object(), rightStart);
-    placeTile(level, left->object(), rightStart - (kRightTileWidth + kLeftTileWidth) * 0.5f);
+    sd::SceneObject* firstRight = placeTile(level, right->object(), rightStart);
+    sd::SceneObject* firstLeft = placeTile(level, left->object(), rightStart - (kRightTileWidth + kLeftTileWidth) * 0.5f);
     right->object().setActive(false);
     left->object().setActive(false);
+    level.reserves.push_back([&scene = level.scene, right, left, firstRight, firstLeft] {
+        sd::SceneObject* holder = scene.createObject("WaveTileSpares");
+        auto* rightSpares = holder->addComponent<WaveTileSpares>();
+        auto* leftSpares = holder->addComponent<WaveTileSpares>();
+        // Set before the spares are made, so they draw on the same spares in their turn.
+        right->spares = rightSpares;
+        left->spares = leftSpares;
+        firstRight->getComponent<Warpable>()->spares = rightSpares;
+        firstLeft->getComponent<WarpLeft>()->spares = leftSpares;
+        rightSpares->fill(right->object(), kRightTileSpares);
+        leftSpares->fill(left->object(), kLeftTileSpares);
+    });
 }
 
 // ---- clouds ----

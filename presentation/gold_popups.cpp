@@ -20,12 +20,7 @@ void GoldPopups::spawn(Player& p, int32_t amount) {
     sd::SceneObject* source = popupTemplate.get();
     if (!source) return;
     sd::SceneObject* popup = idlePopup();
-    if (!popup) {
-        if (m_pool.empty()) m_pool.reserve(kPoolReserve);
-        popup = scene().instantiate(*source, source->parent());
-        if (auto* fade = popup->getComponent<FadeText>()) fade->recycle = true;
-        m_pool.emplace_back(popup);
-    }
+    if (!popup) popup = addToPool(*source);
     sd::Vec3 at = p.transform().position();
     popup->transform().setPosition({at.x + offset.x, at.y + offset.y, 0});
     if (auto* text = popup->getComponent<sd::WorldText>()) {
@@ -34,6 +29,20 @@ void GoldPopups::spawn(Player& p, int32_t amount) {
         text->setText(std::string(label, size_t(end - label)));
     }
     popup->setActive(true);
+}
+
+void GoldPopups::reserve(int count) {
+    sd::SceneObject* source = popupTemplate.get();
+    if (!source) return;
+    for (int i = 0; i < count; ++i) addToPool(*source);
+}
+
+sd::SceneObject* GoldPopups::addToPool(const sd::SceneObject& source) {
+    if (m_pool.empty()) m_pool.reserve(kPoolReserve);
+    sd::SceneObject* popup = scene().instantiate(source, source.parent());
+    if (auto* fade = popup->getComponent<FadeText>()) fade->recycle = true;
+    m_pool.emplace_back(popup);
+    return popup;
 }
 
 sd::SceneObject* GoldPopups::idlePopup() {

@@ -16,10 +16,13 @@ public:
     sd::Vec2 offset{1.4f, 0.5f};
 
     void lateUpdate() override;
+    // `count` copies of the template made now, so a play's popups need no new objects.
+    void reserve(int count);
 
 private:
     void spawn(Player& p, int32_t amount);
     sd::SceneObject* idlePopup();
+    sd::SceneObject* addToPool(const sd::SceneObject& source);
     // More than a play shows at once, so the pool's table is allocated once, not regrown.
     static constexpr size_t kPoolReserve = 16;
     int32_t m_shown = 0;

@@ -28,29 +28,19 @@ constexpr float kRate = float(sd::AudioClip::kSampleRate);
 // Set while a clip's stand-in is made: the recipes run as usual but only measure their length.
 thread_local bool t_measureOnly = false;
 
-// A float buffer that tones are mixed into at given times; scaled to a peak when it becomes a clip.
+// Tones laid out at given times, summed as they play; scaled to a peak when it becomes a clip.
 struct Mix {
-    std::vector<float> samples;
+    sd::synth::Arrangement arrangement;
     size_t length = 0;
 
     void add(const Tone& tone, float atSeconds, float gain = 1.0f) {
         size_t at = size_t(std::lround(std::max(0.0f, atSeconds) * kRate));
-        if (t_measureOnly) {
-            length = std::max(length, at + sd::synth::sampleCount(tone));
-            return;
-        }
-        auto part = sd::synth::render(tone);
-        if (samples.size() < at + part.size()) samples.resize(at + part.size(), 0.0f);
-        length = samples.size();
-        for (size_t i = 0; i < part.size(); ++i) samples[at + i] += part[i] * gain;
+        length = std::max(length, at + sd::synth::sampleCount(tone));
+        if (!t_measureOnly) arrangement.add(tone, at, gain);
     }
     sd::ClipPtr clip(std::string name, float peak) {
         if (t_measureOnly) return sd::AudioClip::standIn(std::move(name), length);
-        float top = 0;
-        for (float s : samples) top = std::max(top, std::fabs(s));
-        if (top > 0)
-            for (float& s : samples) s *= peak / top;
-        return sd::AudioClip::fromFloat(std::move(name), samples);
+        return arrangement.streamed(std::move(name), peak);
     }
 };
 
@@ -187,25 +177,6 @@ sd::ClipPtr claps(std::string name, int people, int claps, bool cheer, uint32_t 
 
 // ---- music: three loops in related keys, mixed by altitude ----
 
-// The mix plays the tracks quietly (0.1 at the surface), so each loop is brought to full scale.
-// Straight from the 16-bit samples, with the same float steps a Mix takes: a loop's float copy
-// would be the largest working buffer of all the clips.
-sd::ClipPtr loudest(const sd::ClipPtr& clip, float peak = 0.95f) {
-    if (t_measureOnly) return clip;
-    const std::vector<int16_t>& in = clip->samples();
-    float top = 0;
-    for (int16_t s : in) top = std::max(top, std::fabs(float(s) / 32767.0f));
-    std::vector<int16_t> out(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        float s = float(in[i]) / 32767.0f;
-        if (top > 0) s *= peak / top;
-        if (!(s > -1.0f)) s = -1.0f;
-        if (s > 1.0f) s = 1.0f;
-        out[i] = int16_t(std::lround(s * 32767.0f));
-    }
-    return sd::AudioClip::make(clip->name(), std::move(out));
-}
-
 Voice voice(const char* text, Wave wave, Envelope env, float volume) {
     Voice v;
     v.notes = sd::synth::notes(text);
@@ -215,26 +186,29 @@ Voice voice(const char* text, Wave wave, Envelope env, float volume) {
     return v;
 }
 
-// Deep water: slow, dark and wide; low pad chords and a few distant notes.
-sd::ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
+// The mix plays the tracks quietly (0.1 at the surface), so each loop is brought to full scale.
+// Loops are streamed: made as they play, where held whole they would be the largest clips of all.
+sd::ClipPtr loop(std::string name, float bpm, const std::vector<Voice>& voices) {
     if (t_measureOnly) return sd::AudioClip::standIn(std::move(name), sd::synth::phraseSampleCount(bpm, voices));
-    return sd::synth::phrase(std::move(name), bpm, voices);
+    return sd::synth::streamedPhrase(std::move(name), bpm, voices, 0.95f);
 }
+
+// Deep water: slow, dark and wide; low pad chords and a few distant notes.
 
 sd::ClipPtr musicDeep() {
     Envelope pad{0.8f, 0.5f, 0.7f, 0.9f};
-    return loudest(phrase("Music1", 60, {
+    return loop("Music1", 60, {
         voice("A2:4 F2:4 G2:4 E2:4", Wave::Sine, pad, 0.5f),
         voice("E3:4 C3:4 D3:4 B2:4", Wave::Sine, pad, 0.3f),
         voice("C4:4 A3:4 B3:4 G#3:4", Wave::Triangle, pad, 0.18f),
         voice("- E5:2 - C5:3 - - D5:1 B4:2 - - E5:2", Wave::Sine, {0.3f, 0.4f, 0.5f, 0.6f}, 0.12f),
-    }));
+    });
 }
 
 // The surface and the lower sky: bright and bouncy, a bass, a light arpeggio and a tune.
 sd::ClipPtr musicSurface() {
     Envelope pluck{0.005f, 0.12f, 0.35f, 0.08f};
-    return loudest(phrase("Music2", 104, {
+    return loop("Music2", 104, {
         voice("C3:2 C3:2 A2:2 A2:2 F2:2 F2:2 G2:2 G2:2 C3:2 C3:2 A2:2 A2:2 F2:2 G2:2 C3:4", Wave::Triangle,
               {0.01f, 0.1f, 0.6f, 0.1f}, 0.45f),
         voice("C4:0.5 E4:0.5 G4:0.5 E4:0.5 C4:0.5 E4:0.5 G4:0.5 E4:0.5 "
@@ -249,13 +223,13 @@ sd::ClipPtr musicSurface() {
         voice("E5:1.5 G5:0.5 E5:1 C5:1 A4:2 C5:2 F5:1.5 E5:0.5 D5:1 C5:1 D5:4 "
               "E5:1.5 G5:0.5 E5:1 C5:1 A4:2 C5:2 A4:1 C5:1 B4:1 D5:1 C5:4",
               Wave::Triangle, {0.01f, 0.15f, 0.55f, 0.12f}, 0.28f),
-    }));
+    });
 }
 
 // The high sky: airy and spacious, a slow pad under high glassy arpeggios.
 sd::ClipPtr musicSky() {
     Envelope glass{0.01f, 0.4f, 0.25f, 0.35f};
-    return loudest(phrase("Music3", 84, {
+    return loop("Music3", 84, {
         voice("D3:8 B2:8 G2:8 A2:8", Wave::Sine, {1.2f, 1.0f, 0.7f, 1.5f}, 0.35f),
         voice("F#4:8 D4:8 D4:8 E4:8", Wave::Triangle, {1.5f, 1.0f, 0.6f, 1.5f}, 0.12f),
         voice("D5:1 A5:1 E6:1 F#6:1 A5:1 E6:1 D6:1 A5:1 "
@@ -265,7 +239,7 @@ sd::ClipPtr musicSky() {
               Wave::Sine, glass, 0.16f),
         voice("- - F#6:6 - - E6:6 - - A6:6 - - G6:4 - -",
               Wave::Sine, {0.6f, 0.8f, 0.5f, 1.0f}, 0.06f),
-    }));
+    });
 }
 
 float volumeOf(std::string_view name) {
@@ -323,9 +297,8 @@ Clips& clips() {
     return c;
 }
 
-// One clip after another on one worker thread, after the first frame: only one clip's working
-// buffers are alive at a time, and the game is running meanwhile. The worker's heap goes back to
-// the system at the end, so the working memory does not stay resident.
+// One clip after another on one worker thread, after the first frame, while the game runs: each
+// takes one pass over its sum for its scale. The worker's heap goes back to the system at the end.
 void makeInBackground() {
     for (size_t i = 0; i < kClipCount; ++i) {
         sd::ClipPtr clip = kMakers[i].second();
@@ -365,12 +338,6 @@ void prepareGameSounds() {
     std::lock_guard lock(c.mutex);
     if (c.started) return;
     c.started = true;
-#if defined(__GLIBC__)
-    // The clips' working buffers are megabytes each: with the threshold fixed they are mapped and
-    // unmapped whole, where a threshold raised by the first free would leave them holes in the
-    // worker's arena that stay resident.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     c.worker = sd::startWorker("clips", makeInBackground);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_clip.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -7,7 +8,23 @@ namespace sd {
 
 namespace {
 std::atomic<uint64_t> s_nextClipId{1};
-}
+
+class VectorReader final : public SampleReader {
+public:
+    explicit VectorReader(const std::vector<int16_t>& samples) : m_samples(samples) {}
+    size_t read(int16_t* out, size_t count) override {
+        size_t n = std::min(count, m_samples.size() - m_at);
+        std::copy_n(m_samples.begin() + std::ptrdiff_t(m_at), n, out);
+        m_at += n;
+        return n;
+    }
+    void rewind() override { m_at = 0; }
+
+private:
+    const std::vector<int16_t>& m_samples;
+    size_t m_at = 0;
+};
+} // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples)
     : m_name(std::move(name)), m_samples(std::move(samples)), m_length(m_samples.size()), m_id(s_nextClipId++) {}
@@ -16,6 +33,25 @@ ClipPtr AudioClip::standIn(std::string name, size_t sampleCount) {
     auto clip = std::make_shared<AudioClip>(std::move(name), std::vector<int16_t>{});
     clip->m_length = sampleCount;
     return clip;
+}
+
+ClipPtr AudioClip::streamed(std::string name, size_t sampleCount, ReaderMaker makeReader) {
+    auto clip = std::make_shared<AudioClip>(std::move(name), std::vector<int16_t>{});
+    clip->m_length = sampleCount;
+    clip->m_makeReader = std::move(makeReader);
+    return clip;
+}
+
+std::unique_ptr<SampleReader> AudioClip::reader() const {
+    if (m_makeReader) return m_makeReader();
+    return std::make_unique<VectorReader>(m_samples);
+}
+
+std::vector<int16_t> AudioClip::allSamples() const {
+    if (!m_makeReader) return m_samples;
+    std::vector<int16_t> out(m_length);
+    out.resize(reader()->read(out.data(), out.size()));
+    return out;
 }
 
 ClipPtr AudioClip::make(std::string name, std::vector<int16_t> samples) {

@@ -13,7 +13,9 @@ const MixerLibrary* mixerLibrary() {
                l.bind(api.allocateChannels, "Mix_AllocateChannels") && l.bind(api.quickLoadRaw, "Mix_QuickLoad_RAW") &&
                l.bind(api.freeChunk, "Mix_FreeChunk") && l.bind(api.playChannelTimed, "Mix_PlayChannelTimed") &&
                l.bind(api.haltChannel, "Mix_HaltChannel") && l.bind(api.volume, "Mix_Volume") &&
-               l.bind(api.playing, "Mix_Playing") && l.bind(api.pause, "Mix_Pause") && l.bind(api.resume, "Mix_Resume");
+               l.bind(api.playing, "Mix_Playing") && l.bind(api.pause, "Mix_Pause") && l.bind(api.resume, "Mix_Resume") &&
+               l.bind(api.registerEffect, "Mix_RegisterEffect") &&
+               l.bind(api.unregisterAllEffects, "Mix_UnregisterAllEffects");
     });
     return ok ? &api : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The SDL_mixer functions the mixer back end calls, bound when audio first opens (after the
-// first frame) rather than loaded with the program.
+// The mixer functions the mixer back end calls. The game plays on its own implementation of them
+// (channel_mixer.hpp); mixerLibrary() binds the mixer library's own, to check the two against
+// each other.
 #include <SDL_mixer.h>
 
 namespace sd {
@@ -17,6 +18,8 @@ struct MixerLibrary {
     decltype(&::Mix_Playing) playing = nullptr;
     decltype(&::Mix_Pause) pause = nullptr;
     decltype(&::Mix_Resume) resume = nullptr;
+    decltype(&::Mix_RegisterEffect) registerEffect = nullptr;
+    decltype(&::Mix_UnregisterAllEffects) unregisterAllEffects = nullptr;
 };
 
 // Null (after one warning line) when the library or one of its functions cannot be had.

@@ -42,6 +42,7 @@ bool SdlAudioBackend::open() {
         return false;
     }
     m_accumulator.resize(kDeviceBufferFrames);
+    m_streamed.resize(kDeviceBufferFrames);
     SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
@@ -63,6 +64,10 @@ void SdlAudioBackend::mix(int16_t* out, int frames) {
     std::fill(m_accumulator.begin(), m_accumulator.begin() + frames, 0);
     for (Voice& v : m_voices) {
         if (!v.clip) continue;
+        if (v.reader) {
+            mixStreamed(v, frames);
+            continue;
+        }
         const std::vector<int16_t>& s = v.clip->samples();
         const double length = double(s.size());
         if (s.empty()) {
@@ -89,18 +94,48 @@ void SdlAudioBackend::mix(int16_t* out, int frames) {
         out[i] = int16_t(std::clamp<int32_t>(m_accumulator[size_t(i)], INT16_MIN, INT16_MAX));
 }
 
+// A streamed voice at pitch 1: the same sums as stepping through the clip's samples one by one.
+void SdlAudioBackend::mixStreamed(Voice& v, int frames) {
+    if (m_streamed.size() < size_t(frames)) m_streamed.resize(size_t(frames)); // only without a device
+    size_t done = 0;
+    bool rewound = false;
+    while (done < size_t(frames)) {
+        size_t got = v.reader->read(m_streamed.data(), size_t(frames) - done);
+        for (size_t k = 0; k < got; ++k)
+            m_accumulator[done + k] += int32_t(std::lround(double(m_streamed[k]) * v.volume));
+        done += got;
+        if (done == size_t(frames)) break;
+        if (!v.loop || (got == 0 && rewound)) {
+            v.clip.reset();
+            v.reader.reset();
+            break;
+        }
+        v.reader->rewind();
+        rewound = true;
+    }
+}
+
 void SdlAudioBackend::play(int voice, const ClipPtr& clip, float pitch, float volume, bool loop) {
     if (!clip || voice < 0) return;
+    double step = std::clamp(double(pitch), 0.01, 100.0);
+    ClipPtr played = clip;
+    std::unique_ptr<SampleReader> reader;
+    if (clip->isStreamed()) {
+        if (step == 1.0) reader = clip->reader();
+        else played = AudioClip::make(clip->name(), clip->allSamples());
+    }
     locked([&] {
         if (size_t(voice) >= m_voices.size()) m_voices.resize(size_t(voice) + 1);
-        m_voices[size_t(voice)] = Voice{clip, 0.0, std::clamp(double(pitch), 0.01, 100.0),
-                                        std::clamp(volume, 0.0f, 1.0f), loop};
+        m_voices[size_t(voice)] = Voice{played, 0.0, step, std::clamp(volume, 0.0f, 1.0f), loop, std::move(reader)};
     });
 }
 
 void SdlAudioBackend::stop(int voice) {
     locked([&] {
-        if (voice >= 0 && size_t(voice) < m_voices.size()) m_voices[size_t(voice)].clip.reset();
+        if (voice >= 0 && size_t(voice) < m_voices.size()) {
+            m_voices[size_t(voice)].clip.reset();
+            m_voices[size_t(voice)].reader.reset();
+        }
     });
 }
 

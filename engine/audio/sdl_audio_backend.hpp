@@ -2,10 +2,13 @@
 // SdlAudioBackend: voices mixed by us on SDL's own audio device, for the browser build, where
 // the mixer library is not built. Mono 16-bit at the clips' rate; a pitch other than 1 steps
 // through the clip's samples at that rate with linear interpolation. The device's callback and
-// the game's calls meet under SDL's audio lock; a playing voice holds its clip.
+// the game's calls meet under SDL's audio lock; a playing voice holds its clip. A streamed clip at
+// pitch 1 is read as it plays, through a reader of the voice's own; at other pitches it is read
+// whole first.
 #include "engine/audio/audio_backend.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sd {
@@ -35,12 +38,15 @@ private:
         double step = 1;
         float volume = 1;
         bool loop = false;
+        std::unique_ptr<SampleReader> reader; // streamed clips only
     };
     static void callback(void* self, uint8_t* stream, int bytes);
+    void mixStreamed(Voice& v, int frames);
     template <class F> void locked(F&& f);
 
     std::vector<Voice> m_voices;
     std::vector<int32_t> m_accumulator;
+    std::vector<int16_t> m_streamed;
     uint32_t m_device = 0;
 };
 

@@ -1,7 +1,7 @@
 #ifndef __EMSCRIPTEN__ // the browser build has no mixer library: sdl_audio_backend.cpp serves there
 #include "engine/audio/sdl_mixer_backend.hpp"
 
-#include "engine/audio/mixer_library.hpp"
+#include "engine/audio/channel_mixer.hpp"
 #include "engine/audio/resample.hpp"
 #include "engine/core/log.hpp"
 
@@ -28,8 +28,7 @@ bool SdlMixerBackend::open() {
         Log::warn("audio: the mixer is already open in this process; this one stays silent");
         return false;
     }
-    m_mix = mixerLibrary();
-    if (!m_mix) return false;
+    m_mix = m_library ? m_library : channelMixer();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warn(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
         return false;
@@ -42,6 +41,11 @@ bool SdlMixerBackend::open() {
     }
     m_channels = m_mix->allocateChannels(kInitialChannels);
     m_channelChunk.assign(size_t(m_channels), nullptr);
+    m_channelStream.resize(size_t(m_channels));
+    // Streamed clips play over this; without it they are read whole like any other clip.
+    m_silence.assign(kDeviceBufferFrames, 0);
+    m_silentChunk = m_mix->quickLoadRaw(reinterpret_cast<Uint8*>(m_silence.data()),
+                                        Uint32(m_silence.size() * sizeof(int16_t)));
     m_open = true;
     s_mixerTaken = true;
     return true;
@@ -50,7 +54,11 @@ bool SdlMixerBackend::open() {
 void SdlMixerBackend::close() {
     if (!m_open) return;
     m_mix->haltChannel(-1);
+    for (size_t ch = 0; ch < m_channelStream.size(); ++ch) dropStream(int(ch));
+    m_channelStream.clear();
     while (!m_cache.empty()) freeEntry(m_cache.size() - 1);
+    if (m_silentChunk) m_mix->freeChunk(m_silentChunk);
+    m_silentChunk = nullptr;
     m_mix->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_open = false;
@@ -63,6 +71,38 @@ void SdlMixerBackend::ensureChannels(int voice) {
     if (voice < m_channels) return;
     m_channels = m_mix->allocateChannels(std::max(voice + 1, m_channels * 2));
     m_channelChunk.resize(size_t(m_channels), nullptr);
+    m_channelStream.resize(size_t(m_channels));
+}
+
+// Only ever after the channel is halted: the mixer no longer calls the effect.
+void SdlMixerBackend::dropStream(int voice) {
+    if (voice < 0 || size_t(voice) >= m_channelStream.size()) return;
+    Stream* stream = m_channelStream[size_t(voice)].get();
+    if (!stream || !stream->registered) return;
+    m_mix->unregisterAllEffects(voice);
+    stream->registered = false;
+}
+
+// On the audio thread: the silent chunk's bytes become the clip's next samples, round the loop.
+void SdlMixerBackend::streamEffect(int, void* bytesOut, int bytes, void* streamed) {
+    auto* stream = static_cast<Stream*>(streamed);
+    SampleReader* r = stream->reader.get();
+    auto* out = static_cast<int16_t*>(bytesOut);
+    size_t want = size_t(bytes) / sizeof(int16_t);
+    size_t got = r->read(out, want);
+    while (got < want) {
+        if (!stream->loop) {
+            std::fill(out + got, out + want, int16_t(0));
+            break;
+        }
+        r->rewind();
+        size_t more = r->read(out + got, want - got);
+        if (more == 0) {
+            std::fill(out + got, out + want, int16_t(0));
+            break;
+        }
+        got += more;
+    }
 }
 
 bool SdlMixerBackend::inUse(const Mix_Chunk* chunk) const {
@@ -110,7 +150,11 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const ClipPtr& clip, float pitch) {
     evictFor(clip->id());
     Cached entry{clip, key, {}, nullptr, ++m_uses};
     const std::vector<int16_t>* data = &clip->samples();
-    if (key != 100) {
+    if (clip->isStreamed()) {
+        entry.resampled = clip->allSamples();
+        if (key != 100) entry.resampled = resampleForPitch(entry.resampled, float(key) / 100.0f);
+        data = &entry.resampled;
+    } else if (key != 100) {
         entry.resampled = resampleForPitch(clip->samples(), float(key) / 100.0f);
         data = &entry.resampled;
     }
@@ -130,12 +174,39 @@ void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float vo
     if (!m_open || !clip || voice < 0) return;
     ensureChannels(voice);
     m_mix->haltChannel(voice);
+    dropStream(voice);
     m_channelChunk[size_t(voice)] = nullptr;
-    Mix_Chunk* chunk = chunkFor(clip, pitch);
+    Mix_Chunk* chunk = nullptr;
+    int loops = loop ? -1 : 0;
+    if (clip->isStreamed() && pitchKey(pitch) == 100 && m_silentChunk) {
+        if (!loop) { // the silent chunk repeated until the clip's last sample has played
+            size_t length = size_t(std::lround(clip->duration() * AudioClip::kSampleRate));
+            if (length == 0) return;
+            loops = int((length + m_silence.size() - 1) / m_silence.size()) - 1;
+        }
+        auto& slot = m_channelStream[size_t(voice)];
+        if (!slot) slot = std::make_unique<Stream>();
+        if (slot->reader && slot->clipId == clip->id()) {
+            slot->reader->rewind();
+        } else {
+            slot->reader = clip->reader();
+            slot->clipId = clip->id();
+        }
+        slot->loop = loop;
+        if (!m_mix->registerEffect(voice, &SdlMixerBackend::streamEffect, nullptr, slot.get())) {
+            Log::warn(std::string("audio: cannot stream \"") + clip->name() + "\": " + SDL_GetError());
+            return;
+        }
+        slot->registered = true;
+        chunk = m_silentChunk;
+    } else {
+        chunk = chunkFor(clip, pitch);
+    }
     if (!chunk) return;
     m_mix->volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
-    if (m_mix->playChannelTimed(voice, chunk, loop ? -1 : 0, -1) < 0) {
+    if (m_mix->playChannelTimed(voice, chunk, loops, -1) < 0) {
         Log::warn(std::string("audio: cannot play \"") + clip->name() + "\": " + SDL_GetError());
+        dropStream(voice);
         return;
     }
     m_channelChunk[size_t(voice)] = chunk;
@@ -144,6 +215,7 @@ void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float vo
 void SdlMixerBackend::stop(int voice) {
     if (!m_open || voice < 0 || voice >= m_channels) return;
     m_mix->haltChannel(voice);
+    dropStream(voice);
     m_channelChunk[size_t(voice)] = nullptr;
 }
 
@@ -165,7 +237,7 @@ bool SdlMixerBackend::channelPlaying(int voice) const {
 const std::vector<int16_t>* SdlMixerBackend::cachedSamples(const AudioClip& clip, float pitch) const {
     int key = pitchKey(pitch);
     for (const auto& c : m_cache)
-        if (c.clip->id() == clip.id() && c.pitchKey == key) return key == 100 ? &c.clip->samples() : &c.resampled;
+        if (c.clip->id() == clip.id() && c.pitchKey == key) return key == 100 && !c.clip->isStreamed() ? &c.clip->samples() : &c.resampled;
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 namespace sd::synth {
 
@@ -61,46 +62,75 @@ void limitPeak(std::vector<float>& samples, float peak) {
 
 } // namespace
 
+namespace {
+
+// One tone's samples in order. render() and the streamed phrase both take them from here, so a
+// phrase read as it plays has the very samples of the one rendered whole.
+class ToneCursor {
+public:
+    explicit ToneCursor(const Tone& tone) : m_tone(tone), m_n(samplesFor(tone.seconds)) {
+        m_noise = tone.wave == Wave::Noise;
+        m_silent = !m_noise && !usableHz(tone.hz);
+        m_length = float(m_n) / kRate;
+        m_volume = std::clamp(tone.volume, 0.0f, 1.0f);
+        m_glide = (tone.toHz > 0 && usableHz(tone.toHz)) ? std::log2(tone.toHz / tone.hz) : 0.0f;
+        // Darker noise through a one-pole low-pass; the gain keeps its loudness close to white noise.
+        m_a = std::clamp(tone.brightness, 0.01f, 1.0f);
+        m_noiseGain = std::sqrt((2.0f - m_a) / m_a);
+        m_state = tone.seed ? tone.seed : 0x9E3779B9u;
+    }
+    size_t size() const { return m_n; }
+    bool silent() const { return m_silent; }
+
+    float next() {
+        if (m_silent) return 0.0f;
+        float t = float(m_i++) / kRate;
+        float sample;
+        if (m_noise) {
+            m_state ^= m_state << 13;
+            m_state ^= m_state >> 17;
+            m_state ^= m_state << 5;
+            float white = float(m_state) / 2147483648.0f - 1.0f;
+            m_low += m_a * (white - m_low);
+            sample = std::clamp(m_low * m_noiseGain, -1.0f, 1.0f);
+        } else {
+            float semis = m_glide * 12.0f * (t / m_length);
+            if (m_tone.vibratoHz > 0) semis += m_tone.vibratoSemitones * std::sin(kTwoPi * m_tone.vibratoHz * t);
+            float hz = m_tone.hz * std::exp2(semis / 12.0f);
+            sample = waveAt(m_tone.wave, float(m_phase));
+            m_phase += hz / kRate;
+            m_phase -= std::floor(m_phase);
+        }
+        return sample * m_volume * envelopeAt(m_tone.envelope, t, m_length);
+    }
+
+private:
+    Tone m_tone;
+    size_t m_n;
+    size_t m_i = 0;
+    bool m_noise = false;
+    bool m_silent = false;
+    float m_length = 0;
+    float m_volume = 0;
+    float m_glide = 0;
+    float m_a = 1;
+    float m_noiseGain = 1;
+    uint32_t m_state = 0;
+    float m_low = 0;
+    double m_phase = 0;
+};
+
+} // namespace
+
 std::vector<float> render(const Tone& tone) {
-    size_t n = samplesFor(tone.seconds);
-    std::vector<float> out(n, 0.0f);
-    if (n == 0) return out;
-    bool noise = tone.wave == Wave::Noise;
-    if (!noise && !usableHz(tone.hz)) {
+    ToneCursor cursor(tone);
+    std::vector<float> out(cursor.size(), 0.0f);
+    if (out.empty()) return out;
+    if (cursor.silent()) {
         Log::warn("synth: tone of " + std::to_string(tone.hz) + " Hz cannot sound; silence instead");
         return out;
     }
-    float length = float(n) / kRate;
-    float volume = std::clamp(tone.volume, 0.0f, 1.0f);
-    float glide = (tone.toHz > 0 && usableHz(tone.toHz)) ? std::log2(tone.toHz / tone.hz) : 0.0f;
-
-    // Darker noise through a one-pole low-pass; the gain keeps its loudness close to white noise.
-    float a = std::clamp(tone.brightness, 0.01f, 1.0f);
-    float noiseGain = std::sqrt((2.0f - a) / a);
-    uint32_t state = tone.seed ? tone.seed : 0x9E3779B9u;
-    float low = 0;
-
-    double phase = 0;
-    for (size_t i = 0; i < n; ++i) {
-        float t = float(i) / kRate;
-        float sample;
-        if (noise) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            float white = float(state) / 2147483648.0f - 1.0f;
-            low += a * (white - low);
-            sample = std::clamp(low * noiseGain, -1.0f, 1.0f);
-        } else {
-            float semis = glide * 12.0f * (t / length);
-            if (tone.vibratoHz > 0) semis += tone.vibratoSemitones * std::sin(kTwoPi * tone.vibratoHz * t);
-            float hz = tone.hz * std::exp2(semis / 12.0f);
-            sample = waveAt(tone.wave, float(phase));
-            phase += hz / kRate;
-            phase -= std::floor(phase);
-        }
-        out[i] = sample * volume * envelopeAt(tone.envelope, t, length);
-    }
+    for (float& s : out) s = cursor.next();
     return out;
 }
 
@@ -262,6 +292,189 @@ ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
     }
     limitPeak(out, 1.0f);
     return AudioClip::fromFloat(std::move(name), out);
+}
+
+namespace {
+
+int16_t toPcm(float s) { // as AudioClip::fromFloat
+    if (!(s > -1.0f)) s = -1.0f;
+    if (s > 1.0f) s = 1.0f;
+    return int16_t(std::lround(s * 32767.0f));
+}
+
+} // namespace
+
+// Laid-out tones, and what becomes of their sum: shared by every reader of one streamed clip.
+struct Arrangement::Score {
+    struct Span {
+        size_t at;
+        size_t length;
+        float gain;
+        Tone tone;
+    };
+    std::vector<Span> spans;      // in the order added: each sample sums them in this order
+    std::vector<size_t> starting; // span indices by start
+    size_t length = 0;
+    enum class Finish { Scaled, LimitedThenLoudest } finish = Finish::Scaled;
+    float scale = 1;   // Scaled: the sum times this; LimitedThenLoudest: the scale-down of a clipping sum
+    bool limited = false;
+    float gain = 1;    // LimitedThenLoudest: to the asked peak, on the 16-bit samples
+    bool gained = false;
+};
+
+namespace {
+
+using Score = Arrangement::Score;
+
+class ScoreReader final : public SampleReader {
+public:
+    explicit ScoreReader(std::shared_ptr<const Score> score) : m_score(std::move(score)) {}
+    size_t length() const { return m_score->length; }
+    float mixed() {
+        const Score& score = *m_score;
+        while (m_next < score.starting.size() && score.spans[score.starting[m_next]].at <= m_at) {
+            size_t index = score.starting[m_next++];
+            const auto& span = score.spans[index];
+            auto at = std::find_if(m_playing.begin(), m_playing.end(), [index](const Playing& p) { return p.index > index; });
+            m_playing.insert(at, Playing{index, ToneCursor(span.tone), span.length, span.gain});
+        }
+        float sum = 0.0f;
+        for (auto& note : m_playing) {
+            sum += note.cursor.next() * note.gain;
+            --note.left;
+        }
+        std::erase_if(m_playing, [](const Playing& p) { return p.left == 0; });
+        ++m_at;
+        return sum;
+    }
+    size_t read(int16_t* out, size_t count) override {
+        const Score& score = *m_score;
+        size_t n = std::min(count, score.length - m_at);
+        for (size_t i = 0; i < n; ++i) {
+            float s = mixed();
+            if (score.finish == Score::Finish::Scaled) {
+                out[i] = toPcm(s * score.scale);
+                continue;
+            }
+            if (score.limited) s *= score.scale;
+            float loud = float(toPcm(s)) / 32767.0f;
+            if (score.gained) loud *= score.gain;
+            out[i] = toPcm(loud);
+        }
+        return n;
+    }
+    void rewind() override {
+        m_at = 0;
+        m_next = 0;
+        m_playing.clear();
+    }
+
+private:
+    struct Playing {
+        size_t index;
+        ToneCursor cursor;
+        size_t left;
+        float gain;
+    };
+    std::shared_ptr<const Score> m_score;
+    std::vector<Playing> m_playing; // by index: the order of the sum
+    size_t m_next = 0;
+    size_t m_at = 0;
+};
+
+// The loudest sum of the arrangement, by one pass over it.
+float loudestSum(std::shared_ptr<const Score> score) {
+    ScoreReader pass(std::move(score));
+    float top = 0;
+    for (size_t i = 0, n = pass.length(); i < n; ++i) top = std::max(top, std::fabs(pass.mixed()));
+    return top;
+}
+
+} // namespace
+
+Arrangement::Arrangement() : m_score(std::make_shared<Score>()) {}
+Arrangement::~Arrangement() = default;
+Arrangement::Arrangement(Arrangement&&) noexcept = default;
+Arrangement& Arrangement::operator=(Arrangement&&) noexcept = default;
+
+size_t Arrangement::length() const { return m_score->length; }
+void Arrangement::setLength(size_t samples) { m_score->length = samples; }
+
+void Arrangement::add(const Tone& tone, size_t at, float gain, size_t maxLength) {
+    if (tone.wave != Wave::Noise && !usableHz(tone.hz))
+        Log::warn("synth: tone of " + std::to_string(tone.hz) + " Hz cannot sound; silence instead");
+    size_t length = std::min(samplesFor(tone.seconds), maxLength);
+    m_score->length = std::max(m_score->length, at + length);
+    if (length > 0) m_score->spans.push_back({at, length, gain, tone});
+}
+
+std::shared_ptr<Score> Arrangement::finishedScore() {
+    auto score = std::move(m_score);
+    m_score = std::make_shared<Score>();
+    score->starting.resize(score->spans.size());
+    for (size_t i = 0; i < score->starting.size(); ++i) score->starting[i] = i;
+    std::stable_sort(score->starting.begin(), score->starting.end(),
+                     [&](size_t a, size_t b) { return score->spans[a].at < score->spans[b].at; });
+    return score;
+}
+
+ClipPtr Arrangement::streamed(std::string name, float peak) {
+    auto score = finishedScore();
+    float top = loudestSum(score);
+    if (top > 0) score->scale = peak / top;
+    size_t length = score->length;
+    std::shared_ptr<const Score> shared = std::move(score);
+    return AudioClip::streamed(std::move(name), length, [shared] { return std::make_unique<ScoreReader>(shared); });
+}
+
+ClipPtr Arrangement::streamedPhrase(std::string name, float peak) {
+    auto score = finishedScore();
+    score->finish = Score::Finish::LimitedThenLoudest;
+    // Scaling and rounding keep the order of sizes, so the loudest 16-bit sample is the loudest
+    // sum's.
+    float top = loudestSum(score);
+    if (top > 1.0f) {
+        score->limited = true;
+        score->scale = 1.0f / top;
+        top *= score->scale;
+    }
+    float top16 = std::fabs(float(toPcm(top)) / 32767.0f);
+    if (top16 > 0) {
+        score->gained = true;
+        score->gain = peak / top16;
+    }
+    size_t length = score->length;
+    std::shared_ptr<const Score> shared = std::move(score);
+    return AudioClip::streamed(std::move(name), length, [shared] { return std::make_unique<ScoreReader>(shared); });
+}
+
+ClipPtr streamedPhrase(std::string name, float bpm, const std::vector<Voice>& voices, float peak) {
+    if (!(bpm > 0)) {
+        Log::warn("synth: phrase \"" + name + "\" needs a positive tempo; 120 bpm instead");
+        bpm = 120;
+    }
+    size_t total = phraseSampleCount(bpm, voices);
+    double secondsPerBeat = 60.0 / bpm;
+    Arrangement arrangement;
+    for (const auto& v : voices) {
+        double beat = 0;
+        Tone t;
+        t.wave = v.wave;
+        t.envelope = v.envelope;
+        t.volume = v.volume;
+        for (const auto& n : v.notes) {
+            double beats = std::max(0.0f, n.beats);
+            size_t at = size_t(std::lround(beat * secondsPerBeat * kRate));
+            size_t end = size_t(std::lround((beat + beats) * secondsPerBeat * kRate));
+            beat += beats;
+            if (n.hz <= 0 || end <= at) continue;
+            t.hz = n.hz;
+            t.seconds = float(end - at) / kRate;
+            arrangement.add(t, at, 1.0f, total - std::min(at, total));
+        }
+    }
+    arrangement.setLength(total);
+    return arrangement.streamedPhrase(std::move(name), peak);
 }
 
 } // namespace sd::synth

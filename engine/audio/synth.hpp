@@ -5,6 +5,8 @@
 // ends in silence and a phrase loops without a click. Noise is seeded: the same call, the same clip.
 #include "engine/audio/audio_clip.hpp"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,5 +80,36 @@ struct Voice {
 ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices);
 // How many samples phrase() gives, without rendering.
 size_t phraseSampleCount(float bpm, const std::vector<Voice>& voices);
+// phrase()'s samples scaled so the loudest is at `peak`, in a streamed clip: they are made as a
+// voice plays them, never held whole. One pass over the phrase here finds the scale.
+ClipPtr streamedPhrase(std::string name, float bpm, const std::vector<Voice>& voices, float peak);
+
+// Tones laid out at sample offsets, each at a gain, for a streamed clip: every sample is the sum
+// of the tones sounding then, in the order they were added, as when each is rendered and added
+// into one float buffer. Making the clip takes one pass over the sum (for its scale), and leaves
+// the arrangement empty.
+class Arrangement {
+public:
+    struct Score;
+    Arrangement();
+    ~Arrangement();
+    Arrangement(Arrangement&&) noexcept;
+    Arrangement& operator=(Arrangement&&) noexcept;
+
+    // At most `maxLength` samples of the tone are kept.
+    void add(const Tone& tone, size_t atSample, float gain = 1.0f, size_t maxLength = SIZE_MAX);
+    // The end of the last tone, unless set.
+    size_t length() const;
+    void setLength(size_t samples);
+    // The sum scaled so its loudest sample is at `peak` (silence stays silence).
+    ClipPtr streamed(std::string name, float peak);
+    // As streamedPhrase(): a sum that would clip is scaled to fit, then the 16-bit samples are
+    // brought to `peak`.
+    ClipPtr streamedPhrase(std::string name, float peak);
+
+private:
+    std::shared_ptr<Score> finishedScore();
+    std::shared_ptr<Score> m_score;
+};
 
 } // namespace sd::synth

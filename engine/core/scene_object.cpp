@@ -76,6 +76,13 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     if (activeInHierarchy() != was) setActiveInternal(was);
 }
 
+void SceneObject::setAsLastSibling() {
+    if (!m_parent) return;
+    auto& siblings = m_parent->m_children;
+    auto at = std::find(siblings.begin(), siblings.end(), this);
+    if (at != siblings.end()) std::rotate(at, at + 1, siblings.end());
+}
+
 SceneObject* SceneObject::findChild(std::string_view name) const {
     for (auto* c : m_children)
         if (c->alive() && c->m_name == name) return c;

@@ -39,6 +39,8 @@ public:
     const std::vector<SceneObject*>& children() const { return m_children; }
     // Moves this object under `parent` (null: to the root); keepWorld keeps its world placement.
     void setParent(SceneObject* parent, bool keepWorld = true);
+    // Last among its parent's children, as if just made there: a canvas draws it above them.
+    void setAsLastSibling();
     SceneObject* findChild(std::string_view name) const;      // direct children only
     SceneObject* findDescendant(std::string_view name) const; // depth first, any depth
     bool isDescendantOf(const SceneObject* other) const;

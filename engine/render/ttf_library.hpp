@@ -9,7 +9,7 @@ namespace sd {
 struct TtfLibrary {
     decltype(&::TTF_Init) init = nullptr;
     decltype(&::TTF_Quit) quit = nullptr;
-    decltype(&::TTF_OpenFont) openFont = nullptr;
+    decltype(&::TTF_OpenFontRW) openFontRw = nullptr;
     decltype(&::TTF_CloseFont) closeFont = nullptr;
     decltype(&::TTF_SetFontHinting) setFontHinting = nullptr;
     decltype(&::TTF_SetFontSize) setFontSize = nullptr;

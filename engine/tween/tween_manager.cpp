@@ -49,6 +49,14 @@ bool wellFormed(const TweenProperty& p) {
 }
 } // namespace
 
+TweenManager::TweenManager() {
+    m_slots.resize(kReservedSlots);
+    m_free.reserve(kReservedSlots);
+    m_pendingRelease.reserve(kReservedSlots);
+    // Highest first, so slots are taken in the order they would have been made.
+    for (uint32_t i = kReservedSlots; i-- > 0;) m_free.push_back(i);
+}
+
 TweenManager* TweenManager::current() {
     Engine* engine = Engine::current();
     TweenManager* manager = engine ? engine->system<TweenManager>() : nullptr;

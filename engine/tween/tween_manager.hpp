@@ -43,6 +43,8 @@ struct TweenProperty {
 
 class TweenManager : public EngineSystem {
 public:
+    TweenManager();
+
     // The manager of the current engine; null (with an error line) when it has none.
     static TweenManager* current();
 
@@ -106,6 +108,9 @@ private:
     void write(Slot& s, const std::array<float, 4>& values);
     void writeAt(Slot& s, double progress, bool backwards);
     void writeFinal(Slot& s);
+
+    // More tweens than a play runs at once: the pool and its lists are made once, up front.
+    static constexpr uint32_t kReservedSlots = 64;
 
     // Stable addresses: a callback or setter that is running lives in a slot that never moves.
     std::deque<Slot> m_slots;

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_element.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace sd {
 
@@ -19,7 +20,8 @@ public:
     std::unique_ptr<Component> clone() const override { return std::make_unique<UIText>(*this); }
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { m_text = std::move(text); }
+    // Into the text it holds: a steady stream of short texts reuses one buffer.
+    void setText(std::string_view text) { m_text.assign(text.data(), text.size()); }
     float fontSize() const { return style.size; }
     void setFontSize(float size) { style.size = size; }
 
@@ -31,8 +33,14 @@ public:
     void setColor(Color c) override { m_color = c; }
 
     void drawUI(Draw& draw) override;
+    bool drawnBox(Draw& draw, Rect& box) override;
+    uint64_t lookKey() const override;
+    bool clipSafe(Draw& draw) const override;
 
 private:
+    // The style and anchor drawUI draws with.
+    TextStyle shaped(Draw& draw, Vec2& anchor) const;
+
     std::string m_text;
     Color m_color = Color::hex(0x1B2440);
 };

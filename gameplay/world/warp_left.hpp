@@ -4,12 +4,15 @@
 // its neighbours (sorting order -2); the copy continues the chain.
 #include "engine/core/core.hpp"
 
+class WaveTileSpares;
+
 class WarpLeft : public sd::Behaviour<WarpLeft> {
 public:
     static constexpr int kCopySortingOrder = -2;
 
     sd::Ref<sd::SceneObject> warpPrefab;
     sd::Ref<sd::SceneObject> player;
+    sd::Ref<WaveTileSpares> spares; // taken before a new copy is made
     bool canInstantiate = true;
     float offsetX = 18.9f;
     float checkX = 0;

@@ -5,10 +5,13 @@
 // Tiles are never removed during a play.
 #include "engine/core/core.hpp"
 
+class WaveTileSpares;
+
 class Warpable : public sd::Behaviour<Warpable> {
 public:
     sd::Ref<sd::SceneObject> warpPrefab;
     sd::Ref<sd::SceneObject> player;
+    sd::Ref<WaveTileSpares> spares; // taken before a new copy is made
     bool canInstantiate = true;
     float checkX = 4;
     float offsetX = 3.9f;

@@ -19,7 +19,7 @@ namespace {
 
 float peak(const sd::AudioClip& clip) {
     int top = 0;
-    for (int16_t s : clip.samples()) top = std::max(top, std::abs(int(s)));
+    for (int16_t s : clip.allSamples()) top = std::max(top, std::abs(int(s)));
     return float(top) / 32767.0f;
 }
 
@@ -43,7 +43,8 @@ TEST(SoundTable, EffectsAreShortAndMusicLoopsCleanly) {
         }
         EXPECT_GT(s.clip->duration(), 8.0) << s.name << " would repeat too soon";
         // Both ends near silence, so the loop point does not click.
-        const auto& samples = s.clip->samples();
+        const auto samples = s.clip->allSamples();
+        ASSERT_FALSE(samples.empty()) << s.name;
         EXPECT_LT(std::abs(int(samples.front())), 400) << s.name;
         EXPECT_LT(std::abs(int(samples.back())), 400) << s.name;
     }

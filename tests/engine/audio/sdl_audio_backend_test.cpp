@@ -1,5 +1,6 @@
 // The browser's back end mixes voices itself: checked on its mixing step, without a device.
 #include "engine/audio/sdl_audio_backend.hpp"
+#include "engine/audio/synth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +47,29 @@ TEST(SdlAudioBackend, VolumeChangesApplyToAPlayingVoice) {
     EXPECT_EQ(mixed(b, 1)[0], 250);
     b.setVolume(0, 7.0f); // clamped
     EXPECT_EQ(mixed(b, 1)[0], 1000);
+}
+
+// A streamed loop mixes as the same samples held whole would: at its volume, round the loop, and
+// at another pitch through the samples read whole.
+TEST(SdlAudioBackend, AStreamedClipMixesAsItsSamplesHeldWhole) {
+    auto streamed = synth::streamedPhrase("Music1", 240, {{synth::notes("C5 E5"), synth::Wave::Square, {}, 0.5f}}, 0.9f);
+    auto held = AudioClip::make("held", streamed->allSamples());
+    ASSERT_FALSE(held->samples().empty());
+    const int frames = int(held->samples().size() * 2 + 333);
+    for (float pitch : {1.0f, 1.5f}) {
+        for (bool loop : {true, false}) {
+            SdlAudioBackend a, b;
+            a.play(0, streamed, pitch, 0.7f, loop);
+            b.play(0, held, pitch, 0.7f, loop);
+            a.play(1, AudioClip::make("under", {500, -500}), 1.0f, 1.0f, true);
+            b.play(1, AudioClip::make("under", {500, -500}), 1.0f, 1.0f, true);
+            EXPECT_EQ(mixed(a, frames), mixed(b, frames)) << "pitch " << pitch << (loop ? ", loop" : "");
+            EXPECT_EQ(a.voicePlaying(0), loop);
+        }
+    }
+    SdlAudioBackend c;
+    c.play(0, streamed, 1.0f, 1.0f, true);
+    c.stop(0);
+    EXPECT_FALSE(c.voicePlaying(0));
+    EXPECT_EQ(mixed(c, 3), (std::vector<int16_t>{0, 0, 0}));
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <atomic>
 #include <cstdlib>
 
 using namespace sd;
@@ -57,4 +60,49 @@ TEST_F(SdlMixerTest, VoicesBeyondTheFirstChannelsGrowTheMixer) {
     auto clip = synth::tone("Music1", 220, 1.0f);
     mixer.play(40, clip, 1.0f, 1.0f, true);
     EXPECT_TRUE(mixer.channelPlaying(40));
+}
+
+namespace {
+// Counts what the mixer asks of a short streamed clip.
+struct CountingReader final : SampleReader {
+    std::atomic<size_t>* read_;
+    std::atomic<int>* rewinds_;
+    size_t at = 0;
+    CountingReader(std::atomic<size_t>* r, std::atomic<int>* w) : read_(r), rewinds_(w) {}
+    size_t read(int16_t* out, size_t count) override {
+        size_t n = std::min(count, size_t(100) - at);
+        std::fill(out, out + n, int16_t(1000));
+        at += n;
+        *read_ += n;
+        return n;
+    }
+    void rewind() override {
+        at = 0;
+        ++*rewinds_;
+    }
+};
+} // namespace
+
+// A streamed loop plays through the channel's effect, round and round, and caches no chunk; at
+// another pitch it is read whole into the cache.
+TEST_F(SdlMixerTest, AStreamedLoopIsReadAsItPlaysAndElsewhereReadWhole) {
+    std::atomic<size_t> read{0};
+    std::atomic<int> rewinds{0};
+    auto clip = AudioClip::streamed("Music2", 100, [&] { return std::make_unique<CountingReader>(&read, &rewinds); });
+    mixer.play(3, clip, 1.0f, 0.5f, true);
+    EXPECT_TRUE(mixer.channelPlaying(3));
+    EXPECT_EQ(mixer.cachedChunks(), 0u);
+    for (int i = 0; i < 200 && rewinds < 3; ++i) SDL_Delay(10);
+    EXPECT_GE(rewinds.load(), 3) << "the loop goes round";
+    mixer.stop(3);
+    EXPECT_FALSE(mixer.channelPlaying(3));
+    size_t after = read;
+    SDL_Delay(100);
+    EXPECT_EQ(read.load(), after) << "a stopped stream is not read";
+
+    mixer.play(4, clip, 1.25f, 0.5f, true);
+    const auto* resampled = mixer.cachedSamples(*clip, 1.25f);
+    ASSERT_NE(resampled, nullptr);
+    EXPECT_EQ(resampled->size(), 80u);
+    EXPECT_TRUE(mixer.channelPlaying(4));
 }

@@ -99,6 +99,101 @@ TEST(Synth, PhraseLastsItsBeatsExactlySoItLoops) {
     EXPECT_LT(std::abs(clip->samples().back()), 50);
 }
 
+// The whole phrase brought to a peak on its 16-bit samples: what a streamed phrase must read.
+std::vector<int16_t> loudestPhrase(float bpm, const std::vector<synth::Voice>& voices, float peak) {
+    auto whole = synth::phrase("whole", bpm, voices);
+    float top = 0;
+    for (int16_t s : whole->samples()) top = std::max(top, std::fabs(float(s) / 32767.0f));
+    std::vector<float> scaled;
+    for (int16_t s : whole->samples()) scaled.push_back(float(s) / 32767.0f * (top > 0 ? peak / top : 1.0f));
+    return AudioClip::fromFloat("scaled", scaled)->samples();
+}
+
+TEST(Synth, AStreamedPhraseReadsTheSamplesOfTheWholePhraseAtItsPeakAndHoldsNone) {
+    using synth::Wave;
+    const struct {
+        const char* what;
+        float bpm;
+        std::vector<synth::Voice> voices;
+        float peak;
+    } cases[] = {
+        {"two voices, one shorter", 120,
+         {{synth::notes("C4 E4 G4:2 - C5:0.5"), Wave::Square, {0.01f, 0.1f, 0.5f, 0.06f}, 0.4f},
+          {synth::notes("C3:4"), Wave::Sine, {0.2f, 0.1f, 0.7f, 0.3f}, 0.3f}},
+         0.95f},
+        {"loud enough to be limited", 150,
+         {{synth::notes("A3:2 A3:2"), Wave::Saw, {0.001f, 0.01f, 1.0f, 0.01f}, 1.0f},
+          {synth::notes("E4:4"), Wave::Square, {0.001f, 0.01f, 1.0f, 0.01f}, 1.0f},
+          {synth::notes("A4:1 - C5:2"), Wave::Triangle, {0.001f, 0.01f, 1.0f, 0.01f}, 1.0f}},
+         0.6f},
+        {"rests only", 90, {{synth::notes("- -:2"), Wave::Sine, {}, 0.5f}}, 0.95f},
+    };
+    for (const auto& c : cases) {
+        auto expected = loudestPhrase(c.bpm, c.voices, c.peak);
+        auto clip = synth::streamedPhrase("Music1", c.bpm, c.voices, c.peak);
+        ASSERT_TRUE(clip->isStreamed()) << c.what;
+        EXPECT_FALSE(clip->isStandIn()) << c.what;
+        EXPECT_TRUE(clip->samples().empty()) << c.what;
+        EXPECT_DOUBLE_EQ(clip->duration(), double(expected.size()) / kRate) << c.what;
+        EXPECT_EQ(clip->allSamples(), expected) << c.what;
+
+        // In uneven blocks, round the loop twice, from a reader of its own.
+        auto reader = clip->reader();
+        for (int round = 0; round < 2; ++round) {
+            std::vector<int16_t> got;
+            int16_t block[997];
+            while (size_t n = reader->read(block, 997)) got.insert(got.end(), block, block + n);
+            EXPECT_EQ(got, expected) << c.what << ", round " << round;
+            reader->rewind();
+        }
+    }
+}
+
+// Tones added out of order, overlapping and apart, against each rendered and added into one
+// float buffer, then scaled to the peak.
+TEST(Synth, AnArrangementReadsAsItsTonesMixedWholeAndScaledToItsPeak) {
+    using synth::Wave;
+    struct Placed {
+        synth::Tone tone;
+        size_t at;
+        float gain;
+    };
+    const struct {
+        const char* what;
+        std::vector<Placed> tones;
+        float peak;
+    } cases[] = {
+        {"overlapping, the later one added first",
+         {{{.hz = 660, .toHz = 990, .seconds = 0.07f, .wave = Wave::Sine}, 2000, 1.0f},
+          {{.seconds = 0.1f, .wave = Wave::Noise, .brightness = 0.3f, .seed = 7}, 0, 0.3f},
+          {{.hz = 220, .seconds = 0.2f, .wave = Wave::Saw, .vibratoHz = 5, .vibratoSemitones = 0.5f}, 100, 0.7f}},
+         0.7f},
+        {"a gap of silence between", {{{.hz = 440, .seconds = 0.02f, .wave = Wave::Square}, 0, 1.0f},
+                                      {{.hz = 550, .seconds = 0.02f, .wave = Wave::Triangle}, 9000, 2.0f}}, 0.9f},
+        {"nothing that sounds", {{{.hz = 0, .seconds = 0.05f}, 10, 1.0f}}, 0.8f},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> whole;
+        synth::Arrangement arrangement;
+        LogCapture log;
+        for (const auto& p : c.tones) {
+            auto part = synth::render(p.tone);
+            if (whole.size() < p.at + part.size()) whole.resize(p.at + part.size(), 0.0f);
+            for (size_t i = 0; i < part.size(); ++i) whole[p.at + i] += part[i] * p.gain;
+            arrangement.add(p.tone, p.at, p.gain);
+        }
+        float top = 0;
+        for (float v : whole) top = std::max(top, std::fabs(v));
+        if (top > 0)
+            for (float& v : whole) v *= c.peak / top;
+        EXPECT_EQ(arrangement.length(), whole.size()) << c.what;
+        auto clip = arrangement.streamed("Coin", c.peak);
+        EXPECT_EQ(arrangement.length(), 0u) << c.what << ": the arrangement is spent";
+        EXPECT_TRUE(clip->samples().empty()) << c.what;
+        EXPECT_EQ(clip->allSamples(), AudioClip::fromFloat("whole", whole)->samples()) << c.what;
+    }
+}
+
 TEST(Resample, PitchChangesLengthAndReadsBetweenSamples) {
     std::vector<int16_t> ramp(1000);
     for (int i = 0; i < 1000; ++i) ramp[size_t(i)] = int16_t(i * 10);
