@@ -176,6 +176,18 @@ bool clipTo(const SdlBackend::PixelBox& box, int& x0, int& y0, int& x1, int& y1)
     return x1 > x0 && y1 > y0;
 }
 uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
+
+// SDL copies each call's rectangles or points to floats on the stack when they are few and on
+// the heap otherwise; a shape drawn into a layer sends hundreds, so they go in small batches.
+constexpr int kStackRects = 7, kStackPoints = 15;
+void queueRects(SDL_Renderer* r, const PixelRect* rects, int count) {
+    for (int i = 0; i < count; i += kStackRects)
+        SDL_RenderFillRects(r, reinterpret_cast<const SDL_Rect*>(rects + i), std::min(kStackRects, count - i));
+}
+void queuePoints(SDL_Renderer* r, const PixelPoint* points, int count) {
+    for (int i = 0; i < count; i += kStackPoints)
+        SDL_RenderDrawPoints(r, reinterpret_cast<const SDL_Point*>(points + i), std::min(kStackPoints, count - i));
+}
 } // namespace
 
 void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
@@ -351,7 +363,7 @@ void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
-    SDL_RenderFillRects(m_renderer, reinterpret_cast<const SDL_Rect*>(rects), count);
+    queueRects(m_renderer, rects, count);
 }
 
 void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
@@ -362,7 +374,7 @@ void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
-    SDL_RenderDrawPoints(m_renderer, reinterpret_cast<const SDL_Point*>(pts), count);
+    queuePoints(m_renderer, pts, count);
 }
 
 // The same pieces as the calls of the default, written in one go: the surface, the clip box and
@@ -724,10 +736,18 @@ SDL_Surface* SdlBackend::takeSurface(int width, int height) {
 }
 
 namespace {
-// The one spared longest ago, to make room.
-template <class Spares>
-auto oldest(Spares& spares) {
-    return std::min_element(spares.begin(), spares.end(), [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+// With no room left the smallest goes, the one coming in included: small images (dots, corners)
+// come and go by the dozen and are cheap to make again; a big one is a fresh mapping each time.
+// True when the one coming in is to be kept.
+template <class Spares, class Free>
+bool makeRoom(Spares& spares, int width, int height, Free free) {
+    if (spares.size() < kMaxSpares) return true;
+    auto pixels = [](const auto& e) { return long(e.width) * long(e.height); };
+    auto smallest = std::min_element(spares.begin(), spares.end(), [&](const auto& a, const auto& b) { return pixels(a) < pixels(b); });
+    if (pixels(*smallest) >= long(width) * long(height)) return false;
+    free(*smallest);
+    spares.erase(smallest);
+    return true;
 }
 } // namespace
 
@@ -739,10 +759,9 @@ void SdlBackend::spareTarget(SDL_Texture* texture) {
         SDL_DestroyTexture(texture);
         return;
     }
-    if (m_spareTargets.size() >= kMaxSpares) {
-        auto it = oldest(m_spareTargets);
-        SDL_DestroyTexture(it->texture);
-        m_spareTargets.erase(it);
+    if (!makeRoom(m_spareTargets, w, h, [](CachedTexture& e) { SDL_DestroyTexture(e.texture); })) {
+        SDL_DestroyTexture(texture);
+        return;
     }
     m_spareTargets.push_back({texture, nullptr, w, h, m_frame});
 }
@@ -755,10 +774,9 @@ void SdlBackend::spareSurface(SDL_Surface* surface) {
         SDL_FreeSurface(surface);
         return;
     }
-    if (m_spareSurfaces.size() >= kMaxSpares) {
-        auto it = oldest(m_spareSurfaces);
-        SDL_FreeSurface(it->surface);
-        m_spareSurfaces.erase(it);
+    if (!makeRoom(m_spareSurfaces, surface->w, surface->h, [](CachedTexture& e) { SDL_FreeSurface(e.surface); })) {
+        SDL_FreeSurface(surface);
+        return;
     }
     m_spareSurfaces.push_back({nullptr, surface, surface->w, surface->h, m_frame});
 }
