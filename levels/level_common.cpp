@@ -115,6 +115,7 @@ sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::
     sd::UIImage* icon = makeImage(scene, parent, name, position, {diameter, diameter}, kWhite);
     icon->shape = sd::ImageShape::Custom;
     icon->art = [](sd::Draw& draw, sd::Vec2 size) { drawCoin(draw, {0, 0}, size.x * 0.5f); };
+    icon->stillArt = icon->shapesOnly = true;
     return icon;
 }
 

@@ -297,9 +297,8 @@ Clips& clips() {
     return c;
 }
 
-// One clip after another on one worker thread, after the first frame: only one clip's working
-// buffers are alive at a time, and the game is running meanwhile. The worker's heap goes back to
-// the system at the end, so the working memory does not stay resident.
+// One clip after another on one worker thread, after the first frame, while the game runs: each
+// takes one pass over its sum for its scale. The worker's heap goes back to the system at the end.
 void makeInBackground() {
     for (size_t i = 0; i < kClipCount; ++i) {
         sd::ClipPtr clip = kMakers[i].second();
@@ -339,12 +338,6 @@ void prepareGameSounds() {
     std::lock_guard lock(c.mutex);
     if (c.started) return;
     c.started = true;
-#if defined(__GLIBC__)
-    // The clips' working buffers are megabytes each: with the threshold fixed they are mapped and
-    // unmapped whole, where a threshold raised by the first free would leave them holes in the
-    // worker's arena that stay resident.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     c.worker = sd::startWorker("clips", makeInBackground);
 }
 

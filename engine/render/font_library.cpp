@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,48 +33,145 @@ std::string s_folder;
 constexpr int kOpeningSize = 32;
 }
 
-bool FontLibrary::FontFile::load(const std::string& path, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+// A font file's bytes, read once each: the first read of a block of it fills that block of a
+// buffer of the file's length, whose other pages the system has not handed out yet. So only what
+// the faces read is memory (a mapping of the file would map it 64 KB at a time), and once a
+// text's glyphs are in, drawing it reads nothing from the file.
+class FontFile {
+public:
+    static constexpr size_t kBlock = 4096;
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    ~FontFile();
+    bool load(const std::string& path, std::string& error);
+    bool fetch(size_t offset, size_t length);
+    // A reader of the bytes for one face, which closes it.
+    SDL_RWops* reader();
+
+    unsigned char* bytes = nullptr;
+    size_t size = 0;
+    long reads = 0;
+
+private:
+    int m_fd = -1;
+    bool m_mapped = false; // bytes is an anonymous mapping, else from new[]
+    std::unique_ptr<bool[]> m_present; // per block
+};
+
+bool FontFile::load(const std::string& path, std::string& error) {
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
         error = std::strerror(errno);
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
-        error = st.st_size <= 0 ? "the file is empty" : std::strerror(errno);
-        ::close(fd);
+    if (st.st_size <= 0) {
+        error = "the file is empty";
         return false;
     }
     size = size_t(st.st_size);
-    void* pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+#ifndef __EMSCRIPTEN__
+    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages != MAP_FAILED) {
-        data = pages;
-        mapped = true;
-        ::close(fd);
-        return true;
+        bytes = static_cast<unsigned char*>(pages);
+        m_mapped = true;
     }
-    // No mapping to be had: the bytes are read into memory once instead.
-    copy.reset(new (std::nothrow) unsigned char[size]);
-    size_t got = 0;
-    while (copy && got < size) {
-        ssize_t n = ::read(fd, copy.get() + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    if (!copy || got < size) {
-        error = copy ? "the file could not be read whole" : "out of memory";
-        copy.reset();
-        size = 0;
+#endif
+    if (!bytes) bytes = new (std::nothrow) unsigned char[size];
+    m_present.reset(new (std::nothrow) bool[(size + kBlock - 1) / kBlock]());
+    if (!bytes || !m_present) {
+        error = "out of memory";
         return false;
     }
-    data = copy.get();
+#ifdef __EMSCRIPTEN__
+    // The page's fonts are cut to the game's characters, a few dozen KB: read whole.
+    if (!fetch(0, size)) {
+        error = std::strerror(errno);
+        return false;
+    }
+#endif
     return true;
 }
 
-FontLibrary::FontFile::~FontFile() {
-    if (mapped) ::munmap(const_cast<void*>(data), size);
+bool FontFile::fetch(size_t offset, size_t length) {
+    if (length == 0) return true;
+    const size_t last = (offset + length - 1) / kBlock;
+    for (size_t block = offset / kBlock; block <= last; ++block) {
+        if (m_present[block]) continue;
+        // The run of missing blocks from here, in one read.
+        size_t end = block;
+        while (end + 1 <= last && !m_present[end + 1]) ++end;
+        const size_t from = block * kBlock, to = std::min(size, (end + 1) * kBlock);
+        for (size_t at = from; at < to;) {
+            ssize_t n = ::pread(m_fd, bytes + at, to - at, off_t(at));
+            ++reads;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            at += size_t(n);
+        }
+        std::fill(m_present.get() + block, m_present.get() + end + 1, true);
+        block = end;
+    }
+    return true;
+}
+
+namespace {
+// An SDL reader over a FontFile: the file in hidden.unknown.data1, the position in data2.
+FontFile& fileOf(SDL_RWops* rw) { return *static_cast<FontFile*>(rw->hidden.unknown.data1); }
+size_t positionOf(SDL_RWops* rw) { return size_t(reinterpret_cast<uintptr_t>(rw->hidden.unknown.data2)); }
+void setPosition(SDL_RWops* rw, size_t at) { rw->hidden.unknown.data2 = reinterpret_cast<void*>(uintptr_t(at)); }
+
+Sint64 SDLCALL readerSize(SDL_RWops* rw) { return Sint64(fileOf(rw).size); }
+
+Sint64 SDLCALL readerSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(positionOf(rw)) : Sint64(fileOf(rw).size);
+    const Sint64 to = base + offset;
+    if (to < 0 || to > Sint64(fileOf(rw).size)) return SDL_SetError("seek outside the font file");
+    setPosition(rw, size_t(to));
+    return to;
+}
+
+size_t SDLCALL readerRead(SDL_RWops* rw, void* out, size_t size, size_t count) {
+    FontFile& file = fileOf(rw);
+    const size_t at = positionOf(rw);
+    if (size == 0) return 0;
+    count = std::min(count, (file.size - at) / size);
+    const size_t length = count * size;
+    if (!file.fetch(at, length)) {
+        SDL_SetError("the font file could not be read: %s", std::strerror(errno));
+        return 0;
+    }
+    std::memcpy(out, file.bytes + at, length);
+    setPosition(rw, at + length);
+    return count;
+}
+
+size_t SDLCALL readerWrite(SDL_RWops*, const void*, size_t, size_t) { return 0; }
+
+int SDLCALL readerClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+} // namespace
+
+SDL_RWops* FontFile::reader() {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->size = readerSize;
+    rw->seek = readerSeek;
+    rw->read = readerRead;
+    rw->write = readerWrite;
+    rw->close = readerClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = this;
+    rw->hidden.unknown.data2 = nullptr;
+    return rw;
+}
+
+FontFile::~FontFile() {
+    if (m_mapped) ::munmap(bytes, size);
+    else delete[] bytes;
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 std::shared_ptr<FontLibrary> FontLibrary::shared() {
@@ -85,6 +183,12 @@ std::shared_ptr<FontLibrary> FontLibrary::shared() {
 }
 
 FontLibrary::FontLibrary() = default;
+
+long FontLibrary::fileReads() const {
+    long n = 0;
+    for (const auto& file : m_files) n += file ? file->reads : 0;
+    return n;
+}
 
 FontLibrary::~FontLibrary() {
     if (m_opener.joinable()) m_opener.join();
@@ -118,8 +222,7 @@ bool FontLibrary::open() {
 
 TTF_Font* FontLibrary::openFace(bool bold, int pixelSize) {
     const TtfLibrary* ttf = ttfLibrary();
-    const FontFile& file = m_files[bold ? 1 : 0];
-    SDL_RWops* source = SDL_RWFromConstMem(file.data, int(file.size));
+    SDL_RWops* source = m_files[bold ? 1 : 0]->reader();
     if (!source) return nullptr;
     TTF_Font* font = ttf->openFontRw(source, 1, pixelSize);
     if (font) ttf->setFontHinting(font, TTF_HINTING_LIGHT);
@@ -143,7 +246,8 @@ void FontLibrary::openFaces() {
     std::string error;
     for (int weight = 0; weight < 2; ++weight) {
         const std::string& path = weight ? bold : regular;
-        if (!m_files[weight].load(path, error)) {
+        m_files[weight] = std::make_unique<FontFile>();
+        if (!m_files[weight]->load(path, error)) {
             Log::error("text cannot be drawn: " + path + " cannot be read: " + error +
                        " (Debian's fonts-dejavu-core has the files)");
             return;

@@ -3,10 +3,11 @@
 // Looks in the folder the program names (setFontFolder), then Debian's font folder. When the files are missing it says so
 // once (naming the package to install) and texts draw nothing; the game keeps running.
 //
-// Each file is mapped read-only once and every face is opened from that memory, so drawing never
-// reads the file. A face holds one pixel size: the renderer empties a face's glyph cache when
-// its size is changed, and a play draws several sizes each frame. The faces of both weights
-// share a small pool; past it, the least recently used face is set to the new size.
+// Each file is read into memory once, as far as the faces need it, and every face is opened
+// from that memory, so drawing does not read the file. A face holds one pixel size: the
+// renderer empties a face's glyph cache when its size is changed, and a play draws several
+// sizes each frame. The faces of both weights share a small pool; past it, the least recently
+// used face is set to the new size.
 #include "engine/platform/worker_thread.hpp"
 
 #include <cstddef>
@@ -18,6 +19,8 @@
 typedef struct _TTF_Font TTF_Font;
 
 namespace sd {
+
+class FontFile; // a font file's bytes, read as the faces need them
 
 class FontLibrary {
 public:
@@ -41,26 +44,19 @@ public:
     // its glyphs are loaded anew).
     int facesOpen() const;
     long sizeChanges() const { return m_sizeChanges; }
+    // Reads from the font files so far.
+    long fileReads() const;
 
     static std::string fontPath(bool bold);
     // A folder looked in instead of Debian's (empty: none); set before the first text is drawn.
     static void setFontFolder(const std::string& folder);
 
 private:
-    // A font file's bytes, mapped (or, where mapping is not to be had, read) once.
-    struct FontFile {
-        const void* data = nullptr;
-        size_t size = 0;
-        bool mapped = false;
-        std::unique_ptr<unsigned char[]> copy; // when read instead
-        bool load(const std::string& path, std::string& error);
-        ~FontFile();
-    };
     struct Face {
         TTF_Font* font = nullptr;
         bool bold = false;
-        int size = 0; // 0: opened ahead and not asked for yet, so the first size takes it
-        uint64_t lastUsed = 0;
+        int size = 0;
+        uint64_t lastUsed = 0; // 0: opened ahead and not asked for yet, so the next size of its weight takes it
     };
 
     FontLibrary();
@@ -72,7 +68,7 @@ private:
     bool m_ready = false; // both files read and a face of each opened
     std::once_flag m_opened;
     WorkerThread m_opener;
-    FontFile m_files[2]; // regular, bold
+    std::unique_ptr<FontFile> m_files[2]; // regular, bold
     Face m_faces[kMaxFaces];
     uint64_t m_clock = 0;
     long m_sizeChanges = 0;

@@ -28,6 +28,12 @@ static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && sizeof(PixelPoint) == siz
 namespace {
 
 constexpr int kMaxGradientTexels = 16384;
+// Spare layer targets and images of each kind kept, and the frames one waits to be taken again.
+constexpr size_t kMaxSpares = 8;
+constexpr uint64_t kSpareIdleFrames = 30;
+// Frames a layer's image goes unchanged before it is run-length encoded: encoding makes a buffer
+// the size of the image and is only repaid by the copies after it.
+constexpr uint64_t kSettleFrames = 30;
 
 Uint8 toByte(float v) { return Uint8(std::lround(clamp01(v) * 255.0f)); }
 
@@ -66,6 +72,8 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> displ
       m_text(std::make_unique<TextCache>(m_fonts)) {
     m_fonts->openInBackground();
     m_frameImages.reserve(256);
+    m_spareTargets.reserve(kMaxSpares);
+    m_spareSurfaces.reserve(kMaxSpares);
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
@@ -101,6 +109,8 @@ SdlBackend::~SdlBackend() {
         if (t.surface) SDL_FreeSurface(t.surface);
     }
     for (auto& [k, t] : m_solids) SDL_DestroyTexture(t.texture);
+    for (CachedTexture& t : m_spareTargets) SDL_DestroyTexture(t.texture);
+    for (CachedTexture& t : m_spareSurfaces) SDL_FreeSurface(t.surface);
     if (m_surface) {
         SDL_DestroyRenderer(m_renderer);
         SDL_FreeSurface(m_surface);
@@ -339,8 +349,9 @@ void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* i
                        indices ? indexCount : 0);
 }
 
-Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height, SDL_Surface** stretched) {
-    m_frameImages.push_back({texture, surface, stretched});
+Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height, SDL_Surface** stretched,
+                         CachedTexture* layer) {
+    m_frameImages.push_back({texture, surface, stretched, layer});
     return {uint32_t(m_frameImages.size()), width, height};
 }
 
@@ -479,16 +490,57 @@ SDL_Surface* SdlBackend::targetSurface() const {
     return m_display && m_display->window ? SDL_GetWindowSurface(m_display->window) : nullptr;
 }
 
+namespace {
+// A layer's image blended on as SDL's copy of its run-length encoded form blends it, pixel for
+// pixel: alpha 0 leaves the pixel, 255 replaces it, and between, each channel moves by
+// (source - destination) * alpha >> 8, two at a time, and the result is opaque. That copy needs
+// the encoded form made first, a buffer the size of the image, each time the image changes.
+// False where it would take another path (a pixel format other than 32-bit RGB, a surface that
+// must be locked, a colour or alpha modulation).
+bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at, const SDL_Rect& clip) {
+    const SDL_PixelFormat* f = target->format;
+    if (image->format->format != SDL_PIXELFORMAT_ARGB8888 || f->BytesPerPixel != 4 || SDL_MUSTLOCK(target) ||
+        f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu || (f->Amask != 0 && f->Amask != 0xFF000000u))
+        return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint8 alphaMod = 0, r = 0, g = 0, b = 0;
+    SDL_GetSurfaceBlendMode(image, &mode);
+    SDL_GetSurfaceAlphaMod(image, &alphaMod);
+    SDL_GetSurfaceColorMod(image, &r, &g, &b);
+    if (mode != SDL_BLENDMODE_BLEND || alphaMod != 255 || (r & g & b) != 255) return false;
+    SDL_Rect bounds{0, 0, target->w, target->h}, visible, box;
+    if (!SDL_IntersectRect(&clip, &bounds, &visible) || !SDL_IntersectRect(&at, &visible, &box)) return true;
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) + (y - at.y) * image->pitch) + (box.x - at.x);
+        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + box.x;
+        for (int n = box.w; n > 0; --n, ++src, ++dst) {
+            Uint32 s = *src, a = s >> 24;
+            if (a == 0) continue;
+            if (a == 255) {
+                *dst = s;
+                continue;
+            }
+            Uint32 d = *dst, drb = d & 0xFF00FFu, dg = d & 0xFF00u;
+            Uint32 rb = (drb + (((s & 0xFF00FFu) - drb) * a >> 8)) & 0xFF00FFu;
+            Uint32 gg = (dg + (((s & 0xFF00u) - dg) * a >> 8)) & 0xFF00u;
+            *dst = 0xFF000000u | rb | gg;
+        }
+    }
+    return true;
+}
+} // namespace
+
 // The software renderer draws into this surface itself; what it has queued goes first.
-bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest) {
+bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer) {
     SDL_Surface* target = targetSurface();
     if (!target) return false;
     SDL_RenderFlush(m_renderer);
     SDL_Rect clip{0, 0, target->w, target->h};
     if (m_clipped)
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
-    SDL_SetClipRect(target, &clip);
     SDL_Rect at{int(std::lround(dest.x)), int(std::lround(dest.y)), image->w, image->h};
+    if (layer && !SDL_HasSurfaceRLE(image) && blendAsEncoded(image, target, at, clip)) return true;
+    SDL_SetClipRect(target, &clip);
     SDL_BlitSurface(image, nullptr, target, &at);
     SDL_SetClipRect(target, nullptr);
     return true;
@@ -545,8 +597,11 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     FrameImage& f = m_frameImages[image.id - 1];
     SDL_Surface* surface = f.surface ? *f.surface : nullptr;
     bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
+    // A layer that has stayed the same for a while is encoded for SDL's faster copy of it.
+    if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && !SDL_HasSurfaceRLE(surface))
+        SDL_SetSurfaceRLE(surface, 1);
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
-        std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest))
+        std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest, f.layer != nullptr))
         return;
     if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, dest)) return;
     SDL_Texture* t = *f.texture;
@@ -576,15 +631,14 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     // frame point into them.
     CachedTexture& e = m_layers[key];
     if ((!e.texture && !e.surface) || e.width != width || e.height != height) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        if (e.surface) SDL_FreeSurface(e.surface);
+        spareTarget(e.texture);
+        spareSurface(e.surface);
         e = {};
-        e.texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        e.texture = takeTarget(width, height);
         if (!e.texture) {
             m_layers.erase(key);
             return {};
         }
-        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
         e.width = width;
         e.height = height;
         ++m_stats.layerImagesCreated;
@@ -592,7 +646,85 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     }
     auto it = m_layers.find(key);
     it->second.lastUsed = m_frame;
-    return handOut(&it->second.texture, &it->second.surface, width, height);
+    return handOut(&it->second.texture, &it->second.surface, width, height, nullptr, &it->second);
+}
+
+SDL_Texture* SdlBackend::takeTarget(int width, int height) {
+    for (CachedTexture& spare : m_spareTargets)
+        if (spare.width == width && spare.height == height) {
+            SDL_Texture* t = spare.texture;
+            spare = m_spareTargets.back();
+            m_spareTargets.pop_back();
+            return t;
+        }
+    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Surface* SdlBackend::takeSurface(int width, int height) {
+    for (CachedTexture& spare : m_spareSurfaces)
+        if (spare.width == width && spare.height == height) {
+            SDL_Surface* s = spare.surface;
+            spare = m_spareSurfaces.back();
+            m_spareSurfaces.pop_back();
+            return s;
+        }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return s;
+}
+
+namespace {
+// The one spared longest ago, to make room.
+template <class Spares>
+auto oldest(Spares& spares) {
+    return std::min_element(spares.begin(), spares.end(), [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+}
+} // namespace
+
+// Only drawing targets: a texture made from an image for a rotated copy is of no use as one.
+void SdlBackend::spareTarget(SDL_Texture* texture) {
+    if (!texture) return;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(texture, nullptr, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_TARGET) {
+        SDL_DestroyTexture(texture);
+        return;
+    }
+    if (m_spareTargets.size() >= kMaxSpares) {
+        auto it = oldest(m_spareTargets);
+        SDL_DestroyTexture(it->texture);
+        m_spareTargets.erase(it);
+    }
+    m_spareTargets.push_back({texture, nullptr, w, h, m_frame});
+}
+
+// An encoded image has handed its pixels over to the encoded form; getting them back costs as
+// much as a new one.
+void SdlBackend::spareSurface(SDL_Surface* surface) {
+    if (!surface) return;
+    if (SDL_HasSurfaceRLE(surface)) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    if (m_spareSurfaces.size() >= kMaxSpares) {
+        auto it = oldest(m_spareSurfaces);
+        SDL_FreeSurface(it->surface);
+        m_spareSurfaces.erase(it);
+    }
+    m_spareSurfaces.push_back({nullptr, surface, surface->w, surface->h, m_frame});
+}
+
+void SdlBackend::sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFrames) {
+    for (auto it = spares.begin(); it != spares.end();) {
+        if (m_frame - it->lastUsed <= idleFrames) {
+            ++it;
+            continue;
+        }
+        if (it->texture) SDL_DestroyTexture(it->texture);
+        if (it->surface) SDL_FreeSurface(it->surface);
+        it = spares.erase(it);
+    }
 }
 
 void SdlBackend::beginLayer(Image layer) {
@@ -605,6 +737,21 @@ void SdlBackend::beginLayer(Image layer) {
     SDL_RenderClear(m_renderer);
 }
 
+namespace {
+// Divides the coverage out of colours blended onto a transparent target and scales the alpha.
+void finishPixels(Uint32* px, int count, Uint32 scale) {
+    for (Uint32* end = px + count; px != end; ++px) {
+        Uint32 a = *px >> 24;
+        if (a == 0) continue;
+        if (a < 255) {
+            auto channel = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
+            *px = (a << 24) | (channel((*px >> 16) & 255) << 16) | (channel((*px >> 8) & 255) << 8) | channel(*px & 255);
+        }
+        if (scale < 256) *px = (*px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
+    }
+}
+} // namespace
+
 // Blending onto a transparent target leaves colours multiplied by their coverage, which would
 // darken every soft edge a second time when the layer is blended onto the frame. Layers are made
 // once, so dividing it out here (and applying the layer's opacity) costs nothing per frame.
@@ -612,31 +759,25 @@ void SdlBackend::finishLayer(float opacity) {
     FrameImage& f = m_frameImages[m_layer.id - 1];
     SDL_Texture* t = *f.texture;
     int w = m_layer.width, h = m_layer.height;
-    std::vector<Uint32> pixels(size_t(w) * size_t(h));
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
     Uint32 scale = Uint32(std::lround(clamp01(opacity) * 256.0f));
-    for (Uint32& px : pixels) {
-        Uint32 a = px >> 24;
-        if (a == 0) continue;
-        if (a < 255) {
-            auto channel = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
-            px = (a << 24) | (channel((px >> 16) & 255) << 16) | (channel((px >> 8) & 255) << 8) | channel(px & 255);
-        }
-        if (scale < 256) px = (px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
-    }
-    SDL_Surface* s = f.surface ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    SDL_Surface* s = f.surface ? takeSurface(w, h) : nullptr;
     if (!s) {
+        std::vector<Uint32> pixels(size_t(w) * size_t(h));
+        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
+        finishPixels(pixels.data(), w * h, scale);
         SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
         return;
     }
-    // The finished image, run-length encoded, for the straight copies of later frames. The
-    // drawing target goes: a copy that needs a texture makes one from this image when it comes.
-    for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, pixels.data() + size_t(y) * size_t(w), size_t(w) * 4);
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceRLE(s, 1);
-    if (*f.surface) SDL_FreeSurface(*f.surface);
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+        spareSurface(s);
+        return;
+    }
+    for (int y = 0; y < h; ++y) finishPixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w, scale);
+    // The finished image, for the straight copies of later frames. The drawing target goes: a
+    // copy that needs a texture makes one from this image when it comes.
+    spareSurface(*f.surface);
     *f.surface = s;
+    if (f.layer) f.layer->finished = m_frame;
     m_retiredTarget = t;
     *f.texture = nullptr;
 }
@@ -646,7 +787,7 @@ void SdlBackend::endLayer(float opacity) {
     m_inLayer = false;
     finishLayer(opacity);
     SDL_SetRenderTarget(m_renderer, nullptr);
-    if (m_retiredTarget) SDL_DestroyTexture(m_retiredTarget);
+    spareTarget(m_retiredTarget);
     m_retiredTarget = nullptr;
 }
 
@@ -663,6 +804,8 @@ void SdlBackend::sweepCaches() {
             ++it;
         }
     }
+    sweepSpares(m_spareTargets, kSpareIdleFrames);
+    sweepSpares(m_spareSurfaces, kSpareIdleFrames);
     for (auto* cache : {&m_gradients, &m_layers})
         for (auto it = cache->begin(); it != cache->end();) {
             if (m_frame - it->second.lastUsed > kIdleFrames) {

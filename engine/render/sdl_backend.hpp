@@ -66,11 +66,12 @@ public:
     static constexpr uint64_t kIdleFrames = 120;
 
 private:
+    struct CachedTexture;
     SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface);
     Image handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height,
-                  SDL_Surface** stretched = nullptr);
+                  SDL_Surface** stretched = nullptr, CachedTexture* layer = nullptr);
     SDL_Surface* targetSurface() const;
-    bool copyStraight(SDL_Surface* image, const RectF& dest);
+    bool copyStraight(SDL_Surface* image, const RectF& dest, bool layer);
     bool copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest);
     // The surface to write pixels into directly (after what SDL has queued), or null inside a
     // layer or on a surface that is not 32-bit.
@@ -104,16 +105,25 @@ private:
 
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
-        SDL_Surface* surface = nullptr; // layers: the finished image, run-length encoded
+        SDL_Surface* surface = nullptr; // layers: the finished image
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
+        uint64_t finished = 0; // layers: the frame the image was made
     };
     // What an Image id of this frame stands for; the pointers lead into the caches' entries.
     struct FrameImage {
         SDL_Texture** texture = nullptr;
         SDL_Surface** surface = nullptr;
         SDL_Surface** stretched = nullptr; // texts: where a resampled copy is kept
+        CachedTexture* layer = nullptr;
     };
+    // Layers whose size changes (a sprite moving by fractions of a pixel) hand back their drawing
+    // target and image to these, for the next layer of that size.
+    SDL_Texture* takeTarget(int width, int height);
+    SDL_Surface* takeSurface(int width, int height);
+    void spareTarget(SDL_Texture* texture);
+    void spareSurface(SDL_Surface* surface);
+    void sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFrames);
     struct RowTable {
         std::vector<uint32_t> rows; // one ARGB colour per output row, as the gradient's image holds it
         bool opaque = true;
@@ -129,6 +139,7 @@ private:
     std::unique_ptr<TextCache> m_text;
     std::unordered_map<uint64_t, CachedTexture> m_gradients;
     std::unordered_map<uint64_t, CachedTexture> m_layers;
+    std::vector<CachedTexture> m_spareTargets, m_spareSurfaces;
     std::unordered_map<uint64_t, RowTable> m_gradientRows;
     std::unordered_map<uint32_t, CachedTexture> m_solids; // by colour: translucent fills
     RectF m_clip;

@@ -72,7 +72,7 @@ private:
 
     std::vector<Edge> m_edges;
     float m_minX = 1e30f, m_maxX = -1e30f; // over every point added since begin()
-    std::vector<int> m_active;
+    std::vector<Edge> m_active; // copies: the crossings of a row read them side by side
     std::vector<float> m_xs;
     std::vector<Event> m_events;
     std::vector<PixelRect> m_runs;

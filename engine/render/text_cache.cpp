@@ -168,7 +168,18 @@ void compose(SDL_Surface* image, const Layer* layers, int count) {
                 // Both in 0..255: the result's alpha and colour, scaled by 255 to stay in integers.
                 Uint32 keep = da * (255 - sa);
                 Uint32 oa = sa * 255 + keep;
-                auto mix = [&](Uint32 c, int shift) { return (c * sa * 255 + ((d >> shift) & 255) * keep + oa / 2) / oa; };
+                // Over its own colour (an outline over the shadow of its shape) only alpha changes:
+                // the rounded quotient below comes out as that colour exactly.
+                if ((d & 0xFFFFFFu) == rgb) {
+                    dst[x] = div255(oa) << 24 | rgb;
+                    continue;
+                }
+                // Each quotient as a product with one reciprocal: numerators are under 2^24 and
+                // oa under 2^16, so 40 bits of reciprocal make every quotient exact.
+                const uint64_t inverse = ((uint64_t(1) << 40) + oa - 1) / oa;
+                auto mix = [&](Uint32 c, int shift) {
+                    return Uint32((uint64_t(c * sa * 255 + ((d >> shift) & 255) * keep + oa / 2) * inverse) >> 40);
+                };
                 dst[x] = div255(oa) << 24 | mix(r, 16) << 16 | mix(g, 8) << 8 | mix(b, 0);
             }
         }

@@ -48,20 +48,48 @@ struct FontFolderReset : ::testing::Test {
 } // namespace
 
 // A play draws its timer and its gold counter at two sizes every frame: each size keeps a face,
-// so going back and forth sets no size after the first of each.
-TEST_F(FontFolderReset, SizesDrawnInTurnKeepTheirFaces) {
+// so going back and forth sets no size after the first of each, and reads nothing from the files.
+TEST_F(FontFolderReset, SizesDrawnInTurnKeepTheirFacesAndReadNoFile) {
     auto lib = freshLibrary();
     ASSERT_TRUE(lib->available());
-    const std::vector<Uint32> first = drawn(lib->font(true, 48), "14.03");
-    ASSERT_FALSE(first.empty());
-    for (int frame = 0; frame < 50; ++frame) {
-        ASSERT_NE(lib->font(true, 48), nullptr);
-        ASSERT_NE(lib->font(true, 42), nullptr);
-        ASSERT_NE(lib->font(false, 18), nullptr);
+    auto frame = [&] {
+        return drawn(lib->font(true, 48), "14.03").size() + drawn(lib->font(true, 42), "1234").size() +
+               drawn(lib->font(false, 18), "Altitude 11 m").size();
+    };
+    const size_t first = frame();
+    ASSERT_GT(first, 3u);
+    const long reads = lib->fileReads();
+    EXPECT_GT(reads, 0);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(frame(), first);
+    EXPECT_EQ(lib->sizeChanges(), 3);
+    EXPECT_EQ(lib->fileReads(), reads);
+}
+
+// The faces read the files a block at a time as they need them: what they draw is what a face
+// read straight from the file draws, for texts whose glyphs lie all over the file.
+TEST_F(FontFolderReset, FacesDrawAsFromTheFileItself) {
+    auto lib = freshLibrary();
+    ASSERT_TRUE(lib->available());
+    const sd::TtfLibrary* ttf = sd::ttfLibrary();
+    const struct {
+        bool bold;
+        int size;
+        const char* text;
+    } cases[] = {{true, 48, "14.03 Gold 1234"},
+                 {false, 18, "Einstellungen: Ton \xc3\xbc \xc3\x9f \xe2\x86\x91"},
+                 {true, 23, "\xc3\x89 \xc3\xa7 \xc3\xb1 Qjy@&%"},
+                 {false, 61, "Splashdown!"}};
+    for (const auto& c : cases) {
+        SDL_RWops* file = SDL_RWFromFile(FontLibrary::fontPath(c.bold).c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        TTF_Font* straight = ttf->openFontRw(file, 1, c.size);
+        ASSERT_NE(straight, nullptr);
+        ttf->setFontHinting(straight, TTF_HINTING_LIGHT);
+        const std::vector<Uint32> want = drawn(straight, c.text);
+        ttf->closeFont(straight);
+        ASSERT_FALSE(want.empty()) << c.text;
+        EXPECT_EQ(drawn(lib->font(c.bold, c.size), c.text), want) << c.text;
     }
-    EXPECT_EQ(lib->sizeChanges(), 3);
-    EXPECT_EQ(drawn(lib->font(true, 48), "14.03"), first);
-    EXPECT_EQ(lib->sizeChanges(), 3);
 }
 
 // Past the pool, the face used longest ago takes the new size; the ones in use stay, and a size

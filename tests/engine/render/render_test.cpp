@@ -276,6 +276,52 @@ TextRequest label(const std::string& text) {
 }
 } // namespace
 
+// A translucent text over a shadow of another colour is straight-alpha "over", rounded: each
+// pixel as the sum worked in real numbers, within one step, from the plain text's coverage.
+TEST_F(RenderFixture, AShadowedTextIsItsGlyphsLaidOverTheirShadow) {
+    TextCache cache(FontLibrary::shared());
+    TextRequest plain;
+    plain.text = "Gold 1234";
+    plain.pixelSize = 40;
+    plain.bold = true;
+    plain.rgb = 0xFFFFFFFFu;
+    TextRequest r = plain;
+    r.rgb = 0xC0FF8020u;
+    r.shadowX = 3;
+    r.shadowY = 2;
+    r.shadowRgb = 0x9020A0F0u;
+    TextCache::Entry* glyphs = cache.find(plain, 1);
+    ASSERT_NE(glyphs, nullptr);
+    const std::vector<Uint32> coverage = pixelsOf(glyphs->surface);
+    const int w = glyphs->width, h = glyphs->height;
+    TextCache::Entry* e = cache.find(r, 1);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->width, w + 3);
+    ASSERT_EQ(e->height, h + 2);
+    const std::vector<Uint32> got = pixelsOf(e->surface);
+    auto cov = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : double(coverage[size_t(y * w + x)] >> 24) / 255; };
+    auto channel = [](Uint32 c, int shift) { return double((c >> shift) & 255); };
+    int blended = 0, off = 0;
+    for (int y = 0; y < e->height; ++y)
+        for (int x = 0; x < e->width; ++x) {
+            const double below = cov(x - 3, y - 2) * double(r.shadowRgb >> 24) / 255;
+            const double above = cov(x, y) * double(r.rgb >> 24) / 255;
+            const double a = above + below * (1 - above);
+            const Uint32 p = got[size_t(y * e->width + x)];
+            bool wrong = std::fabs(double(p >> 24) - a * 255) > 1.01;
+            if (a > 0.05) {
+                for (int shift : {16, 8, 0}) {
+                    double want = (channel(r.rgb, shift) * above + channel(r.shadowRgb, shift) * below * (1 - above)) / a;
+                    wrong = wrong || std::fabs(channel(p, shift) - want) > 1.51;
+                }
+            }
+            blended += above > 0 && below > 0 ? 1 : 0;
+            off += wrong ? 1 : 0;
+        }
+    EXPECT_GT(blended, 200) << "the glyphs and their shadow overlap";
+    EXPECT_EQ(off, 0);
+}
+
 // Past its budget the cache frees the entry drawn longest ago, not the one drawn just now or
 // one drawn recently; a freed text asked for again comes back with the same pixels.
 TEST_F(RenderFixture, TextCacheOverBudgetEvictsTheLeastRecentlyDrawnAndRedrawsItTheSame) {
@@ -645,4 +691,113 @@ TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
         EXPECT_EQ(pixelsOf(*kept, w, h), pixelsOf(*plain, w, h)) << "grown " << grow;
     }
     SDL_DestroyTexture(t);
+}
+
+namespace {
+
+// A layer with every level of coverage: a triangle fading from opaque to clear over a
+// translucent square.
+void drawSoftLayer(SdlBackend& b, Image layer, Color color, float opacity) {
+    b.beginLayer(layer);
+    b.fillRect({4, 4, float(layer.width) - 8, float(layer.height) - 8}, color.withAlpha(0.45f));
+    Vertex v[3];
+    const Vec2 corners[3] = {{0, 0}, {float(layer.width), float(layer.height) * 0.5f}, {0, float(layer.height)}};
+    const uint8_t alphas[3] = {255, 0, 128};
+    for (int i = 0; i < 3; ++i) {
+        v[i].position = corners[i];
+        v[i].r = uint8_t(color.r * 255);
+        v[i].g = uint8_t(color.g * 255);
+        v[i].b = uint8_t(color.b * 255);
+        v[i].a = alphas[i];
+    }
+    b.triangles(v, 3, nullptr, 0);
+    b.endLayer(opacity);
+}
+
+// One frame over the stripes: the layer (drawn when it has to be) copied to `at`.
+std::vector<Uint32> layerFrame(SdlBackend& b, int w, int h, uint64_t key, Vec2 size, Color color, Vec2 at,
+                               const RectF* clip = nullptr) {
+    b.beginFrame();
+    stripes(b, w, h);
+    bool redraw = false;
+    Image layer = b.layerImage(key, int(size.x), int(size.y), redraw);
+    if (!layer) return {};
+    if (redraw) drawSoftLayer(b, layer, color, 0.8f);
+    b.setClip(clip);
+    b.blit(layer, nullptr, {at.x, at.y, size.x, size.y}, 0, false, false, Color::white());
+    b.setClip(nullptr);
+    std::vector<Uint32> px = pixelsOf(b, w, h);
+    b.present();
+    return px;
+}
+
+} // namespace
+
+// A layer just drawn is blended without being run-length encoded first; the pixels must be those
+// of SDL's copy of the encoded image, which a layer left the same for a while still gets.
+TEST(SdlBackendCopies, AFreshLayerBlendsLikeItsEncodedCopy) {
+    constexpr int w = 120, h = 90;
+    const RectF clip{10, 8, 70, 60};
+    struct Case {
+        const char* what;
+        Vec2 at;
+        const RectF* clip;
+    } cases[] = {{"inside", {20, 15}, nullptr}, {"off the left and top", {-25, -12}, nullptr},
+                 {"off the right and bottom", {85, 60}, nullptr}, {"clipped", {30, 25}, &clip}};
+    for (const Case& c : cases) {
+        auto b = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(b);
+        const std::vector<Uint32> fresh = layerFrame(*b, w, h, 7, {64, 48}, Color::hex(0xFFC83D), c.at, c.clip);
+        ASSERT_FALSE(fresh.empty()) << c.what;
+        std::vector<Uint32> settled;
+        for (int frame = 0; frame < 100; ++frame) settled = layerFrame(*b, w, h, 7, {64, 48}, Color::hex(0xFFC83D), c.at, c.clip);
+        EXPECT_EQ(b->stats().layerImagesCreated, 1) << c.what;
+        EXPECT_EQ(fresh, settled) << c.what;
+        b->beginFrame();
+        stripes(*b, w, h);
+        const std::vector<Uint32> bare = pixelsOf(*b, w, h);
+        size_t covered = 0;
+        for (size_t i = 0; i < bare.size(); ++i) covered += bare[i] != fresh[i];
+        EXPECT_GT(covered, 400u) << c.what;
+    }
+}
+
+// A layer whose size keeps changing (a sprite moving by fractions of a pixel) gets back targets
+// and images used before: each showing must be what a fresh back end draws, nothing left over
+// from the other size, and a second layer of the same size keeps its own image.
+TEST(SdlBackendCopies, ALayerRebuiltAtAnotherSizeShowsOnlyItsNewDrawing) {
+    constexpr int w = 120, h = 90;
+    auto b = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(b);
+    const Color colours[] = {Color::hex(0xFF0000), Color::hex(0x1C8CB8), Color::hex(0x40D040), Color::hex(0xFFFFFF)};
+    std::vector<Uint32> last;
+    for (int i = 0; i < 8; ++i) {
+        Vec2 size = i % 2 ? Vec2{41, 31} : Vec2{40, 30};
+        Color colour = colours[i % 4];
+        b->beginFrame();
+        stripes(*b, w, h);
+        bool redraw = false;
+        Image other = b->layerImage(99, 40, 30, redraw);
+        ASSERT_TRUE(other);
+        if (redraw) drawSoftLayer(*b, other, Color::hex(0x8040FF), 1.0f);
+        Image layer = b->layerImage(5, int(size.x), int(size.y), redraw);
+        ASSERT_TRUE(layer && redraw) << i;
+        drawSoftLayer(*b, layer, colour, 0.8f);
+        b->blit(other, nullptr, {70, 50, 40, 30}, 0, false, false, Color::white());
+        b->blit(layer, nullptr, {10, 10, size.x, size.y}, 0, false, false, Color::white());
+        last = pixelsOf(*b, w, h);
+        b->present();
+
+        auto fresh = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(fresh);
+        fresh->beginFrame();
+        stripes(*fresh, w, h);
+        Image o = fresh->layerImage(99, 40, 30, redraw);
+        drawSoftLayer(*fresh, o, Color::hex(0x8040FF), 1.0f);
+        Image l = fresh->layerImage(5, int(size.x), int(size.y), redraw);
+        drawSoftLayer(*fresh, l, colour, 0.8f);
+        fresh->blit(o, nullptr, {70, 50, 40, 30}, 0, false, false, Color::white());
+        fresh->blit(l, nullptr, {10, 10, size.x, size.y}, 0, false, false, Color::white());
+        EXPECT_EQ(last, pixelsOf(*fresh, w, h)) << "showing " << i;
+    }
 }
