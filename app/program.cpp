@@ -24,6 +24,7 @@
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/window.hpp"
 #include "engine/ui/canvas.hpp"
+#include "services/analytics/analytics_pipeline.hpp"
 #include "services/crash/crash_reporter.hpp"
 #include "services/services_startup.hpp"
 #include "settings/project_game_settings_interface.hpp"
@@ -161,8 +162,8 @@ void Program::boot() {
     // library then overlaps the store and the services instead of holding the loader while SDL
     // video starts.
     const bool audible = !m_options.headless; // a window that fails to open leaves the sound as it was
-    // The store's file is read and checked on a worker while the window opens; should that fail
-    // in any way, it opens here as before.
+    // The store's file is read and checked, and the analytics queue opened, on a worker while the
+    // window opens; should the store fail in any way, it opens here as before.
     std::unique_ptr<sd::PrefsStore> store;
     sd::WorkerThread storeOpener;
     if (!m_options.headless)
@@ -171,6 +172,11 @@ void Program::boot() {
                 store = std::make_unique<sd::PrefsStore>(m_dataDir);
             } catch (...) {
                 store.reset();
+            }
+            try {
+                if (m_options.analyticsQueue) EventStore::openAhead(AnalyticsPipeline::queuePath(m_dataDir));
+            } catch (...) {
+                // the services open it themselves
             }
         });
     std::unique_ptr<sd::RenderBackend> backend = openWindow();
