@@ -17,12 +17,14 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
+#include "engine/platform/worker_thread.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/render/font_library.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/window.hpp"
 #include "engine/ui/canvas.hpp"
+#include "services/analytics/analytics_pipeline.hpp"
 #include "services/crash/crash_reporter.hpp"
 #include "services/services_startup.hpp"
 #include "settings/project_game_settings_interface.hpp"
@@ -160,9 +162,28 @@ void Program::boot() {
     // library then overlaps the store and the services instead of holding the loader while SDL
     // video starts.
     const bool audible = !m_options.headless; // a window that fails to open leaves the sound as it was
+    // The store's file is read and checked, and the analytics queue opened, on a worker while the
+    // window opens; should the store fail in any way, it opens here as before.
+    std::unique_ptr<sd::PrefsStore> store;
+    sd::WorkerThread storeOpener;
+    if (!m_options.headless)
+        storeOpener = sd::startWorker("store-open", [this, &store] {
+            try {
+                store = std::make_unique<sd::PrefsStore>(m_dataDir);
+            } catch (...) {
+                store.reset();
+            }
+            try {
+                if (m_options.analyticsQueue) EventStore::openAhead(AnalyticsPipeline::queuePath(m_dataDir));
+            } catch (...) {
+                // the services open it themselves
+            }
+        });
     std::unique_ptr<sd::RenderBackend> backend = openWindow();
     startupMark("window");
-    e.addSystem<sd::PrefsStore>(m_dataDir);
+    storeOpener.join();
+    if (!store) store = std::make_unique<sd::PrefsStore>(m_dataDir);
+    e.adoptSystem(std::move(store));
     if (!m_options.record.empty())
         m_parts->recorder = startRecording(e, m_options, m_options.settingsFile.empty()
                                                              ? assetsDir() + "/settings/game_settings.json"
