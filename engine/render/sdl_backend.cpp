@@ -28,11 +28,14 @@ static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && sizeof(PixelPoint) == siz
 namespace {
 
 constexpr int kMaxGradientTexels = 16384;
-// Spare layer targets and images of each kind kept, and the frames one waits to be taken again.
-constexpr size_t kMaxSpares = 8;
+// Spare layer targets and images of each kind kept, big and small (dots and shadow corners, of
+// many sizes and colours, come and go by the dozen), and the frames one waits to be taken again.
+constexpr size_t kMaxSpares = 8, kMaxSmallSpares = 64;
+constexpr long kSmallPixels = 64 * 64;
 constexpr uint64_t kSpareIdleFrames = 30;
-// Frames a layer's image goes unchanged before it is run-length encoded: encoding makes a buffer
-// the size of the image and is only repaid by the copies after it.
+constexpr size_t kMaxSpareNodes = 64;
+// Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
+// buffer the size of the image and is only repaid by the copies after it.
 constexpr uint64_t kSettleFrames = 30;
 
 // std::lround for v in [0, 256] (NaN aside) without the library call, which the rasteriser's
@@ -76,8 +79,10 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> displ
       m_text(std::make_unique<TextCache>(m_fonts)) {
     m_fonts->openInBackground();
     m_frameImages.reserve(256);
-    m_spareTargets.reserve(kMaxSpares);
-    m_spareSurfaces.reserve(kMaxSpares);
+    m_spareTargets.reserve(kMaxSpares + kMaxSmallSpares);
+    m_spareSurfaces.reserve(kMaxSpares + kMaxSmallSpares);
+    m_spareNodes.reserve(kMaxSpareNodes);
+    m_layers.reserve(256);
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
@@ -658,7 +663,8 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     SDL_Surface* surface = f.surface ? *f.surface : nullptr;
     bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
     // A layer that has stayed the same for a while is encoded for SDL's faster copy of it.
-    if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && !SDL_HasSurfaceRLE(surface))
+    if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && long(surface->w) * surface->h >= kSmallPixels &&
+        !SDL_HasSurfaceRLE(surface))
         SDL_SetSurfaceRLE(surface, 1);
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
         std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest, f.layer != nullptr))
@@ -689,14 +695,26 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return {};
     // Entries are rebuilt in place, never erased mid-frame: images handed out earlier in this
     // frame point into them.
-    CachedTexture& e = m_layers[key];
+    auto it = m_layers.find(key);
+    if (it == m_layers.end()) {
+        if (m_spareNodes.empty()) {
+            it = m_layers.emplace(key, CachedTexture{}).first;
+        } else {
+            auto node = std::move(m_spareNodes.back());
+            m_spareNodes.pop_back();
+            node.key() = key;
+            node.mapped() = {};
+            it = m_layers.insert(std::move(node)).position;
+        }
+    }
+    CachedTexture& e = it->second;
     if ((!e.texture && !e.surface) || e.width != width || e.height != height) {
         spareTarget(e.texture);
         spareSurface(e.surface);
         e = {};
         e.texture = takeTarget(width, height);
         if (!e.texture) {
-            m_layers.erase(key);
+            m_layers.erase(it);
             return {};
         }
         e.width = width;
@@ -704,7 +722,6 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         ++m_stats.layerImagesCreated;
         redraw = true;
     }
-    auto it = m_layers.find(key);
     it->second.lastUsed = m_frame;
     return handOut(&it->second.texture, &it->second.surface, width, height, nullptr, &it->second);
 }
@@ -741,9 +758,13 @@ namespace {
 // True when the one coming in is to be kept.
 template <class Spares, class Free>
 bool makeRoom(Spares& spares, int width, int height, Free free) {
-    if (spares.size() < kMaxSpares) return true;
     auto pixels = [](const auto& e) { return long(e.width) * long(e.height); };
-    auto smallest = std::min_element(spares.begin(), spares.end(), [&](const auto& a, const auto& b) { return pixels(a) < pixels(b); });
+    const bool small = long(width) * long(height) < kSmallPixels;
+    auto sameKind = [&](const auto& e) { return (pixels(e) < kSmallPixels) == small; };
+    if (size_t(std::count_if(spares.begin(), spares.end(), sameKind)) < (small ? kMaxSmallSpares : kMaxSpares)) return true;
+    auto smallest = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it)
+        if (sameKind(*it) && (smallest == spares.end() || pixels(*it) < pixels(*smallest))) smallest = it;
     if (pixels(*smallest) >= long(width) * long(height)) return false;
     free(*smallest);
     spares.erase(smallest);
@@ -783,7 +804,7 @@ void SdlBackend::spareSurface(SDL_Surface* surface) {
 
 void SdlBackend::sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFrames) {
     for (auto it = spares.begin(); it != spares.end();) {
-        if (m_frame - it->lastUsed <= idleFrames) {
+        if (m_frame - it->lastUsed < idleFrames) {
             ++it;
             continue;
         }
@@ -872,16 +893,28 @@ void SdlBackend::sweepCaches() {
     }
     sweepSpares(m_spareTargets, kSpareIdleFrames);
     sweepSpares(m_spareSurfaces, kSpareIdleFrames);
-    for (auto* cache : {&m_gradients, &m_layers})
-        for (auto it = cache->begin(); it != cache->end();) {
-            if (m_frame - it->second.lastUsed > kIdleFrames) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                if (it->second.surface) SDL_FreeSurface(it->second.surface);
-                it = cache->erase(it);
-            } else {
-                ++it;
-            }
+    for (auto it = m_gradients.begin(); it != m_gradients.end();) {
+        if (m_frame - it->second.lastUsed > kIdleFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = m_gradients.erase(it);
+        } else {
+            ++it;
         }
+    }
+    // What idle layers held goes to the spares, for the new layers of the next frames.
+    for (auto it = m_layers.begin(); it != m_layers.end();) {
+        if (m_frame - it->second.lastUsed <= kIdleFrames) {
+            ++it;
+            continue;
+        }
+        spareTarget(it->second.texture);
+        spareSurface(it->second.surface);
+        it->second = {};
+        auto next = std::next(it);
+        if (m_spareNodes.size() < kMaxSpareNodes) m_spareNodes.push_back(m_layers.extract(it));
+        else m_layers.erase(it);
+        it = next;
+    }
 }
 
 void SdlBackend::present() {

@@ -145,6 +145,7 @@ private:
     std::unordered_map<uint64_t, CachedTexture> m_gradients;
     std::unordered_map<uint64_t, CachedTexture> m_layers;
     std::vector<CachedTexture> m_spareTargets, m_spareSurfaces;
+    std::vector<std::unordered_map<uint64_t, CachedTexture>::node_type> m_spareNodes; // erased layers' entries
     std::unordered_map<uint64_t, RowTable> m_gradientRows;
     std::unordered_map<uint32_t, CachedTexture> m_solids; // by colour: translucent fills
     RectF m_clip;

@@ -867,3 +867,18 @@ TEST(SdlBackendCopies, ALayerRebuiltAtAnotherSizeShowsOnlyItsNewDrawing) {
         EXPECT_EQ(last, pixelsOf(*fresh, w, h)) << "showing " << i;
     }
 }
+
+// Layers nobody drew for a while hand their images on to new ones: a new layer must show its own
+// drawing, and the swept one drawn again comes back whole.
+TEST(SdlBackendCopies, ANewLayerTakingASweptOnesImageShowsOnlyItsOwnDrawing) {
+    constexpr int w = 120, h = 90;
+    auto b = SdlBackend::offscreen(w, h), fresh = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(b && fresh);
+    const Vec2 size{40, 30}, at{12, 20};
+    layerFrame(*b, w, h, 1, size, Color::hex(0xFF0000), at);
+    for (uint64_t frame = 0; frame < SdlBackend::kIdleFrames + 70; ++frame) layerFrame(*b, w, h, 2, {24, 24}, Color::hex(0x40D040), at);
+    const long before = b->stats().layerImagesCreated;
+    EXPECT_EQ(layerFrame(*b, w, h, 3, size, Color::hex(0x1C8CB8), at), layerFrame(*fresh, w, h, 3, size, Color::hex(0x1C8CB8), at));
+    EXPECT_EQ(layerFrame(*b, w, h, 1, size, Color::hex(0xFFC83D), at), layerFrame(*fresh, w, h, 1, size, Color::hex(0xFFC83D), at));
+    EXPECT_EQ(b->stats().layerImagesCreated, before + 2) << "the swept layer is drawn anew";
+}
