@@ -85,6 +85,9 @@ class Autopilot : public sd::EngineSystem {
 public:
     static constexpr float kDefaultStep = 7;
 
+    // A level has a few airplanes: looking for them in flight allocates nothing.
+    Autopilot() { m_airplanes.reserve(16); }
+
     void endFrame(sd::Engine& engine) override;
     void sceneLoaded(sd::Engine& engine, sd::Scene& scene) override;
 

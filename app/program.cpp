@@ -17,12 +17,14 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/prefs_store.hpp"
+#include "engine/platform/worker_thread.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/render/font_library.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/window.hpp"
 #include "engine/ui/canvas.hpp"
+#include "services/analytics/analytics_pipeline.hpp"
 #include "services/crash/crash_reporter.hpp"
 #include "services/services_startup.hpp"
 #include "settings/project_game_settings_interface.hpp"
@@ -156,7 +158,32 @@ void Program::boot() {
         PointerScript::attach(e, std::move(*script));
     }
     startupMark("platform");
-    e.addSystem<sd::PrefsStore>(m_dataDir);
+    // The window first: making its back end starts the fonts' thread, whose loading of the text
+    // library then overlaps the store and the services instead of holding the loader while SDL
+    // video starts.
+    const bool audible = !m_options.headless; // a window that fails to open leaves the sound as it was
+    // The store's file is read and checked, and the analytics queue opened, on a worker while the
+    // window opens; should the store fail in any way, it opens here as before.
+    std::unique_ptr<sd::PrefsStore> store;
+    sd::WorkerThread storeOpener;
+    if (!m_options.headless)
+        storeOpener = sd::startWorker("store-open", [this, &store] {
+            try {
+                store = std::make_unique<sd::PrefsStore>(m_dataDir);
+            } catch (...) {
+                store.reset();
+            }
+            try {
+                if (m_options.analyticsQueue) EventStore::openAhead(AnalyticsPipeline::queuePath(m_dataDir));
+            } catch (...) {
+                // the services open it themselves
+            }
+        });
+    std::unique_ptr<sd::RenderBackend> backend = openWindow();
+    startupMark("window");
+    storeOpener.join();
+    if (!store) store = std::make_unique<sd::PrefsStore>(m_dataDir);
+    e.adoptSystem(std::move(store));
     if (!m_options.record.empty())
         m_parts->recorder = startRecording(e, m_options, m_options.settingsFile.empty()
                                                              ? assetsDir() + "/settings/game_settings.json"
@@ -164,10 +191,10 @@ void Program::boot() {
                                            m_dataDir);
     e.addSystem<sd::PhysicsWorld>();
     e.addSystem<sd::TweenManager>();
-    e.addSystem<sd::AudioSystem>(m_options.headless ? sd::AudioSystem::Device::Null : sd::AudioSystem::Device::SdlMixer);
+    e.addSystem<sd::AudioSystem>(audible ? sd::AudioSystem::Device::SdlMixer : sd::AudioSystem::Device::Null);
     if (m_options.autoplay) installAutopilot(e);
     startupMark("systems");
-    addRenderer();
+    addRenderer(std::move(backend));
     startupMark("renderer");
     startPublisherServices();
     startupMark("services");
@@ -180,7 +207,7 @@ void Program::boot() {
 
 // A window when one is wanted and can be had; headless runs draw only for a screenshot, on an
 // offscreen software surface, so plain headless runs never start SDL video.
-void Program::addRenderer() {
+std::unique_ptr<sd::RenderBackend> Program::openWindow() {
     sd::Engine& e = *m_parts->engine;
     std::unique_ptr<sd::RenderBackend> backend;
     if (!m_options.headless) {
@@ -199,6 +226,11 @@ void Program::addRenderer() {
         backend = sd::SdlBackend::offscreen(540, 960);
         if (!backend) throw StartupError("cannot draw offscreen for --screenshot");
     }
+    return backend;
+}
+
+void Program::addRenderer(std::unique_ptr<sd::RenderBackend> backend) {
+    sd::Engine& e = *m_parts->engine;
     auto* render = e.addSystem<sd::RenderSystem>(std::move(backend));
     if (probing()) render->setPresentedHook([this, render] {
         reportFirstFrame();

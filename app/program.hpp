@@ -10,6 +10,7 @@
 
 namespace sd {
 class Engine;
+class RenderBackend;
 class Window;
 } // namespace sd
 class FrameCosts;
@@ -43,7 +44,8 @@ public:
     bool finishRecording();
 
 private:
-    void addRenderer();
+    std::unique_ptr<sd::RenderBackend> openWindow();
+    void addRenderer(std::unique_ptr<sd::RenderBackend> backend);
     void startPublisherServices();
     void writeScreenshot();
     void reportFirstFrame();

@@ -1,10 +1,12 @@
-// Start-up timer: launches a program several times and reports, as medians, the time from the
-// launch to its first presented frame and its peak memory. The program announces the frame on
-// stderr ("first-frame-at-ns N", CLOCK_MONOTONIC) when SPLASHDOWN_STARTUP_PROBE is set; lines
+// Start-up timer: launches programs several times and reports, as medians, the time from the
+// launch to each one's first presented frame and its peak memory. A program announces the frame
+// on stderr ("first-frame-at-ns N", CLOCK_MONOTONIC) when SPLASHDOWN_STARTUP_PROBE is set; lines
 // "startup-mark STAGE N" are reported the same way, relative to the launch.
-// Usage: bench_startup_timer RUNS PROBE -- PROGRAM [ARGS...]
+// Usage: bench_startup_timer RUNS PROBE -- PROGRAM [ARGS...] [--then PROBE -- PROGRAM [ARGS...]]...
 //   PROBE is the probe's value: "exit" ends the program at its first frame, "1" lets it run on.
 //   An argument "{fresh}" becomes a new empty folder for each run (removed afterwards).
+//   Several programs are launched in turn, one run of each per round, so a change in the
+//   machine's load between rounds weighs on all of them alike; one line per program, in order.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -110,34 +112,60 @@ bool launch(std::vector<char*> argv, const std::string& probe, Run& out) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 5 || std::string(argv[3]) != "--") {
-        std::fprintf(stderr, "usage: %s RUNS PROBE -- PROGRAM [ARGS...]\n", argv[0]);
-        return 2;
-    }
-    int runs = std::max(1, std::atoi(argv[1]));
-    std::string probe = argv[2];
+namespace {
+struct Program {
+    std::string probe;
+    std::vector<char*> args;
     std::vector<double> first, peak;
     std::map<std::string, std::vector<double>> marks;
     std::vector<std::string> order;
-    for (int i = 0; i < runs; ++i) {
-        Run r;
-        std::vector<char*> args(argv + 4, argv + argc);
-        args.push_back(nullptr);
-        if (!launch(args, probe, r)) return 1;
-        if (r.firstFrameMs >= 0) first.push_back(r.firstFrameMs);
-        peak.push_back(double(r.peakKb));
-        for (auto& [stage, ms] : r.marks) {
-            if (!marks.count(stage)) order.push_back(stage);
-            marks[stage].push_back(ms);
+};
+
+// argv from `first`: PROBE -- PROGRAM [ARGS...] [--then ...]; false on a malformed list.
+bool parsePrograms(int first, int argc, char** argv, std::vector<Program>& out) {
+    for (int i = first; i < argc;) {
+        if (i + 2 >= argc || std::string(argv[i + 1]) != "--") return false;
+        Program p;
+        p.probe = argv[i];
+        for (i += 2; i < argc && std::string(argv[i]) != "--then"; ++i) p.args.push_back(argv[i]);
+        if (i < argc) ++i; // past --then
+        if (p.args.empty()) return false;
+        p.args.push_back(nullptr);
+        out.push_back(std::move(p));
+    }
+    return !out.empty();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Program> programs;
+    if (argc < 5 || !parsePrograms(2, argc, argv, programs)) {
+        std::fprintf(stderr, "usage: %s RUNS PROBE -- PROGRAM [ARGS...] [--then PROBE -- PROGRAM [ARGS...]]...\n",
+                     argv[0]);
+        return 2;
+    }
+    int runs = std::max(1, std::atoi(argv[1]));
+    for (int i = 0; i < runs; ++i)
+        for (Program& p : programs) {
+            Run r;
+            if (!launch(p.args, p.probe, r)) return 1;
+            if (r.firstFrameMs >= 0) p.first.push_back(r.firstFrameMs);
+            p.peak.push_back(double(r.peakKb));
+            for (auto& [stage, ms] : r.marks) {
+                if (!p.marks.count(stage)) p.order.push_back(stage);
+                p.marks[stage].push_back(ms);
+            }
+        }
+    for (Program& p : programs) {
+        if (p.first.empty()) {
+            std::fprintf(stderr, "%s never announced a presented frame\n", p.args[0]);
+            return 1;
         }
     }
-    if (first.empty()) {
-        std::fprintf(stderr, "%s never announced a presented frame\n", argv[4]);
-        return 1;
+    for (Program& p : programs) {
+        std::printf("first-frame-ms %.2f peak-kb %.0f", median(p.first), median(p.peak));
+        for (const std::string& stage : p.order) std::printf(" %s=%.2f", stage.c_str(), median(p.marks[stage]));
+        std::printf("\n");
     }
-    std::printf("first-frame-ms %.2f peak-kb %.0f", median(first), median(peak));
-    for (const std::string& stage : order) std::printf(" %s=%.2f", stage.c_str(), median(marks[stage]));
-    std::printf("\n");
     return 0;
 }

@@ -214,6 +214,8 @@ void buildTimer(GameLevel& level) {
                                  TextSpec{kTimerSize, true, sd::TextAlign::Center, kWhite, true});
     p.timerField = timer;
     p.timerPulse = timer->object().addComponent<sd::Animator>();
+    // Named now, so the play's last seconds set it without allocating its name.
+    p.timerPulse->setBool("timerUnder5", false);
     auto* pulse = timer->object().addComponent<TimerPulseLook>();
     pulse->rest = kWhite;
     pulse->alarm = kCrash;

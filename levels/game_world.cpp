@@ -44,8 +44,9 @@ constexpr int kRightTileCrests = 8;
 constexpr float kLeftTileWidth = 18.9f;  // WarpLeft's own copy distance
 constexpr int kLeftTileCrests = 14;
 // Copies made with the level: more than a long play's chain needs (a play of the autopilot
-// reaches three or four tiles to the right; the left chain rarely grows at all).
-constexpr int kRightTileSpares = 12;
+// reaches three or four tiles to the right, a minute held under water 23; the left chain
+// rarely grows at all).
+constexpr int kRightTileSpares = 24;
 constexpr int kLeftTileSpares = 2;
 constexpr float kCloudPanelWidth = 26.0f;
 constexpr float kCloudLow = 10.0f, kCloudHigh = 150.0f;

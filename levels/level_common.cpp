@@ -105,6 +105,7 @@ sd::ParticleEmitter* makeEmitter(sd::Scene& scene, const std::string& name, sd::
                                  sd::Vec2 position, const art::EmitterLook& look) {
     auto* emitter = makeObject(scene, name, parent, position)->addComponent<sd::ParticleEmitter>();
     look.applyTo(*emitter);
+    emitter->reserveParticles();
     return emitter;
 }
 
@@ -115,6 +116,7 @@ sd::UIImage* makeCoinIcon(sd::Scene& scene, sd::SceneObject* parent, const std::
     sd::UIImage* icon = makeImage(scene, parent, name, position, {diameter, diameter}, kWhite);
     icon->shape = sd::ImageShape::Custom;
     icon->art = [](sd::Draw& draw, sd::Vec2 size) { drawCoin(draw, {0, 0}, size.x * 0.5f); };
+    icon->stillArt = icon->shapesOnly = true;
     return icon;
 }
 

@@ -16,6 +16,7 @@ sd::UIImage* artImage(sd::Scene& scene, sd::SceneObject* parent, const std::stri
     sd::UIImage* image = makeImage(scene, parent, name, at, size, kWhite);
     image->shape = sd::ImageShape::Custom;
     image->art = std::move(art);
+    image->stillArt = image->shapesOnly = true; // badges drawn from shapes
     return image;
 }
 

@@ -46,6 +46,7 @@ void buildSky(sd::Scene& scene, sd::SceneObject* world) {
     auto* sun = sprite(scene, world, "Sun", {2.1f, kWater + 0.35f, 4}, {3.2f, 3.2f}, -90);
     sun->shape = sd::SpriteShape::Custom;
     sun->art = [](sd::Draw& d, sd::Vec2) { worldart::drawDawnSun(d); };
+    sun->stillArt = sun->shapesOnly = true;
 
     struct Cloud {
         float x, y, w;
@@ -56,6 +57,7 @@ void buildSky(sd::Scene& scene, sd::SceneObject* world) {
         cloud->shape = sd::SpriteShape::Custom;
         float w = c.w;
         cloud->art = [w](sd::Draw& d, sd::Vec2) { worldart::drawDawnCloud(d, w); };
+        cloud->stillArt = cloud->shapesOnly = true;
         // Clouds drift a little, each at its own pace.
         sd::tween::moveX(cloud, c.x + 0.6f, 9.0f + float(i) * 2.0f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
     }
@@ -71,11 +73,13 @@ void buildSea(sd::Scene& scene, sd::SceneObject* world) {
     auto* glitter = sprite(scene, world, "SunPath", {2.1f, kWater - 0.9f, 4}, {2.4f, 1.8f}, -55);
     glitter->shape = sd::SpriteShape::Custom;
     glitter->art = [](sd::Draw& d, sd::Vec2) { worldart::drawSunPath(d); };
+    glitter->stillArt = glitter->shapesOnly = true;
     sd::tween::fade(*glitter, 0.6f, 1.6f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
 
     auto* waves = sprite(scene, world, "Waves", {0, kWater, 2}, {24, 0.8f}, -20);
     waves->shape = sd::SpriteShape::Custom;
     waves->art = worldart::drawDawnWaves;
+    waves->shapesOnly = true; // they move with the clock: drawn every frame
 }
 
 void buildCraft(sd::Scene& scene, sd::SceneObject* world) {
@@ -90,6 +94,7 @@ void buildCraft(sd::Scene& scene, sd::SceneObject* world) {
     auto* ripple = sprite(scene, world, "Ripple", {-0.6f, kWater - 0.02f, 1}, {2.6f, 0.3f}, 9);
     ripple->shape = sd::SpriteShape::Custom;
     ripple->art = [](sd::Draw& d, sd::Vec2) { d.ellipse({0, 0}, {1.2f, 0.1f}, lvl::kWhite.withAlpha(0.45f)); };
+    ripple->stillArt = ripple->shapesOnly = true;
     sd::tween::scale(ripple, 1.25f, 1.3f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
 }
 
@@ -111,6 +116,7 @@ sd::SceneObject* buildStartButton(sd::Scene& scene, sd::SceneObject* canvas) {
     face->size = {460, 190};
     face->edgeDepth = 12;
     face->art = art::drawStartButton;
+    face->stillArt = face->shapesOnly = true;
     auto* button = o->addComponent<sd::Button>();
     o->addComponent<StartButton>()->startButton = button;
     sd::tween::scale(o, 1.07f, 0.7f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
@@ -130,6 +136,8 @@ void buildTitleLevel(sd::Scene& scene) {
     level.camera = cameraObject->addComponent<sd::Camera>();
     level.camera->setOrthographicSize(8.5f);
     level.camera->setBackgroundColor(art::kDawnTop);
+    // Only the clouds, the waves, the craft and the start button move: the rest stays on screen.
+    level.camera->setRedrawChangesOnly(true);
 
     level.world = scene.createObject("World");
     buildSky(scene, level.world);

@@ -297,9 +297,8 @@ Clips& clips() {
     return c;
 }
 
-// One clip after another on one worker thread, after the first frame: only one clip's working
-// buffers are alive at a time, and the game is running meanwhile. The worker's heap goes back to
-// the system at the end, so the working memory does not stay resident.
+// One clip after another on one worker thread, after the first frame, while the game runs: each
+// takes one pass over its sum for its scale. The worker's heap goes back to the system at the end.
 void makeInBackground() {
     for (size_t i = 0; i < kClipCount; ++i) {
         sd::ClipPtr clip = kMakers[i].second();
@@ -321,12 +320,16 @@ sd::ClipPtr standIn(size_t index) {
     return c.standIns[index];
 }
 
+bool audible() {
+    sd::Engine* engine = sd::Engine::current();
+    auto* audio = engine ? engine->system<sd::AudioSystem>() : nullptr;
+    return audio && audio->audible();
+}
+
 // The clip for a sound about to play: a stand-in where nothing can be heard, else the made clip,
 // or null while it is still being made.
 sd::ClipPtr clipFor(size_t index) {
-    sd::Engine* engine = sd::Engine::current();
-    auto* audio = engine ? engine->system<sd::AudioSystem>() : nullptr;
-    if (!audio || !audio->audible()) return standIn(index);
+    if (!audible()) return standIn(index);
     Clips& c = clips();
     std::lock_guard lock(c.mutex);
     return c.made[index];
@@ -339,16 +342,14 @@ void prepareGameSounds() {
     std::lock_guard lock(c.mutex);
     if (c.started) return;
     c.started = true;
-#if defined(__GLIBC__)
-    // The clips' working buffers are megabytes each: with the threshold fixed they are mapped and
-    // unmapped whole, where a threshold raised by the first free would leave them holes in the
-    // worker's arena that stay resident.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     c.worker = sd::startWorker("clips", makeInBackground);
 }
 
 std::vector<Sound> gameSoundTable() {
+    // Where nothing can be heard the stand-ins are cheap: made with the table, so a first play
+    // of each sound makes nothing in the middle of a play.
+    if (!audible())
+        for (size_t i = 0; i < kClipCount; ++i) standIn(i);
     std::vector<Sound> out;
     for (std::string_view name : kSoundNames) {
         Sound s;

@@ -2,7 +2,8 @@
 // The game's sound table, synthesised in code: the effects (splashes, coin, backflip whoosh,
 // claps of three sizes, high score, fireworks, death, button, drone hit) and three looping music
 // tracks for deep water, the surface and the high sky. The clips are made once per run and shared
-// by every scene's SoundMananger; each call hands out fresh records with the same clips.
+// by every scene's SoundMananger; each call hands out fresh records with the same clips. Every
+// clip is streamed: it holds its recipe, and its samples are made as a voice plays them.
 #include "presentation/sound_mananger.hpp"
 
 #include <array>

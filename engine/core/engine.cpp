@@ -66,6 +66,9 @@ void Engine::keepAcrossLoads(SceneObject* root) {
 void Engine::takeSnapshot() {
     m_snapshot.clear();
     const auto& a = m_persistent->orderedComponents();
+    // Headroom: a play that adds a few components does not regrow the list frame after frame.
+    size_t needed = a.size() + (m_scene ? m_scene->orderedComponents().size() : 0);
+    if (needed > m_snapshot.capacity()) m_snapshot.reserve(needed + needed / 2);
     m_snapshot.insert(m_snapshot.end(), a.begin(), a.end());
     if (m_scene) {
         const auto& b = m_scene->orderedComponents();

@@ -105,6 +105,8 @@ public:
 
     // Systems, owned by the engine, run in the order added.
     template <class T, class... Args> T* addSystem(Args&&... args);
+    // A system made elsewhere (on a worker during start-up, say) joins as addSystem's would.
+    template <class T> T* adoptSystem(std::unique_ptr<T> system);
     template <class T> T* system() const;
 
     // Queues work for the main thread (safe from any thread); delivered at the next frame start.
@@ -151,6 +153,13 @@ private:
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posts, m_postsRunning;
 };
+
+template <class T>
+T* Engine::adoptSystem(std::unique_ptr<T> system) {
+    T* raw = system.get();
+    m_systems.push_back(std::move(system));
+    return raw;
+}
 
 template <class T, class... Args>
 T* Engine::addSystem(Args&&... args) {

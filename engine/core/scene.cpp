@@ -8,7 +8,16 @@
 namespace sd {
 
 Scene::Scene(Engine& engine, int buildIndex, std::string name)
-    : m_engine(&engine), m_buildIndex(buildIndex), m_name(std::move(name)) {}
+    : m_engine(&engine), m_buildIndex(buildIndex), m_name(std::move(name)) {
+    // Room for the objects a play destroys in one frame, so a destroy allocates nothing.
+    constexpr size_t kBatch = 32;
+    m_pendingObjects.reserve(kBatch);
+    m_pendingComponents.reserve(kBatch);
+    m_flushLists.components.reserve(kBatch);
+    m_flushLists.roots.reserve(kBatch);
+    m_flushLists.freeing.reserve(kBatch);
+    m_flushLists.subtree.reserve(kBatch);
+}
 
 Scene::~Scene() { destroyAllNow(); }
 
@@ -150,15 +159,19 @@ void Scene::flushDestroyed() {
         c->onDestroy();
     };
     while (hasPendingDestroy()) {
-        std::vector<Component*> comps = std::move(m_pendingComponents);
-        std::vector<SceneObject*> roots = std::move(m_pendingObjects);
-        m_pendingComponents.clear();
-        m_pendingObjects.clear();
-
-        std::vector<SceneObject*> freeing;
-        for (SceneObject* root : roots) {
+        // The batch takes the pending lists; requests made by its hooks go to the spare ones.
+        FlushLists lists = std::move(m_flushLists);
+        lists.components.clear();
+        lists.roots.clear();
+        lists.freeing.clear();
+        std::swap(lists.components, m_pendingComponents);
+        std::swap(lists.roots, m_pendingObjects);
+        const std::vector<Component*>& comps = lists.components;
+        std::vector<SceneObject*>& freeing = lists.freeing;
+        for (SceneObject* root : lists.roots) {
             if (root->m_freeing) continue;
-            std::vector<SceneObject*> subtree;
+            std::vector<SceneObject*>& subtree = lists.subtree;
+            subtree.clear();
             collectSubtree(root, subtree);
             for (SceneObject* o : subtree)
                 if (!o->m_freeing) {
@@ -187,6 +200,7 @@ void Scene::flushDestroyed() {
         for (SceneObject* o : freeing)
             if (o->m_parent && !o->m_parent->m_freeing) std::erase(o->m_parent->m_children, o);
         std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return o->m_freeing; });
+        m_flushLists = std::move(lists);
     }
 }
 

@@ -71,6 +71,12 @@ private:
     std::vector<Component*> m_ordered;
     std::vector<SceneObject*> m_pendingObjects;
     std::vector<Component*> m_pendingComponents;
+    // A flush's working lists, handed back when it ends: destroying during play reuses them.
+    struct FlushLists {
+        std::vector<Component*> components;
+        std::vector<SceneObject*> roots, freeing, subtree;
+    };
+    FlushLists m_flushLists;
 };
 
 inline void destroy(SceneObject* object) {

@@ -40,6 +40,8 @@ class RecordingHaptics final : public Haptics {
 public:
     // Long headless runs keep exact counts but only this much history.
     static constexpr size_t kHistory = 10000;
+    // The whole history's room up front (40 KB): recording in play allocates nothing.
+    RecordingHaptics() { m_played.reserve(kHistory); }
     void play(HapticKind kind) override;
     const std::vector<HapticKind>& played() const { return m_played; }
     int count(HapticKind kind) const { return m_counts[size_t(kind)]; }

@@ -32,6 +32,11 @@ public:
     // Copied into the camera's own list, which keeps its capacity from frame to frame.
     void setLetterbox(const std::vector<Color>& topToBottom) { m_letterbox.assign(topToBottom.begin(), topToBottom.end()); }
 
+    // Frames redraw only what changed since the last one (changed_areas.hpp): for mostly still
+    // views, where redrawing the whole frame costs more than all that moves.
+    bool redrawsChangesOnly() const { return m_changesOnly; }
+    void setRedrawChangesOnly(bool on) { m_changesOnly = on; }
+
     float visibleHeight() const { return 2 * m_size; }
     float visibleWidth() const { return 2 * m_size * kCanvasWidth / kCanvasHeight; }
     Vec2 viewCentre() const;
@@ -51,6 +56,7 @@ private:
     float m_size = 5.0f;
     Color m_background = Color::hex(0x5BB8F0);
     std::vector<Color> m_letterbox;
+    bool m_changesOnly = false;
 };
 
 } // namespace sd

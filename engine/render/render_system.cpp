@@ -3,6 +3,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/render/animator.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/changed_areas.hpp"
 #include "engine/render/particle_emitter.hpp"
 #include "engine/render/registry.hpp"
 #include "engine/render/renderer.hpp"
@@ -48,7 +49,10 @@ void RenderSystem::animate(Engine& engine, float dt, float unscaledDt) {
 void RenderSystem::render(Engine& engine) {
     m_engine = &engine;
     // Nothing shows while the app is away (minimised, in the background).
-    if (!m_backend->drawsAnything() || engine.appPaused()) return;
+    if (!m_backend->drawsAnything() || engine.appPaused()) {
+        if (m_changes) m_changes->forget();
+        return;
+    }
     drawFrame(engine);
     m_backend->present();
     if (m_presented) m_presented();
@@ -59,10 +63,17 @@ void RenderSystem::drawFrame(Engine& engine) {
     Vec2 out = m_backend->outputSize();
     m_viewport = Viewport::fit(out.x, out.y);
     m_backend->beginFrame();
-    drawBars(Camera::main(engine));
+    Camera* cam = Camera::main(engine);
+    gather(engine, cam);
+    m_changedAreas = -1;
+    if (cam && cam->redrawsChangesOnly() && drawChanges(*cam)) {
+        m_draw->flush();
+        return;
+    }
+    drawBars(cam);
     m_draw->setClip({m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h});
-    drawWorld(engine);
-    drawScreens(engine);
+    drawWorld(cam);
+    drawScreens();
     m_draw->flush();
 }
 
@@ -119,18 +130,20 @@ void RenderSystem::drawBackground(const Affine& world, Color background) {
     if (y < vp.y + vp.h) m_backend->fillRect({vp.x, y, vp.w, vp.y + vp.h - y}, background);
 }
 
-void RenderSystem::drawWorld(Engine& engine) {
-    m_drawn = 0;
-    Camera* cam = Camera::main(engine);
-    if (!cam) {
-        m_backend->fillRect({m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h}, m_letterbox);
-        return;
-    }
-    Affine world = cam->worldToOutput(m_viewport);
+// The world renderers in view, in draw order, and the screen layers.
+void RenderSystem::gather(Engine& engine, const Camera* cam) {
+    m_renderers.clear();
+    m_screens.clear();
+    for (ScreenLayer* s : Registry<ScreenLayer>::items())
+        if (liveIn(s, engine)) m_screens.push_back(s);
+    std::sort(m_screens.begin(), m_screens.end(), [](const ScreenLayer* a, const ScreenLayer* b) {
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+        return a->creationSequence() < b->creationSequence();
+    });
+    if (!cam) return;
     Vec2 c = cam->viewCentre();
     Vec2 half{cam->visibleWidth() * 0.5f, cam->visibleHeight() * 0.5f};
 
-    m_renderers.clear();
     for (Renderer* r : Registry<Renderer>::items()) {
         if (!liveIn(r, engine)) continue;
         WorldBounds b;
@@ -145,6 +158,15 @@ void RenderSystem::drawWorld(Engine& engine) {
         if (za != zb) return za > zb;
         return a->creationSequence() < b->creationSequence();
     });
+}
+
+void RenderSystem::drawWorld(const Camera* cam) {
+    m_drawn = 0;
+    if (!cam) {
+        m_backend->fillRect({m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h}, m_letterbox);
+        return;
+    }
+    Affine world = cam->worldToOutput(m_viewport);
     drawBackground(world, cam->backgroundColor());
     for (Renderer* r : m_renderers) {
         m_draw->setTransform(world);
@@ -154,14 +176,7 @@ void RenderSystem::drawWorld(Engine& engine) {
     m_drawn = int(m_renderers.size());
 }
 
-void RenderSystem::drawScreens(Engine& engine) {
-    m_screens.clear();
-    for (ScreenLayer* s : Registry<ScreenLayer>::items())
-        if (liveIn(s, engine)) m_screens.push_back(s);
-    std::sort(m_screens.begin(), m_screens.end(), [](const ScreenLayer* a, const ScreenLayer* b) {
-        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
-        return a->creationSequence() < b->creationSequence();
-    });
+void RenderSystem::drawScreens() {
     for (ScreenLayer* s : m_screens) {
         m_draw->setTransform(m_viewport.canvasToOutputAffine());
         m_draw->setTint(Color::white());

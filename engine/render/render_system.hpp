@@ -19,6 +19,7 @@ namespace sd {
 class Camera;
 class Renderer;
 class ScreenLayer;
+class ChangedAreas;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -36,6 +37,8 @@ public:
     void setLetterboxColor(Color c) { m_letterbox = c; }
     // Renderers drawn in the last frame (after culling).
     int lastDrawnRenderers() const { return m_drawn; }
+    // Areas the last frame drew again under a camera that redraws changes only; -1: drawn whole.
+    int lastChangedAreas() const { return m_changedAreas; }
     // Called right after each frame is presented (the start-up measure times the first).
     void setPresentedHook(std::function<void()> hook) { m_presented = std::move(hook); }
 
@@ -50,8 +53,13 @@ public:
 private:
     void drawBars(const Camera* cam);
     void drawBackground(const Affine& world, Color background);
-    void drawWorld(Engine& engine);
-    void drawScreens(Engine& engine);
+    void gather(Engine& engine, const Camera* cam);
+    void drawWorld(const Camera* cam);
+    void drawScreens();
+    // Draws the areas that changed since the last frame (render_changes.cpp); false when this
+    // frame is to be drawn whole.
+    bool drawChanges(const Camera& cam);
+    void splitUnderCover(const Affine& world);
 
     std::unique_ptr<RenderBackend> m_backend;
     std::unique_ptr<Draw> m_draw;
@@ -61,7 +69,12 @@ private:
     std::vector<Renderer*> m_renderers;
     std::vector<ScreenLayer*> m_screens;
     std::vector<std::pair<float, float>> m_covered;
+    std::unique_ptr<ChangedAreas> m_changes;
+    std::vector<PixelRect> m_areas;
+    std::vector<size_t> m_screenFirst; // where each screen layer's looks start
+    std::vector<size_t> m_areaFrom;    // the first renderer that shows in each area
     int m_drawn = 0;
+    int m_changedAreas = -1;
     std::function<void()> m_presented;
 };
 

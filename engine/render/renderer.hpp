@@ -41,6 +41,14 @@ public:
         return false;
     }
 
+    // For a redraw of changes only (changed_areas.hpp): a key of everything that decides this
+    // renderer's pixels but its world transform, 0 when they may change every frame; and whether
+    // a clip may cut what it draws (resampled copies of images sample differently when clipped).
+    virtual uint64_t lookKey() const { return 0; }
+    // The world area the drawing covers, as tight as the renderer can tell; false when unknown.
+    virtual bool lookBounds(WorldBounds& out) const { return worldBounds(out); }
+    virtual bool clipSafe() const { return false; }
+
     void awake() override;
     void onDestroy() override;
 

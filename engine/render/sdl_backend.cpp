@@ -28,8 +28,18 @@ static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && sizeof(PixelPoint) == siz
 namespace {
 
 constexpr int kMaxGradientTexels = 16384;
+// Spare layer targets and images of each kind kept, and the frames one waits to be taken again.
+constexpr size_t kMaxSpares = 8;
+constexpr uint64_t kSpareIdleFrames = 30;
+// Frames a layer's image goes unchanged before it is run-length encoded: encoding makes a buffer
+// the size of the image and is only repaid by the copies after it.
+constexpr uint64_t kSettleFrames = 30;
 
-Uint8 toByte(float v) { return Uint8(std::lround(clamp01(v) * 255.0f)); }
+// std::lround for v in [0, 256] (NaN aside) without the library call, which the rasteriser's
+// many small fills paid several times each. Exact: a float plus one half is exact in a double.
+long roundShare(float v) { return v >= 0 ? long(double(v) + 0.5) : std::lround(v); }
+
+Uint8 toByte(float v) { return Uint8(roundShare(clamp01(v) * 255.0f)); }
 
 uint64_t hashGradient(const GradientStop* stops, int count, int height) {
     uint64_t h = 1469598103934665603ull;
@@ -66,6 +76,8 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> displ
       m_text(std::make_unique<TextCache>(m_fonts)) {
     m_fonts->openInBackground();
     m_frameImages.reserve(256);
+    m_spareTargets.reserve(kMaxSpares);
+    m_spareSurfaces.reserve(kMaxSpares);
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
@@ -101,6 +113,8 @@ SdlBackend::~SdlBackend() {
         if (t.surface) SDL_FreeSurface(t.surface);
     }
     for (auto& [k, t] : m_solids) SDL_DestroyTexture(t.texture);
+    for (CachedTexture& t : m_spareTargets) SDL_DestroyTexture(t.texture);
+    for (CachedTexture& t : m_spareSurfaces) SDL_FreeSurface(t.surface);
     if (m_surface) {
         SDL_DestroyRenderer(m_renderer);
         SDL_FreeSurface(m_surface);
@@ -129,6 +143,7 @@ void SdlBackend::setClip(const RectF* clip) {
         return;
     }
     m_clip = *clip;
+    m_clipBox = {int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->x + clip->w)), int(std::ceil(clip->y + clip->h))};
     SDL_Rect r{int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
     SDL_RenderSetClipRect(m_renderer, &r);
 }
@@ -144,10 +159,10 @@ SDL_Surface* SdlBackend::writable() {
 SdlBackend::PixelBox SdlBackend::targetBox(const SDL_Surface* s) const {
     PixelBox b{0, 0, s->w, s->h};
     if (m_clipped) {
-        b.x0 = std::max(b.x0, int(std::floor(m_clip.x)));
-        b.y0 = std::max(b.y0, int(std::floor(m_clip.y)));
-        b.x1 = std::min(b.x1, int(std::ceil(m_clip.x + m_clip.w)));
-        b.y1 = std::min(b.y1, int(std::ceil(m_clip.y + m_clip.h)));
+        b.x0 = std::max(b.x0, m_clipBox.x0);
+        b.y0 = std::max(b.y0, m_clipBox.y0);
+        b.x1 = std::min(b.x1, m_clipBox.x1);
+        b.y1 = std::min(b.y1, m_clipBox.y1);
     }
     return b;
 }
@@ -161,6 +176,18 @@ bool clipTo(const SdlBackend::PixelBox& box, int& x0, int& y0, int& x1, int& y1)
     return x1 > x0 && y1 > y0;
 }
 uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
+
+// SDL copies each call's rectangles or points to floats on the stack when they are few and on
+// the heap otherwise; a shape drawn into a layer sends hundreds, so they go in small batches.
+constexpr int kStackRects = 7, kStackPoints = 15;
+void queueRects(SDL_Renderer* r, const PixelRect* rects, int count) {
+    for (int i = 0; i < count; i += kStackRects)
+        SDL_RenderFillRects(r, reinterpret_cast<const SDL_Rect*>(rects + i), std::min(kStackRects, count - i));
+}
+void queuePoints(SDL_Renderer* r, const PixelPoint* points, int count) {
+    for (int i = 0; i < count; i += kStackPoints)
+        SDL_RenderDrawPoints(r, reinterpret_cast<const SDL_Point*>(points + i), std::min(kStackPoints, count - i));
+}
 } // namespace
 
 void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
@@ -174,10 +201,13 @@ void SdlBackend::fillBox(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_
     for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowOf(s, y) + x0, first, size_t(x1 - x0) * 4);
 }
 
-// Source over destination at one opacity, two channels at a time.
-SdlBackend::BlendColor SdlBackend::blendColor(const SDL_Surface* s, Color color) {
-    uint32_t a = uint32_t(std::lround(clamp01(color.a) * 256.0f));
-    uint32_t src = SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
+uint32_t SdlBackend::mapColor(const SDL_Surface* s, Color color) {
+    return SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
+}
+
+// Source over destination at one opacity, two channels at a time; `src` as mapColor gives it.
+SdlBackend::BlendColor SdlBackend::blendColor(const SDL_Surface* s, uint32_t src, float alpha) {
+    uint32_t a = uint32_t(roundShare(clamp01(alpha) * 256.0f));
     return {(src & 0xFF00FFu) * a, (src & 0x00FF00u) * a, 256 - a, s->format->Amask};
 }
 
@@ -207,13 +237,25 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
         uint8_t* p = reinterpret_cast<uint8_t*>(rowOf(s, y) + x0);
         int i = 0;
 #ifdef __SSE2__
-        if (!partialAlpha)
+        auto four = [&](__m128i d) {
+            __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), vMul), vAdd), 8);
+            __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), vMul), vAdd), 8);
+            return _mm_packus_epi16(lo, hi);
+        };
+        if (!partialAlpha) {
             for (; i + 4 <= n; i += 4) {
-                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
-                __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), vMul), vAdd), 8);
-                __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), vMul), vAdd), 8);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), _mm_packus_epi16(lo, hi));
+                __m128i* q = reinterpret_cast<__m128i*>(p + 4 * i);
+                _mm_storeu_si128(q, four(_mm_loadu_si128(q)));
             }
+            if (i < n) { // the last one to three pixels through a copy: most runs are short
+                alignas(16) uint8_t tail[16] = {};
+                const size_t bytes = size_t(n - i) * 4;
+                std::memcpy(tail, p + 4 * i, bytes);
+                _mm_store_si128(reinterpret_cast<__m128i*>(tail), four(_mm_load_si128(reinterpret_cast<const __m128i*>(tail))));
+                std::memcpy(p + 4 * i, tail, bytes);
+                continue;
+            }
+        }
 #endif
         if (partialAlpha) {
             for (; i < n; ++i) {
@@ -229,7 +271,7 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
 
 void SdlBackend::writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color) {
     if (!clipTo(targetBox(s), x0, y0, x1, y1)) return;
-    blendBox(s, x0, y0, x1, y1, blendColor(s, color));
+    blendBox(s, x0, y0, x1, y1, blendColor(s, mapColor(s, color), color.a));
 }
 
 void SdlBackend::fillRect(const RectF& rect, Color color) {
@@ -289,43 +331,71 @@ void SdlBackend::translucentFill(const RectF& rect, Color color) {
 
 // The rasteriser hands over hundreds of one-row runs and single pixels per shape: the clip box
 // and the colour are worked out once per call, not per piece.
+void SdlBackend::writeRects(SDL_Surface* s, const PixelBox& box, const PixelRect* rects, int count, Color color,
+                            uint32_t rgb) {
+    const bool opaque = color.a >= 1;
+    const BlendColor blend = opaque ? BlendColor{} : blendColor(s, rgb, color.a);
+    for (int i = 0; i < count; ++i) {
+        const PixelRect& r = rects[i];
+        int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+        if (!clipTo(box, x0, y0, x1, y1)) continue;
+        if (opaque) fillBox(s, x0, y0, x1, y1, rgb);
+        else blendBox(s, x0, y0, x1, y1, blend);
+    }
+}
+
+void SdlBackend::writePoints(SDL_Surface* s, const PixelBox& box, const PixelPoint* pts, int count, Color color,
+                             uint32_t rgb) {
+    const BlendColor blend = blendColor(s, rgb, color.a);
+    for (int i = 0; i < count; ++i) {
+        int x = pts[i].x, y = pts[i].y;
+        if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
+        uint32_t* p = rowOf(s, y) + x;
+        *p = blend.over(*p);
+    }
+}
+
 void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
     if (SDL_Surface* s = writable()) {
-        const PixelBox box = targetBox(s);
-        const bool opaque = color.a >= 1;
-        const uint32_t pixel = opaque ? SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b)) : 0;
-        const BlendColor blend = opaque ? BlendColor{} : blendColor(s, color);
-        for (int i = 0; i < count; ++i) {
-            const PixelRect& r = rects[i];
-            int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
-            if (!clipTo(box, x0, y0, x1, y1)) continue;
-            if (opaque) fillBox(s, x0, y0, x1, y1, pixel);
-            else blendBox(s, x0, y0, x1, y1, blend);
-        }
+        writeRects(s, targetBox(s), rects, count, color, mapColor(s, color));
         return;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
-    SDL_RenderFillRects(m_renderer, reinterpret_cast<const SDL_Rect*>(rects), count);
+    queueRects(m_renderer, rects, count);
 }
 
 void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
     if (SDL_Surface* s = writable()) {
-        const PixelBox box = targetBox(s);
-        const BlendColor blend = blendColor(s, color);
-        for (int i = 0; i < count; ++i) {
-            int x = pts[i].x, y = pts[i].y;
-            if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
-            uint32_t* p = rowOf(s, y) + x;
-            *p = blend.over(*p);
-        }
+        writePoints(s, targetBox(s), pts, count, color, mapColor(s, color));
         return;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
-    SDL_RenderDrawPoints(m_renderer, reinterpret_cast<const SDL_Point*>(pts), count);
+    queuePoints(m_renderer, pts, count);
+}
+
+// The same pieces as the calls of the default, written in one go: the surface, the clip box and
+// the mapped colour are looked up once per shape instead of once per opacity.
+void SdlBackend::fillShape(const ShapePieces& shape, Color color) {
+    SDL_Surface* s = color.a > 0 ? writable() : nullptr;
+    if (!s) {
+        RenderBackend::fillShape(shape, color);
+        return;
+    }
+    const PixelBox box = targetBox(s);
+    const uint32_t rgb = mapColor(s, color);
+    if (shape.solidCount > 0) writeRects(s, box, shape.solid, shape.solidCount, color, rgb);
+    for (int i = 0; i < shape.faintCount; ++i) {
+        const Color c = color.withAlpha(color.a * shape.faint[i].coverage);
+        if (c.a > 0) writeRects(s, box, &shape.faint[i].rect, 1, c, rgb);
+    }
+    for (int level = 0; level < ShapePieces::kLevels; ++level) {
+        const Color c = color.withAlpha(ShapePieces::softAlpha(color.a, level));
+        if (shape.softCount[level] > 0 && c.a > 0) writePoints(s, box, shape.soft[level], shape.softCount[level], c, rgb);
+    }
 }
 
 void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
@@ -339,8 +409,9 @@ void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* i
                        indices ? indexCount : 0);
 }
 
-Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height, SDL_Surface** stretched) {
-    m_frameImages.push_back({texture, surface, stretched});
+Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height, SDL_Surface** stretched,
+                         CachedTexture* layer) {
+    m_frameImages.push_back({texture, surface, stretched, layer});
     return {uint32_t(m_frameImages.size()), width, height};
 }
 
@@ -479,16 +550,57 @@ SDL_Surface* SdlBackend::targetSurface() const {
     return m_display && m_display->window ? SDL_GetWindowSurface(m_display->window) : nullptr;
 }
 
+namespace {
+// A layer's image blended on as SDL's copy of its run-length encoded form blends it, pixel for
+// pixel: alpha 0 leaves the pixel, 255 replaces it, and between, each channel moves by
+// (source - destination) * alpha >> 8, two at a time, and the result is opaque. That copy needs
+// the encoded form made first, a buffer the size of the image, each time the image changes.
+// False where it would take another path (a pixel format other than 32-bit RGB, a surface that
+// must be locked, a colour or alpha modulation).
+bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at, const SDL_Rect& clip) {
+    const SDL_PixelFormat* f = target->format;
+    if (image->format->format != SDL_PIXELFORMAT_ARGB8888 || f->BytesPerPixel != 4 || SDL_MUSTLOCK(target) ||
+        f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu || (f->Amask != 0 && f->Amask != 0xFF000000u))
+        return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint8 alphaMod = 0, r = 0, g = 0, b = 0;
+    SDL_GetSurfaceBlendMode(image, &mode);
+    SDL_GetSurfaceAlphaMod(image, &alphaMod);
+    SDL_GetSurfaceColorMod(image, &r, &g, &b);
+    if (mode != SDL_BLENDMODE_BLEND || alphaMod != 255 || (r & g & b) != 255) return false;
+    SDL_Rect bounds{0, 0, target->w, target->h}, visible, box;
+    if (!SDL_IntersectRect(&clip, &bounds, &visible) || !SDL_IntersectRect(&at, &visible, &box)) return true;
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) + (y - at.y) * image->pitch) + (box.x - at.x);
+        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + box.x;
+        for (int n = box.w; n > 0; --n, ++src, ++dst) {
+            Uint32 s = *src, a = s >> 24;
+            if (a == 0) continue;
+            if (a == 255) {
+                *dst = s;
+                continue;
+            }
+            Uint32 d = *dst, drb = d & 0xFF00FFu, dg = d & 0xFF00u;
+            Uint32 rb = (drb + (((s & 0xFF00FFu) - drb) * a >> 8)) & 0xFF00FFu;
+            Uint32 gg = (dg + (((s & 0xFF00u) - dg) * a >> 8)) & 0xFF00u;
+            *dst = 0xFF000000u | rb | gg;
+        }
+    }
+    return true;
+}
+} // namespace
+
 // The software renderer draws into this surface itself; what it has queued goes first.
-bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest) {
+bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer) {
     SDL_Surface* target = targetSurface();
     if (!target) return false;
     SDL_RenderFlush(m_renderer);
     SDL_Rect clip{0, 0, target->w, target->h};
     if (m_clipped)
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
-    SDL_SetClipRect(target, &clip);
     SDL_Rect at{int(std::lround(dest.x)), int(std::lround(dest.y)), image->w, image->h};
+    if (layer && !SDL_HasSurfaceRLE(image) && blendAsEncoded(image, target, at, clip)) return true;
+    SDL_SetClipRect(target, &clip);
     SDL_BlitSurface(image, nullptr, target, &at);
     SDL_SetClipRect(target, nullptr);
     return true;
@@ -545,8 +657,11 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     FrameImage& f = m_frameImages[image.id - 1];
     SDL_Surface* surface = f.surface ? *f.surface : nullptr;
     bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
+    // A layer that has stayed the same for a while is encoded for SDL's faster copy of it.
+    if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && !SDL_HasSurfaceRLE(surface))
+        SDL_SetSurfaceRLE(surface, 1);
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
-        std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest))
+        std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest, f.layer != nullptr))
         return;
     if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, dest)) return;
     SDL_Texture* t = *f.texture;
@@ -576,15 +691,14 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     // frame point into them.
     CachedTexture& e = m_layers[key];
     if ((!e.texture && !e.surface) || e.width != width || e.height != height) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        if (e.surface) SDL_FreeSurface(e.surface);
+        spareTarget(e.texture);
+        spareSurface(e.surface);
         e = {};
-        e.texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        e.texture = takeTarget(width, height);
         if (!e.texture) {
             m_layers.erase(key);
             return {};
         }
-        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
         e.width = width;
         e.height = height;
         ++m_stats.layerImagesCreated;
@@ -592,7 +706,91 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     }
     auto it = m_layers.find(key);
     it->second.lastUsed = m_frame;
-    return handOut(&it->second.texture, &it->second.surface, width, height);
+    return handOut(&it->second.texture, &it->second.surface, width, height, nullptr, &it->second);
+}
+
+SDL_Texture* SdlBackend::takeTarget(int width, int height) {
+    for (CachedTexture& spare : m_spareTargets)
+        if (spare.width == width && spare.height == height) {
+            SDL_Texture* t = spare.texture;
+            spare = m_spareTargets.back();
+            m_spareTargets.pop_back();
+            return t;
+        }
+    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Surface* SdlBackend::takeSurface(int width, int height) {
+    for (CachedTexture& spare : m_spareSurfaces)
+        if (spare.width == width && spare.height == height) {
+            SDL_Surface* s = spare.surface;
+            spare = m_spareSurfaces.back();
+            m_spareSurfaces.pop_back();
+            return s;
+        }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return s;
+}
+
+namespace {
+// With no room left the smallest goes, the one coming in included: small images (dots, corners)
+// come and go by the dozen and are cheap to make again; a big one is a fresh mapping each time.
+// True when the one coming in is to be kept.
+template <class Spares, class Free>
+bool makeRoom(Spares& spares, int width, int height, Free free) {
+    if (spares.size() < kMaxSpares) return true;
+    auto pixels = [](const auto& e) { return long(e.width) * long(e.height); };
+    auto smallest = std::min_element(spares.begin(), spares.end(), [&](const auto& a, const auto& b) { return pixels(a) < pixels(b); });
+    if (pixels(*smallest) >= long(width) * long(height)) return false;
+    free(*smallest);
+    spares.erase(smallest);
+    return true;
+}
+} // namespace
+
+// Only drawing targets: a texture made from an image for a rotated copy is of no use as one.
+void SdlBackend::spareTarget(SDL_Texture* texture) {
+    if (!texture) return;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(texture, nullptr, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_TARGET) {
+        SDL_DestroyTexture(texture);
+        return;
+    }
+    if (!makeRoom(m_spareTargets, w, h, [](CachedTexture& e) { SDL_DestroyTexture(e.texture); })) {
+        SDL_DestroyTexture(texture);
+        return;
+    }
+    m_spareTargets.push_back({texture, nullptr, w, h, m_frame});
+}
+
+// An encoded image has handed its pixels over to the encoded form; getting them back costs as
+// much as a new one.
+void SdlBackend::spareSurface(SDL_Surface* surface) {
+    if (!surface) return;
+    if (SDL_HasSurfaceRLE(surface)) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    if (!makeRoom(m_spareSurfaces, surface->w, surface->h, [](CachedTexture& e) { SDL_FreeSurface(e.surface); })) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    m_spareSurfaces.push_back({nullptr, surface, surface->w, surface->h, m_frame});
+}
+
+void SdlBackend::sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFrames) {
+    for (auto it = spares.begin(); it != spares.end();) {
+        if (m_frame - it->lastUsed <= idleFrames) {
+            ++it;
+            continue;
+        }
+        if (it->texture) SDL_DestroyTexture(it->texture);
+        if (it->surface) SDL_FreeSurface(it->surface);
+        it = spares.erase(it);
+    }
 }
 
 void SdlBackend::beginLayer(Image layer) {
@@ -605,6 +803,21 @@ void SdlBackend::beginLayer(Image layer) {
     SDL_RenderClear(m_renderer);
 }
 
+namespace {
+// Divides the coverage out of colours blended onto a transparent target and scales the alpha.
+void finishPixels(Uint32* px, int count, Uint32 scale) {
+    for (Uint32* end = px + count; px != end; ++px) {
+        Uint32 a = *px >> 24;
+        if (a == 0) continue;
+        if (a < 255) {
+            auto channel = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
+            *px = (a << 24) | (channel((*px >> 16) & 255) << 16) | (channel((*px >> 8) & 255) << 8) | channel(*px & 255);
+        }
+        if (scale < 256) *px = (*px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
+    }
+}
+} // namespace
+
 // Blending onto a transparent target leaves colours multiplied by their coverage, which would
 // darken every soft edge a second time when the layer is blended onto the frame. Layers are made
 // once, so dividing it out here (and applying the layer's opacity) costs nothing per frame.
@@ -612,31 +825,25 @@ void SdlBackend::finishLayer(float opacity) {
     FrameImage& f = m_frameImages[m_layer.id - 1];
     SDL_Texture* t = *f.texture;
     int w = m_layer.width, h = m_layer.height;
-    std::vector<Uint32> pixels(size_t(w) * size_t(h));
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
     Uint32 scale = Uint32(std::lround(clamp01(opacity) * 256.0f));
-    for (Uint32& px : pixels) {
-        Uint32 a = px >> 24;
-        if (a == 0) continue;
-        if (a < 255) {
-            auto channel = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
-            px = (a << 24) | (channel((px >> 16) & 255) << 16) | (channel((px >> 8) & 255) << 8) | channel(px & 255);
-        }
-        if (scale < 256) px = (px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
-    }
-    SDL_Surface* s = f.surface ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    SDL_Surface* s = f.surface ? takeSurface(w, h) : nullptr;
     if (!s) {
+        std::vector<Uint32> pixels(size_t(w) * size_t(h));
+        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
+        finishPixels(pixels.data(), w * h, scale);
         SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
         return;
     }
-    // The finished image, run-length encoded, for the straight copies of later frames. The
-    // drawing target goes: a copy that needs a texture makes one from this image when it comes.
-    for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, pixels.data() + size_t(y) * size_t(w), size_t(w) * 4);
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceRLE(s, 1);
-    if (*f.surface) SDL_FreeSurface(*f.surface);
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+        spareSurface(s);
+        return;
+    }
+    for (int y = 0; y < h; ++y) finishPixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w, scale);
+    // The finished image, for the straight copies of later frames. The drawing target goes: a
+    // copy that needs a texture makes one from this image when it comes.
+    spareSurface(*f.surface);
     *f.surface = s;
+    if (f.layer) f.layer->finished = m_frame;
     m_retiredTarget = t;
     *f.texture = nullptr;
 }
@@ -646,7 +853,7 @@ void SdlBackend::endLayer(float opacity) {
     m_inLayer = false;
     finishLayer(opacity);
     SDL_SetRenderTarget(m_renderer, nullptr);
-    if (m_retiredTarget) SDL_DestroyTexture(m_retiredTarget);
+    spareTarget(m_retiredTarget);
     m_retiredTarget = nullptr;
 }
 
@@ -663,6 +870,8 @@ void SdlBackend::sweepCaches() {
             ++it;
         }
     }
+    sweepSpares(m_spareTargets, kSpareIdleFrames);
+    sweepSpares(m_spareSurfaces, kSpareIdleFrames);
     for (auto* cache : {&m_gradients, &m_layers})
         for (auto it = cache->begin(); it != cache->end();) {
             if (m_frame - it->second.lastUsed > kIdleFrames) {

@@ -45,6 +45,7 @@ public:
     void fillRect(const RectF& rect, Color color) override;
     void fillRects(const PixelRect* rects, int count, Color color) override;
     void points(const PixelPoint* points, int count, Color color) override;
+    void fillShape(const ShapePieces& shape, Color color) override;
     void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;
     Image textImage(const TextRequest& request) override;
     bool measureText(const TextRequest& request, int& width, int& height) override;
@@ -66,11 +67,12 @@ public:
     static constexpr uint64_t kIdleFrames = 120;
 
 private:
+    struct CachedTexture;
     SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface);
     Image handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height,
-                  SDL_Surface** stretched = nullptr);
+                  SDL_Surface** stretched = nullptr, CachedTexture* layer = nullptr);
     SDL_Surface* targetSurface() const;
-    bool copyStraight(SDL_Surface* image, const RectF& dest);
+    bool copyStraight(SDL_Surface* image, const RectF& dest, bool layer);
     bool copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest);
     // The surface to write pixels into directly (after what SDL has queued), or null inside a
     // layer or on a surface that is not 32-bit.
@@ -92,7 +94,11 @@ private:
             return rb | g | (d & keep);
         }
     };
-    static BlendColor blendColor(const SDL_Surface* s, Color color);
+    static uint32_t mapColor(const SDL_Surface* s, Color color); // opaque, in the surface's format
+    static BlendColor blendColor(const SDL_Surface* s, uint32_t src, float alpha);
+    // Clipped to `box`; `rgb` is `color` as mapColor gives it.
+    static void writeRects(SDL_Surface* s, const PixelBox& box, const PixelRect* rects, int count, Color color, uint32_t rgb);
+    static void writePoints(SDL_Surface* s, const PixelBox& box, const PixelPoint* pts, int count, Color color, uint32_t rgb);
     // Clipped to the clip rectangle and the surface.
     void writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel);
     void writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color);
@@ -104,16 +110,25 @@ private:
 
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
-        SDL_Surface* surface = nullptr; // layers: the finished image, run-length encoded
+        SDL_Surface* surface = nullptr; // layers: the finished image
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
+        uint64_t finished = 0; // layers: the frame the image was made
     };
     // What an Image id of this frame stands for; the pointers lead into the caches' entries.
     struct FrameImage {
         SDL_Texture** texture = nullptr;
         SDL_Surface** surface = nullptr;
         SDL_Surface** stretched = nullptr; // texts: where a resampled copy is kept
+        CachedTexture* layer = nullptr;
     };
+    // Layers whose size changes (a sprite moving by fractions of a pixel) hand back their drawing
+    // target and image to these, for the next layer of that size.
+    SDL_Texture* takeTarget(int width, int height);
+    SDL_Surface* takeSurface(int width, int height);
+    void spareTarget(SDL_Texture* texture);
+    void spareSurface(SDL_Surface* surface);
+    void sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFrames);
     struct RowTable {
         std::vector<uint32_t> rows; // one ARGB colour per output row, as the gradient's image holds it
         bool opaque = true;
@@ -129,10 +144,12 @@ private:
     std::unique_ptr<TextCache> m_text;
     std::unordered_map<uint64_t, CachedTexture> m_gradients;
     std::unordered_map<uint64_t, CachedTexture> m_layers;
+    std::vector<CachedTexture> m_spareTargets, m_spareSurfaces;
     std::unordered_map<uint64_t, RowTable> m_gradientRows;
     std::unordered_map<uint32_t, CachedTexture> m_solids; // by colour: translucent fills
     RectF m_clip;
     bool m_clipped = false;
+    PixelBox m_clipBox{0, 0, 0, 0}; // m_clip's pixels, worked out once per clip: the fills ask for it per call
     std::vector<FrameImage> m_frameImages;
     uint64_t m_frame = 0;
     bool m_inLayer = false;

@@ -192,13 +192,16 @@ size_t SpanRasteriser::memoSlot() {
 
 void SpanRasteriser::emit(RenderBackend& backend, Color color, const std::vector<PixelRect>& runs,
                           const std::vector<Faint>& faint, const SoftLevels& softLevels) {
-    if (!runs.empty()) backend.fillRects(runs.data(), int(runs.size()), color);
-    for (const Faint& f : faint) backend.fillRects(&f.rect, 1, color.withAlpha(color.a * f.coverage));
+    ShapePieces shape;
+    shape.solid = runs.data();
+    shape.solidCount = int(runs.size());
+    shape.faint = faint.data();
+    shape.faintCount = int(faint.size());
     for (int level = 0; level < kLevels; ++level) {
-        auto& pts = softLevels[size_t(level)];
-        if (pts.empty()) continue;
-        backend.points(pts.data(), int(pts.size()), color.withAlpha(color.a * (float(level) + 0.5f) / kLevels));
+        shape.soft[level] = softLevels[size_t(level)].data();
+        shape.softCount[level] = int(softLevels[size_t(level)].size());
     }
+    backend.fillShape(shape, color);
 }
 
 void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip) {
@@ -262,31 +265,40 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
             float y = float(row) + (float(s) + 0.5f) * kShare;
             while (next < m_edges.size() && m_edges[next].y0 <= y) {
                 firstEnd = std::min(firstEnd, m_edges[next].y1);
-                m_active.push_back(int(next++));
+                m_active.push_back(m_edges[next++]);
             }
             if (firstEnd <= y) {
-                std::erase_if(m_active, [&](int e) { return m_edges[size_t(e)].y1 <= y; });
+                std::erase_if(m_active, [y](const Edge& e) { return e.y1 <= y; });
                 firstEnd = 1e30f;
-                for (int e : m_active) firstEnd = std::min(firstEnd, m_edges[size_t(e)].y1);
+                for (const Edge& e : m_active) firstEnd = std::min(firstEnd, e.y1);
             }
             // Crossings are clamped before they are sorted (clamping keeps their order) and land
             // straight in the row's table: copying them out of a freshly sorted buffer stalled on
-            // reading back what the sort had just stored.
+            // reading back what the sort had just stored. Most rows of most shapes cross two
+            // edges, which need one comparison, not a sort.
             float* xs = rowXs[s];
-            if (m_active.size() > size_t(2 * kMaxSpans)) {
-                m_xs.resize(m_active.size());
-                xs = m_xs.data();
-            }
-            int count = 0;
-            for (int e : m_active) {
-                const Edge& edge = m_edges[size_t(e)];
-                if (y >= edge.y0) xs[count++] = std::clamp(edge.x0 + (y - edge.y0) * edge.dxdy, left, right);
-            }
-            for (int i = 1; i < count; ++i) {
-                float held = xs[i];
-                int j = i;
-                for (; j > 0 && held < xs[j - 1]; --j) xs[j] = xs[j - 1];
-                xs[j] = held;
+            const int count = int(m_active.size());
+            if (count == 2) {
+                float a = std::clamp(m_active[0].x0 + (y - m_active[0].y0) * m_active[0].dxdy, left, right);
+                float b = std::clamp(m_active[1].x0 + (y - m_active[1].y0) * m_active[1].dxdy, left, right);
+                if (b < a) std::swap(a, b);
+                xs[0] = a;
+                xs[1] = b;
+            } else {
+                if (count > 2 * kMaxSpans) {
+                    m_xs.resize(size_t(count));
+                    xs = m_xs.data();
+                }
+                for (int i = 0; i < count; ++i) {
+                    const Edge& edge = m_active[size_t(i)];
+                    xs[i] = std::clamp(edge.x0 + (y - edge.y0) * edge.dxdy, left, right);
+                }
+                for (int i = 1; i < count; ++i) {
+                    float held = xs[i];
+                    int j = i;
+                    for (; j > 0 && held < xs[j - 1]; --j) xs[j] = xs[j - 1];
+                    xs[j] = held;
+                }
             }
             if (simple && count >= 2 && count <= 2 * kMaxSpans && count % 2 == 0 && (rowCount < 0 || count == rowCount)) {
                 rowCount = count;

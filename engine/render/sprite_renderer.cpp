@@ -73,6 +73,45 @@ uint64_t SpriteRenderer::contentKey() const {
     return h;
 }
 
+uint64_t SpriteRenderer::lookKey() const {
+    if (shape == SpriteShape::Custom && !cached && !stillArt) return 0;
+    uint64_t h = contentKey();
+    for (float v : {m_color.r, m_color.g, m_color.b, m_color.a}) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h == 0 ? 1 : h;
+}
+
+// Custom art may copy images, and a gradient that is not filled row by row is a stretched copy:
+// clipping either samples differently.
+bool SpriteRenderer::clipSafe() const {
+    if (shape == SpriteShape::Custom) return shapesOnly;
+    if (shape != SpriteShape::VerticalGradient) return true;
+    if (!(m_color == Color::white()) || !worldAffine().axisAligned() || gradient.size() < 2) return false;
+    for (const GradientStop& g : gradient)
+        if (g.color.a < 1) return false;
+    return true;
+}
+
+// The box the shape stays inside, as the transform places it. Custom art is taken at its word
+// only where it says it draws shapes alone; other art gets the room culling gives it.
+bool SpriteRenderer::lookBounds(WorldBounds& out) const {
+    if (shape == SpriteShape::Custom && !shapesOnly) return worldBounds(out);
+    Vec2 h = size * 0.5f;
+    if (shape == SpriteShape::Polygon)
+        for (Vec2 p : points) h = {std::max(h.x, std::fabs(p.x)), std::max(h.y, std::fabs(p.y))};
+    Affine a = worldAffine();
+    out = {{1e30f, 1e30f}, {-1e30f, -1e30f}};
+    for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}}) {
+        Vec2 p = a.apply(corner);
+        out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y)};
+        out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y)};
+    }
+    return true;
+}
+
 bool SpriteRenderer::worldBounds(WorldBounds& out) const {
     Vec3 p = transform().position();
     Vec3 s = transform().lossyScale();

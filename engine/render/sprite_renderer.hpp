@@ -27,12 +27,21 @@ public:
     DrawCallback art;                    // Custom
     bool flipX = false, flipY = false;
     bool cached = false;
+    // The art callback draws the same every frame (call markChanged() when it does not), so a
+    // redraw of changes only may leave it be; a cached sprite's art is taken as still already.
+    bool stillArt = false;
+    // The art callback draws only shapes (no texts or images) and inside `size`, so a clip may
+    // cut what it draws and its box is known.
+    bool shapesOnly = false;
 
     Color color() const override { return m_color; }
     void setColor(Color c) override { m_color = c; }
     void markChanged() { ++m_version; }
 
     void drawWorld(Draw& draw) override;
+    uint64_t lookKey() const override;
+    bool clipSafe() const override;
+    bool lookBounds(WorldBounds& out) const override;
     bool worldBounds(WorldBounds& out) const override;
     bool opaqueRows(const Affine& worldToOutput, const RectF& viewport, float& top, float& bottom) const override;
     // Draws the shape in its own frame (the sprite's local units, tint already set).

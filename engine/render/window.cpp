@@ -63,9 +63,6 @@ std::unique_ptr<Window> Window::open(const Config& config) {
     SDL_SetWindowMinimumSize(display->window, 180, 320);
     auto window = std::unique_ptr<Window>(new Window(std::move(display)));
     window->m_windowed = window->place();
-    // Pads arrive as device events once the subsystem runs; without it the game steers as before.
-    window->m_controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!window->m_controllers) Log::info(std::string("no gamepads: ") + SDL_GetError());
     if (config.fullscreen) window->applyFullscreen(true);
     Vec2 s = window->size();
     window->m_events.setWindowSize(int(s.x), int(s.y));
@@ -130,7 +127,17 @@ Vec2 Window::size() const {
 
 std::unique_ptr<RenderBackend> Window::createBackend() { return SdlBackend::forDisplay(m_display); }
 
+// Pads arrive as device events once the subsystem runs (those already plugged in too); without
+// it the game steers as before. Its device scan is the slowest part of opening a window, so it
+// waits until the first frame is up.
+void Window::openControllers() {
+    m_controllersTried = true;
+    m_controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!m_controllers) Log::info(std::string("no gamepads: ") + SDL_GetError());
+}
+
 void Window::pumpEvents(Engine& engine) {
+    if (!m_controllersTried && engine.frameCount() > 0) openControllers();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) controllerEvent(e);

@@ -44,7 +44,8 @@ public:
     Window(const Window&) = delete;
 
     std::unique_ptr<RenderBackend> createBackend();
-    // Also opens game controllers as they come and follows the engine's full-screen wish.
+    // Also opens game controllers as they come (from the first call after the engine's first
+    // frame) and follows the engine's full-screen wish.
     void pumpEvents(Engine& engine);
     // Waits until the next frame is due at `targetFrameRate` (none when 0 or less) and returns the
     // seconds since the previous call, at most 0.1 so a stall does not leap the game ahead.
@@ -68,11 +69,12 @@ private:
     explicit Window(std::shared_ptr<SdlDisplay> display);
     void applyFullscreen(bool on);
     void controllerEvent(const SDL_Event& e);
+    void openControllers();
 
     std::shared_ptr<SdlDisplay> m_display;
     bool m_fullscreen = false;
     Place m_windowed;
-    bool m_controllers = false;
+    bool m_controllers = false, m_controllersTried = false;
     std::vector<_SDL_GameController*> m_pads;
     WindowEvents m_events;
     uint64_t m_lastTick = 0;

@@ -16,9 +16,11 @@ constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 constexpr float kPressedDrop = 6.0f; // canvas pixels
 
 // `motion` places the node within its parent on top of its own transform (a leaving picture's
-// children); `opacity` multiplies everything the subtree draws.
-void drawNode(SceneObject& o, const Affine& toOutput, const Affine& parent, bool root, const Affine& motion,
-              float opacity, Draw& draw) {
+// children); `opacity` multiplies everything the subtree draws. `visit(element, transform, tint)`
+// is called for each element drawn, in draw order.
+template <class Visit>
+void visitNode(SceneObject& o, const Affine& toOutput, const Affine& parent, bool root, const Affine& motion,
+               float opacity, Visit& visit) {
     Affine affine = parent;
     if (!root) {
         const Transform& t = o.transform();
@@ -38,14 +40,12 @@ void drawNode(SceneObject& o, const Affine& toOutput, const Affine& parent, bool
     for (auto& c : o.components()) {
         auto* e = dynamic_cast<UIElement*>(c.get());
         if (!e || !e->alive() || !e->enabled()) continue;
-        draw.setTint(tint);
-        draw.setTransform(toOutput * affine);
-        e->drawUI(draw);
+        visit(*e, toOutput * affine, tint);
     }
     for (SceneObject* child : o.children()) {
         if (!child->alive()) continue;
         if (child->activeSelf()) {
-            drawNode(*child, toOutput, affine, false, Affine{}, opacity, draw);
+            visitNode(*child, toOutput, affine, false, Affine{}, opacity, visit);
             continue;
         }
         // Hidden: gone for everyone, but a picture that was on screen leaves with motion.
@@ -57,16 +57,22 @@ void drawNode(SceneObject& o, const Affine& toOutput, const Affine& parent, bool
         Vec3 p = t.localPosition(), s = t.localScale();
         Affine own = affine * Affine::trs({p.x, p.y}, t.localEulerZ(), {s.x, s.y});
         for (auto& c : child->components())
-            if (auto* e = dynamic_cast<UIElement*>(c.get()); e && e->alive() && e->enabled()) {
-                draw.setTint(Color::white().withAlpha(fade));
-                draw.setTransform(toOutput * own);
-                e->drawUI(draw);
-            }
+            if (auto* e = dynamic_cast<UIElement*>(c.get()); e && e->alive() && e->enabled())
+                visit(*e, toOutput * own, Color::white().withAlpha(fade));
         for (SceneObject* grandchild : child->children())
             if (grandchild->alive() && grandchild->activeSelf())
-                drawNode(*grandchild, toOutput, own, false, after->childMotionAt(*progress, *grandchild), fade, draw);
+                visitNode(*grandchild, toOutput, own, false, after->childMotionAt(*progress, *grandchild), fade, visit);
     }
 }
+
+struct DrawElement {
+    Draw& draw;
+    void operator()(UIElement& e, const Affine& transform, Color tint) {
+        draw.setTint(tint);
+        draw.setTransform(transform);
+        e.drawUI(draw);
+    }
+};
 
 } // namespace
 
@@ -86,7 +92,35 @@ void Canvas::onDestroy() {
 }
 
 void Canvas::drawScreen(Draw& draw, const Viewport& viewport) {
-    drawNode(object(), viewport.canvasToOutputAffine(), Affine{}, true, Affine{}, 1, draw);
+    DrawElement visit{draw};
+    visitNode(object(), viewport.canvasToOutputAffine(), Affine{}, true, Affine{}, 1, visit);
+    draw.setTint(Color::white());
+}
+
+bool Canvas::addLooks(Draw& draw, const Viewport& viewport, ChangedAreas& out) {
+    bool known = true;
+    auto visit = [&](UIElement& e, const Affine& transform, Color tint) {
+        Rect box;
+        draw.setTransform(transform);
+        if (!known || !e.drawnBox(draw, box)) {
+            known = false;
+            return;
+        }
+        uint64_t key = e.lookKey();
+        if (key != 0) key = lookMix(lookMix(key, transform), tint);
+        out.add({&e, key, lookBox(transform, {box.x, box.y}, {box.x + box.w, box.y + box.h}, 2), !e.clipSafe(draw)});
+    };
+    visitNode(object(), viewport.canvasToOutputAffine(), Affine{}, true, Affine{}, 1, visit);
+    draw.setTint(Color::white());
+    return known;
+}
+
+void Canvas::drawScreenPart(Draw& draw, const Viewport& viewport, const Look* first, const PixelRect& area) {
+    const Look* look = first;
+    auto visit = [&](UIElement& e, const Affine& transform, Color tint) {
+        if (overlaps((look++)->box, area)) DrawElement{draw}(e, transform, tint);
+    };
+    visitNode(object(), viewport.canvasToOutputAffine(), Affine{}, true, Affine{}, 1, visit);
     draw.setTint(Color::white());
 }
 

@@ -21,6 +21,8 @@ public:
     static constexpr Vec2 referenceResolution() { return {kCanvasWidth, kCanvasHeight}; }
 
     void drawScreen(Draw& draw, const Viewport& viewport) override;
+    bool addLooks(Draw& draw, const Viewport& viewport, ChangedAreas& out) override;
+    void drawScreenPart(Draw& draw, const Viewport& viewport, const Look* first, const PixelRect& area) override;
     void update() override;
     void awake() override;
     void onDestroy() override;

@@ -38,6 +38,22 @@ public:
 
     // Draws in the element's own frame: canvas pixels, the pivot at the origin, y up.
     virtual void drawUI(Draw& draw) { (void)draw; }
+
+    // For a redraw of changes only (changed_areas.hpp): the box of its own frame drawUI may
+    // touch (false: it cannot tell, and frames are drawn whole), a key of everything but its
+    // transform and tint that decides its pixels (0: they may change every frame), and whether a
+    // clip may cut what it draws with `draw`'s transform (resampled copies of images sample
+    // differently when clipped).
+    virtual bool drawnBox(Draw& draw, Rect& box) {
+        (void)draw;
+        (void)box;
+        return false;
+    }
+    virtual uint64_t lookKey() const { return 0; }
+    virtual bool clipSafe(Draw& draw) const {
+        (void)draw;
+        return false;
+    }
 };
 
 // Maps an object's own frame to canvas pixels, composing the transforms up to its canvas.

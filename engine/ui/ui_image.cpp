@@ -1,5 +1,7 @@
 #include "engine/ui/ui_image.hpp"
 
+#include "engine/render/changed_areas.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -172,6 +174,24 @@ void UIImage::drawUI(Draw& draw) {
     Draw::CachedLayer layer = draw.beginCachedLayer(contentKey(), r.centre(), {r.w + 2 * grow, r.h + 2 * grow});
     if (layer.draw) drawAll(draw);
     draw.endCachedLayer(layer);
+}
+
+// The shape with its shadow and edge, soft edges and rounding; custom art is only asked to stay
+// near its rectangle, so it gets more room.
+bool UIImage::drawnBox(Draw& draw, Rect& box) {
+    (void)draw;
+    Rect r = localRect();
+    float grow = shadow ? shadowBlur + std::max(std::fabs(shadowOffset.x), std::fabs(shadowOffset.y)) : 0;
+    grow = std::max(grow, edgeDepth) + 4;
+    if (shape == ImageShape::Custom) grow += std::max(r.w, r.h) * 0.1f;
+    box = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
+    return true;
+}
+
+uint64_t UIImage::lookKey() const {
+    if (shape == ImageShape::Custom && !cached && !stillArt) return 0;
+    uint64_t h = contentKey();
+    return h == 0 ? 1 : h;
 }
 
 uint64_t UIImage::contentKey() const {

@@ -41,6 +41,10 @@ public:
     // the same; call markChanged() when what its art callback draws changes.
     bool cached = false;
     void markChanged() { ++m_version; }
+    // For a redraw of changes only: the art draws the same every frame (markChanged() when it
+    // does not), and it draws only shapes (no texts or images), so a clip may cut it.
+    bool stillArt = false;
+    bool shapesOnly = false;
 
     Color color() const override { return m_color; }
     void setColor(Color c) override { m_color = c; }
@@ -48,6 +52,9 @@ public:
     void setFillAmount(float amount) override { m_fill = clamp01(amount); }
 
     void drawUI(Draw& draw) override;
+    bool drawnBox(Draw& draw, Rect& box) override;
+    uint64_t lookKey() const override;
+    bool clipSafe(Draw&) const override { return shape != ImageShape::Custom || shapesOnly; }
 
 private:
     void drawAll(Draw& draw);

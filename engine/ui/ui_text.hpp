@@ -33,8 +33,14 @@ public:
     void setColor(Color c) override { m_color = c; }
 
     void drawUI(Draw& draw) override;
+    bool drawnBox(Draw& draw, Rect& box) override;
+    uint64_t lookKey() const override;
+    bool clipSafe(Draw& draw) const override;
 
 private:
+    // The style and anchor drawUI draws with.
+    TextStyle shaped(Draw& draw, Vec2& anchor) const;
+
     std::string m_text;
     Color m_color = Color::hex(0x1B2440);
 };

@@ -68,9 +68,10 @@ void SpawnableObject::burst() {
     isAlive = false;
     auto* sprite = getComponent<sd::SpriteRenderer>();
     if (!sprite) sprite = getComponentInChildren<sd::SpriteRenderer>(true);
-    sd::Ref<sd::SceneObject> self(&object());
+    // By id, not reference: the callback stays small enough to need no heap.
+    sd::ObjectId self = object().objectId();
     auto gone = [self] {
-        if (self) self->destroy();
+        if (auto* o = static_cast<sd::SceneObject*>(sd::ObjectRegistry::resolve(self))) o->destroy();
     };
     if (!sprite) {
         gone();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -55,9 +57,44 @@ void EventStore::close() {
     m_db = nullptr;
 }
 
+namespace {
+// A queue opened ahead and not yet taken; closed at exit when nobody takes it.
+struct OpenedAhead {
+    std::mutex mutex;
+    std::unique_ptr<EventStore> store;
+};
+OpenedAhead& openedAhead() {
+    static OpenedAhead ahead;
+    return ahead;
+}
+} // namespace
+
+void EventStore::openAhead(const std::string& path) {
+    auto store = std::make_unique<EventStore>();
+    store->beginOpen(path);
+    OpenedAhead& ahead = openedAhead();
+    std::lock_guard lock(ahead.mutex);
+    ahead.store = std::move(store);
+}
+
 void EventStore::beginOpen(const std::string& path) {
+    std::unique_ptr<EventStore> early;
+    {
+        OpenedAhead& ahead = openedAhead();
+        std::lock_guard lock(ahead.mutex);
+        if (ahead.store && ahead.store->m_path == path) early = std::move(ahead.store);
+    }
     std::lock_guard lock(m_mutex);
     m_path = path;
+    if (early) {
+        close();
+        std::lock_guard earlyLock(early->m_mutex);
+        m_db = std::exchange(early->m_db, nullptr);
+        m_opened = early->m_opened;
+        m_corrupt = early->m_corrupt;
+        m_lastSeq = std::max(m_lastSeq, early->m_lastSeq);
+        return;
+    }
     m_opened = openQuick(path);
 }
 

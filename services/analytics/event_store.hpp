@@ -45,6 +45,9 @@ public:
     // count() and bytes() read 0 and onDisk() false.
     void beginOpen(const std::string& path);
     bool completeOpen();
+    // The quick half done early, on any thread (start-up does it while the window opens); the
+    // next beginOpen of the same path takes the connection instead of opening it again.
+    static void openAhead(const std::string& path);
     bool onDisk() const;
 
     // Appends in one transaction, then drops the oldest past the limits; returns how many went.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -278,4 +279,40 @@ TEST(JudgementTricks, TheAirTutorialEndsOnlyWithinThePerfectFloor) {
         EXPECT_EQ(t.appEvents("tutorialSpinToPerfectAngle"), done ? 1 : 0);
         sd::Time::setTimeScale(1);
     }
+}
+
+TEST(JudgementTricks, FlyingCoinsAreTheLevelsCopiesEachFirstFlightDrawnAboveTheHud) {
+    Tricks t;
+    Player& p = t.p();
+    t.park();
+    sd::Scene& scene = *t.h().engine().scene();
+    // Something the play adds to the HUD after the level was built.
+    sd::SceneObject* later = scene.createObject("LaterInPlay", p.gameUI.get());
+    size_t objects = scene.objectCount();
+    auto flying = [&] {
+        std::vector<sd::SceneObject*> out;
+        for (sd::SceneObject* o : p.gameUI->children())
+            if (o->alive() && o->activeSelf() && o->name() == p.backflipCoin->name() && o != p.backflipCoin.get())
+                out.push_back(o);
+        return out;
+    };
+    p.AnimateCoin();
+    p.AnimateCoin();
+    auto two = flying();
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(scene.objectCount(), objects) << "both from the reserve";
+    const auto& children = p.gameUI->children();
+    EXPECT_EQ(children.back(), two.back()) << "the newest flight draws above everything";
+    auto at = [&](sd::SceneObject* o) { return std::find(children.begin(), children.end(), o) - children.begin(); };
+    EXPECT_GT(at(two.front()), at(later));
+    t.h().step(60);
+    EXPECT_TRUE(flying().empty()) << "landed coins wait hidden";
+    // Eight at once: more than the reserve, the rest are made then and pooled too.
+    for (int i = 0; i < 8; ++i) p.AnimateCoin();
+    EXPECT_EQ(flying().size(), 8u);
+    size_t grown = scene.objectCount();
+    EXPECT_GT(grown, objects);
+    t.h().step(60);
+    for (int i = 0; i < 8; ++i) p.AnimateCoin();
+    EXPECT_EQ(scene.objectCount(), grown);
 }

@@ -8,6 +8,7 @@
 #include "gameplay/world/spawnable_object.hpp"
 #include "gameplay/world/warp_left.hpp"
 #include "gameplay/world/warpable.hpp"
+#include "gameplay/world/wave_tiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,34 @@ TEST(WorldObjects, WaveTilesGrowAChainToTheRight) {
     EXPECT_EQ(w.tilesAt(-0.1f), 1);
     EXPECT_EQ(w.tilesAt(3.8f), 1);
     EXPECT_EQ(w.tilesAt(-4.0f), 1);
+}
+
+TEST(WorldObjects, AChainTakesItsSparesBeforeMakingCopies) {
+    World w;
+    w.holdCraft(0);
+    Warpable* t0 = w.tile<Warpable>(-4.0f, 0.5f);
+    auto* spares = w.scene().createObject("spares")->addComponent<WaveTileSpares>();
+    t0->spares = spares;
+    spares->fill(t0->object(), 1);
+    ASSERT_EQ(spares->left(), 1u);
+    ASSERT_EQ(w.tilesAt(-4.0f), 2) << "the spare waits, hidden, where its template is";
+    size_t objects = w.scene().objectCount();
+    w.holdCraft(0.01f);
+    w.h().step(1);
+    EXPECT_EQ(w.scene().objectCount(), objects) << "the copy is the spare";
+    EXPECT_EQ(spares->left(), 0u);
+    EXPECT_EQ(w.tilesAt(-4.0f), 1);
+    ASSERT_EQ(w.tilesAt(-0.1f), 1);
+    for (auto* c : w.all<Warpable>())
+        if (std::fabs(c->transform().position().x + 0.1f) < 1e-3f) {
+            EXPECT_TRUE(c->object().activeInHierarchy());
+            EXPECT_NEAR(c->transform().position().z, 0.49f, 1e-5f);
+        }
+    // Spent: the spare, now a tile of the chain, makes its copy anew.
+    w.holdCraft(4.0f);
+    w.h().step(3);
+    EXPECT_EQ(w.tilesAt(3.8f), 1);
+    EXPECT_EQ(w.scene().objectCount(), objects + 1);
 }
 
 TEST(WorldObjects, WaveTilesGrowAChainToTheLeftDrawnBehind) {

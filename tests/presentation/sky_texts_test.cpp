@@ -201,4 +201,28 @@ TEST_F(SkyLevel, GoldEarnedInFlightRisesAsAFadingText) {
     EXPECT_TRUE(livePopups().empty()) << "the end screen's sums are not flight gold";
 }
 
+TEST_F(SkyLevel, PopupsShownAtOnceAreTheLevelsCopiesUntilTheyRunOut) {
+    sd::Scene& scene = *h.engine().scene();
+    size_t objects = scene.objectCount();
+    for (int i = 1; i <= 12; ++i) {
+        player->goldCollected += i;
+        h.step();
+    }
+    auto popups = livePopups();
+    ASSERT_EQ(popups.size(), 12u);
+    EXPECT_EQ(scene.objectCount(), objects) << "a dozen at once come from the reserve";
+    EXPECT_EQ(popups.back()->getComponent<sd::WorldText>()->text(), "+12");
+    player->goldCollected += 5;
+    h.step();
+    EXPECT_EQ(livePopups().size(), 13u) << "one more than the reserve is made";
+    EXPECT_EQ(scene.objectCount(), objects + 1);
+    h.step(100);
+    EXPECT_TRUE(livePopups().empty());
+    player->goldCollected += 7;
+    h.step();
+    ASSERT_EQ(livePopups().size(), 1u);
+    EXPECT_EQ(livePopups()[0]->getComponent<sd::WorldText>()->text(), "+7");
+    EXPECT_EQ(scene.objectCount(), objects + 1) << "faded popups are reused";
+}
+
 } // namespace

@@ -183,6 +183,44 @@ TEST_F(AnalyticsPipelineTest, TheQueueOpensInTwoStepsAndTheFirstAlreadyKnowsTheL
     EXPECT_EQ(again.lastSequence(), 9);
 }
 
+// Start-up opens the queue on a worker while the window opens: the next open of that file takes
+// the connection as it was then (once, and for that file only), and the pipeline plays on it.
+TEST_F(AnalyticsPipelineTest, AQueueOpenedAheadIsTakenOnceByTheNextOpenOfItsFile) {
+    std::string path = AnalyticsPipeline::queuePath(ctx.dataDir);
+    auto append = [&](int64_t seq) {
+        EventStore store;
+        ASSERT_TRUE(store.open(path));
+        QueuedEvent e;
+        e.seq = seq;
+        e.eventId = "id-" + std::to_string(seq);
+        e.name = "coin";
+        e.body = "{}";
+        store.append({e}, {100, 1 << 20});
+    };
+    append(41);
+    EventStore::openAhead(path);
+    // Removed under the early connection: only that connection still reads event 41.
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
+    EventStore elsewhere;
+    elsewhere.beginOpen(ctx.dataDir + "/other_queue.db");
+    EXPECT_EQ(elsewhere.lastSequence(), 0);
+    EventStore taken;
+    taken.beginOpen(path);
+    EXPECT_EQ(taken.lastSequence(), 41);
+    EventStore fresh;
+    fresh.beginOpen(path);
+    EXPECT_EQ(fresh.lastSequence(), 0);
+
+    append(50);
+    EventStore::openAhead(path);
+    AnalyticsPipeline pipeline(ctx);
+    pipeline.sendEvent("haptics_toggled", {Param("status", "on")});
+    ASSERT_TRUE(pipeline.flush());
+    EXPECT_TRUE(pipeline.store().onDisk());
+    EXPECT_EQ(pipeline.store().count(), 2);
+    EXPECT_EQ(pipeline.store().lastSequence(), 51);
+}
+
 TEST_F(AnalyticsPipelineTest, DamagedQueuesAreSetAsideWithTheirLogsUnderOwnNamesTheThreeNewestKept) {
     const std::string queue = AnalyticsPipeline::queuePath(ctx.dataDir);
     std::vector<std::string> damages;

@@ -132,6 +132,31 @@ TEST_F(LifecycleTest, DestroyedDuringUpdateIsSkippedFromThenOn) {
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "target.destroy"), 1);
 }
 
+TEST_F(LifecycleTest, DestroysAskedForByOnDestroyFollowInTheSameFrameFlushAfterFlush) {
+    struct Chain : Behaviour<Chain> {
+        Ref<SceneObject> next;
+        void onDestroy() override {
+            g_calls.push_back(object().name() + ".destroy");
+            if (next) next->destroy();
+        }
+    };
+    Scene& s = load([](Scene&) {});
+    engine.frame();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Chain*> links;
+        for (const char* name : {"a", "b", "c"}) links.push_back(s.createObject(name)->addComponent<Chain>());
+        links[0]->next = &links[1]->object();
+        links[1]->next = &links[2]->object();
+        s.createObject("bystander");
+        engine.frame();
+        g_calls.clear();
+        links[0]->object().destroy();
+        engine.frame();
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"a.destroy", "b.destroy", "c.destroy"})) << round;
+        EXPECT_EQ(s.objectCount(), size_t(round + 1)) << "only the bystanders are left";
+    }
+}
+
 TEST_F(LifecycleTest, WeakRefToReusedSlotStaysEmpty) {
     Scene& s = load([](Scene& s) { s.createObject("a"); });
     Ref<SceneObject> old(s.find("a"));

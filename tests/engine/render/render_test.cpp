@@ -597,6 +597,7 @@ TEST(SpanRasteriser, EachPixelGetsItsExactCoverageToWithinOneLevel) {
         const char* what;
         std::vector<std::vector<Vec2>> contours;
         RectF clip;
+        int atLeast = 50; // pixels shown
     } cases[] = {
         {"a disc", {ellipse({60.3f, 70.6f}, {31.7f, 31.7f}, 40)}, all},
         {"a disc the clip cuts", {ellipse({60.3f, 70.6f}, {31.7f, 31.7f}, 40)}, cut},
@@ -608,6 +609,8 @@ TEST(SpanRasteriser, EachPixelGetsItsExactCoverageToWithinOneLevel) {
         {"a bow tie", {{{10.2f, 10.1f}, {150.7f, 120.4f}, {150.2f, 10.6f}, {10.9f, 120.3f}}}, all},
         {"a sliver", {{{5.1f, 5.3f}, {190.6f, 9.2f}, {6.4f, 6.1f}}}, all},
         {"two overlapping discs (even-odd)", {ellipse({70.2f, 90.4f}, {40.1f, 40.1f}, 40), ellipse({100.7f, 95.1f}, {40.3f, 40.3f}, 40)}, all},
+        {"a disc reaching a fraction of a pixel past the clip's left side", {ellipse({0.5f, 60.4f}, {20.3f, 20.3f}, 40)}, cut, 5},
+        {"a disc reaching a fraction of a pixel past the clip's right side", {ellipse({130.9f, 60.4f}, {20.3f, 20.3f}, 40)}, cut, 5},
     };
     constexpr float kAlpha = 0.8f;
     for (const Case& c : cases) {
@@ -634,7 +637,70 @@ TEST(SpanRasteriser, EachPixelGetsItsExactCoverageToWithinOneLevel) {
         }
         EXPECT_EQ(wrong, 0) << c.what;
         EXPECT_EQ(twice, 0) << c.what;
-        EXPECT_GT(shown, 50) << c.what;
+        EXPECT_GT(shown, c.atLeast) << c.what;
+    }
+}
+
+// Shapes wholly outside the clip, on any side, hand nothing over.
+TEST(SpanRasteriser, ShapesOutsideTheClipDrawNothing) {
+    const RectF clip{20.5f, 30.25f, 90.5f, 60.5f};
+    for (Vec2 centre : {Vec2{-30.2f, 60.3f}, Vec2{145.6f, 60.3f}, Vec2{60.1f, 4.2f}, Vec2{60.1f, 117.7f}, Vec2{-400, -400}}) {
+        SpanRecorder out;
+        SpanRasteriser r;
+        auto disc = ellipse(centre, {24.9f, 24.9f}, 40);
+        for (int round = 0; round < 3; ++round) { // the memo keeps shapes from their second sighting
+            r.begin();
+            r.addContour(disc.data(), int(disc.size()));
+            r.fill(out, Color::white(), clip);
+        }
+        EXPECT_TRUE(out.pieces.empty()) << centre.x << ", " << centre.y;
+    }
+}
+
+// Translucent fills and single pixels blend each colour byte as (source * a + destination *
+// (256 - a)) >> 8 with a the opacity in 256ths, keeping the destination's alpha: checked here
+// pixel by pixel over many colours, for runs of every length a vector register splits into.
+TEST(SdlBackendCopies, TranslucentRunsAndPixelsBlendEveryByteExactly) {
+    constexpr int w = 48, h = 40;
+    auto b = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(b);
+    const Color color = Color::hex(0x3A9FD8);
+    for (float alpha : {0.03f, 0.31f, 0.5f, 0.82f, 0.997f}) {
+        b->beginFrame();
+        stripes(*b, w, h);
+        const std::vector<Uint32> under = pixelsOf(*b, w, h);
+        std::vector<PixelRect> runs;
+        for (int len = 1; len <= 13; ++len) runs.push_back({len, 2 * len, len + 20, 1}); // every length mod 4
+        runs.push_back({3, 30, 41, 5});
+        std::vector<ShapePieces::Faint> faint{{{2, 38, 7, 1}, 0.6f}};
+        std::vector<PixelPoint> soft{{0, 0}, {47, 39}, {5, 1}};
+        ShapePieces shape;
+        shape.solid = runs.data();
+        shape.solidCount = int(runs.size());
+        shape.faint = faint.data();
+        shape.faintCount = int(faint.size());
+        shape.soft[7] = soft.data();
+        shape.softCount[7] = int(soft.size());
+        b->fillShape(shape, color.withAlpha(alpha));
+        std::vector<float> share(size_t(w * h), 0.0f);
+        for (const PixelRect& r : runs)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) share[size_t(y * w + x)] = alpha;
+        for (int x = 2; x < 9; ++x) share[size_t(38 * w + x)] = alpha * 0.6f;
+        for (PixelPoint p : soft) share[size_t(p.y * w + p.x)] = ShapePieces::softAlpha(alpha, 7);
+        const std::vector<Uint32> got = pixelsOf(*b, w, h);
+        int wrong = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            Uint32 want = under[i];
+            if (share[i] > 0) {
+                const Uint32 a = Uint32(std::lround(share[i] * 256.0f)), src = 0xFF3A9FD8u;
+                want = under[i] & 0xFF000000u;
+                for (int shift : {0, 8, 16})
+                    want |= ((((src >> shift) & 255) * a + ((under[i] >> shift) & 255) * (256 - a)) >> 8) << shift;
+            }
+            wrong += got[i] != want;
+        }
+        EXPECT_EQ(wrong, 0) << "opacity " << alpha;
     }
 }
 
@@ -691,4 +757,113 @@ TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
         EXPECT_EQ(pixelsOf(*kept, w, h), pixelsOf(*plain, w, h)) << "grown " << grow;
     }
     SDL_DestroyTexture(t);
+}
+
+namespace {
+
+// A layer with every level of coverage: a triangle fading from opaque to clear over a
+// translucent square.
+void drawSoftLayer(SdlBackend& b, Image layer, Color color, float opacity) {
+    b.beginLayer(layer);
+    b.fillRect({4, 4, float(layer.width) - 8, float(layer.height) - 8}, color.withAlpha(0.45f));
+    Vertex v[3];
+    const Vec2 corners[3] = {{0, 0}, {float(layer.width), float(layer.height) * 0.5f}, {0, float(layer.height)}};
+    const uint8_t alphas[3] = {255, 0, 128};
+    for (int i = 0; i < 3; ++i) {
+        v[i].position = corners[i];
+        v[i].r = uint8_t(color.r * 255);
+        v[i].g = uint8_t(color.g * 255);
+        v[i].b = uint8_t(color.b * 255);
+        v[i].a = alphas[i];
+    }
+    b.triangles(v, 3, nullptr, 0);
+    b.endLayer(opacity);
+}
+
+// One frame over the stripes: the layer (drawn when it has to be) copied to `at`.
+std::vector<Uint32> layerFrame(SdlBackend& b, int w, int h, uint64_t key, Vec2 size, Color color, Vec2 at,
+                               const RectF* clip = nullptr) {
+    b.beginFrame();
+    stripes(b, w, h);
+    bool redraw = false;
+    Image layer = b.layerImage(key, int(size.x), int(size.y), redraw);
+    if (!layer) return {};
+    if (redraw) drawSoftLayer(b, layer, color, 0.8f);
+    b.setClip(clip);
+    b.blit(layer, nullptr, {at.x, at.y, size.x, size.y}, 0, false, false, Color::white());
+    b.setClip(nullptr);
+    std::vector<Uint32> px = pixelsOf(b, w, h);
+    b.present();
+    return px;
+}
+
+} // namespace
+
+// A layer just drawn is blended without being run-length encoded first; the pixels must be those
+// of SDL's copy of the encoded image, which a layer left the same for a while still gets.
+TEST(SdlBackendCopies, AFreshLayerBlendsLikeItsEncodedCopy) {
+    constexpr int w = 120, h = 90;
+    const RectF clip{10, 8, 70, 60};
+    struct Case {
+        const char* what;
+        Vec2 at;
+        const RectF* clip;
+    } cases[] = {{"inside", {20, 15}, nullptr}, {"off the left and top", {-25, -12}, nullptr},
+                 {"off the right and bottom", {85, 60}, nullptr}, {"clipped", {30, 25}, &clip}};
+    for (const Case& c : cases) {
+        auto b = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(b);
+        const std::vector<Uint32> fresh = layerFrame(*b, w, h, 7, {64, 48}, Color::hex(0xFFC83D), c.at, c.clip);
+        ASSERT_FALSE(fresh.empty()) << c.what;
+        std::vector<Uint32> settled;
+        for (int frame = 0; frame < 100; ++frame) settled = layerFrame(*b, w, h, 7, {64, 48}, Color::hex(0xFFC83D), c.at, c.clip);
+        EXPECT_EQ(b->stats().layerImagesCreated, 1) << c.what;
+        EXPECT_EQ(fresh, settled) << c.what;
+        b->beginFrame();
+        stripes(*b, w, h);
+        const std::vector<Uint32> bare = pixelsOf(*b, w, h);
+        size_t covered = 0;
+        for (size_t i = 0; i < bare.size(); ++i) covered += bare[i] != fresh[i];
+        EXPECT_GT(covered, 400u) << c.what;
+    }
+}
+
+// A layer whose size keeps changing (a sprite moving by fractions of a pixel) gets back targets
+// and images used before: each showing must be what a fresh back end draws, nothing left over
+// from the other size, and a second layer of the same size keeps its own image.
+TEST(SdlBackendCopies, ALayerRebuiltAtAnotherSizeShowsOnlyItsNewDrawing) {
+    constexpr int w = 120, h = 90;
+    auto b = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(b);
+    const Color colours[] = {Color::hex(0xFF0000), Color::hex(0x1C8CB8), Color::hex(0x40D040), Color::hex(0xFFFFFF)};
+    std::vector<Uint32> last;
+    for (int i = 0; i < 8; ++i) {
+        Vec2 size = i % 2 ? Vec2{41, 31} : Vec2{40, 30};
+        Color colour = colours[i % 4];
+        b->beginFrame();
+        stripes(*b, w, h);
+        bool redraw = false;
+        Image other = b->layerImage(99, 40, 30, redraw);
+        ASSERT_TRUE(other);
+        if (redraw) drawSoftLayer(*b, other, Color::hex(0x8040FF), 1.0f);
+        Image layer = b->layerImage(5, int(size.x), int(size.y), redraw);
+        ASSERT_TRUE(layer && redraw) << i;
+        drawSoftLayer(*b, layer, colour, 0.8f);
+        b->blit(other, nullptr, {70, 50, 40, 30}, 0, false, false, Color::white());
+        b->blit(layer, nullptr, {10, 10, size.x, size.y}, 0, false, false, Color::white());
+        last = pixelsOf(*b, w, h);
+        b->present();
+
+        auto fresh = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(fresh);
+        fresh->beginFrame();
+        stripes(*fresh, w, h);
+        Image o = fresh->layerImage(99, 40, 30, redraw);
+        drawSoftLayer(*fresh, o, Color::hex(0x8040FF), 1.0f);
+        Image l = fresh->layerImage(5, int(size.x), int(size.y), redraw);
+        drawSoftLayer(*fresh, l, colour, 0.8f);
+        fresh->blit(o, nullptr, {70, 50, 40, 30}, 0, false, false, Color::white());
+        fresh->blit(l, nullptr, {10, 10, size.x, size.y}, 0, false, false, Color::white());
+        EXPECT_EQ(last, pixelsOf(*fresh, w, h)) << "showing " << i;
+    }
 }

@@ -1,4 +1,5 @@
-// A steady frame of running tweens allocates nothing: every tween kind loops in place.
+// A steady frame of running tweens allocates nothing: every tween kind loops in place, and tweens
+// made and ended in play take slots made up front, in the order they are made.
 #include "tween_fixture.hpp"
 
 #include "bench/alloc_counter.hpp"
@@ -22,4 +23,23 @@ TEST_F(TweenTest, RunningTweensAllocateNothingPerFrame) {
     for (int i = 0; i < 600; ++i) tweens->step(1.0f / 60, 1.0f / 60);
     EXPECT_EQ(bench::allocations() - before, 0);
     EXPECT_EQ(tweens->activeCount(), 21u);
+}
+
+TEST_F(TweenTest, TweensMadeAndEndedInPlayTakeTheReservedSlots) {
+    long before = bench::allocations();
+    int done = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40; ++i)
+            tween::moveY(obj, 1, 0.1f).relative().onComplete([&done] { ++done; });
+        for (int f = 0; f < 12; ++f) tweens->step(1.0f / 60, 1.0f / 60);
+    }
+    EXPECT_EQ(done, 120);
+    EXPECT_EQ(bench::allocations() - before, 0);
+}
+
+TEST_F(TweenTest, OfTwoTweensOnOneValueTheLaterMadeWritesLast) {
+    tween::moveY(obj, 5, 0.2f);
+    tween::moveY(obj, 9, 0.2f);
+    seconds(0.5f);
+    EXPECT_FLOAT_EQ(obj->transform().position().y, 9.0f);
 }

@@ -1,0 +1,124 @@
+#include "engine/render/changed_areas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sd {
+
+namespace {
+// Past this share of the view, one whole frame costs less than the areas' overlapping passes.
+constexpr long kMostOfView = 75; // per cent
+
+long area(const PixelRect& r) { return long(r.w) * long(r.h); }
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool within(PixelRect& r, const PixelRect& bounds) {
+    int x0 = std::max(r.x, bounds.x), y0 = std::max(r.y, bounds.y);
+    int x1 = std::min(r.x + r.w, bounds.x + bounds.w), y1 = std::min(r.y + r.h, bounds.y + bounds.h);
+    r = {x0, y0, x1 - x0, y1 - y0};
+    return r.w > 0 && r.h > 0;
+}
+} // namespace
+
+uint64_t lookMix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull + 0x9e3779b97f4a7c15ull; }
+
+uint64_t lookMix(uint64_t h, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return lookMix(h, uint64_t(bits));
+}
+
+uint64_t lookMix(uint64_t h, const Affine& a) {
+    for (float v : {a.a, a.b, a.c, a.d, a.tx, a.ty}) h = lookMix(h, v);
+    return h;
+}
+
+uint64_t lookMix(uint64_t h, Color c) {
+    for (float v : {c.r, c.g, c.b, c.a}) h = lookMix(h, v);
+    return h;
+}
+
+PixelRect lookBox(const Affine& t, Vec2 min, Vec2 max, int margin) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 p : {min, Vec2{max.x, min.y}, max, Vec2{min.x, max.y}}) {
+        Vec2 o = t.apply(p);
+        x0 = std::min(x0, o.x);
+        y0 = std::min(y0, o.y);
+        x1 = std::max(x1, o.x);
+        y1 = std::max(y1, o.y);
+    }
+    // Far off the output: kept within int range, the clip to the view does the rest.
+    auto px = [](float v) { return std::clamp(v, -1e8f, 1e8f); };
+    int ix0 = int(std::floor(px(x0))) - margin, iy0 = int(std::floor(px(y0))) - margin;
+    int ix1 = int(std::ceil(px(x1))) + margin, iy1 = int(std::ceil(px(y1))) + margin;
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+bool overlaps(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void ChangedAreas::begin(uint64_t frameKey) {
+    std::swap(m_now, m_past);
+    m_now.clear();
+    m_havePast = m_valid;
+    m_valid = false;
+    m_pastFrameKey = m_frameKey;
+    m_frameKey = frameKey;
+    m_unknown = false;
+}
+
+bool ChangedAreas::compare(const PixelRect& viewport, std::vector<PixelRect>& areas) {
+    areas.clear();
+    bool whole = m_unknown || !m_havePast || m_frameKey != m_pastFrameKey || m_now.size() != m_past.size();
+    for (size_t i = 0; !whole && i < m_now.size(); ++i) {
+        const Look &now = m_now[i], &past = m_past[i];
+        if (now.who != past.who) {
+            whole = true;
+            break;
+        }
+        if (now.key != 0 && now.key == past.key && std::memcmp(&now.box, &past.box, sizeof now.box) == 0) continue;
+        for (PixelRect r : {past.box, now.box})
+            if (within(r, viewport)) areas.push_back(r);
+    }
+    // Merged until no two areas overlap and none cuts a look that must stay whole; every merge
+    // removes an area, so this ends.
+    for (bool merged = !whole; merged;) {
+        merged = false;
+        for (size_t i = 0; i < areas.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < areas.size() && !merged; ++j)
+                if (overlaps(areas[i], areas[j])) {
+                    areas[i] = unite(areas[i], areas[j]);
+                    areas.erase(areas.begin() + long(j));
+                    merged = true;
+                }
+            for (const Look& l : m_now) {
+                if (merged) break;
+                PixelRect box = l.box;
+                if (!l.whole || !within(box, viewport) || !overlaps(areas[i], box)) continue;
+                PixelRect grown = unite(areas[i], box);
+                if (std::memcmp(&grown, &areas[i], sizeof grown) != 0) {
+                    areas[i] = grown;
+                    merged = true;
+                }
+            }
+        }
+    }
+    if (!whole) {
+        long changed = 0;
+        for (const PixelRect& r : areas) changed += area(r);
+        whole = changed * 100 > area(viewport) * kMostOfView;
+    }
+    if (whole) areas.clear();
+    // A frame with something no look describes cannot tell the next one what is on screen.
+    m_valid = !m_unknown;
+    return !whole;
+}
+
+} // namespace sd

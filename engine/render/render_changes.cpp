@@ -1,0 +1,108 @@
+// The render system's redraw of changes only: the looks of the frame, and the changed areas drawn
+// in order, each clipped to itself.
+#include "engine/render/camera.hpp"
+#include "engine/render/changed_areas.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/screen_layer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sd {
+
+namespace {
+// Soft edges reach a pixel past a shape's outline; rounding another.
+constexpr int kWorldMargin = 3;
+} // namespace
+
+// Where a renderer paints whole rows of the view opaquely, nothing drawn before it shows: an area
+// is cut at the rows of the last such renderer over it, and the part under it starts there.
+void RenderSystem::splitUnderCover(const Affine& world) {
+    RectF vp{m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
+    m_areaFrom.assign(m_areas.size(), 0);
+    for (size_t n = 0; n < m_areas.size(); ++n) {
+        for (size_t i = m_renderers.size(); i-- > 0;) {
+            float topF = 0, bottomF = 0;
+            if (!m_renderers[i]->opaqueRows(world, vp, topF, bottomF)) continue;
+            PixelRect a = m_areas[n];
+            int top = std::max(int(topF), a.y), bottom = std::min(int(bottomF), a.y + a.h);
+            if (bottom <= top) continue;
+            // The rows above and below the cover are areas of their own, looked at in turn.
+            if (bottom < a.y + a.h) {
+                m_areas.push_back({a.x, bottom, a.w, a.y + a.h - bottom});
+                m_areaFrom.push_back(0);
+            }
+            if (top > a.y) {
+                m_areas.push_back({a.x, a.y, a.w, top - a.y});
+                m_areaFrom.push_back(0);
+            }
+            m_areas[n] = {a.x, top, a.w, bottom - top};
+            m_areaFrom[n] = i;
+            break;
+        }
+    }
+}
+
+bool RenderSystem::drawChanges(const Camera& cam) {
+    if (!m_changes) m_changes = std::make_unique<ChangedAreas>();
+    ChangedAreas& changes = *m_changes;
+    Affine world = cam.worldToOutput(m_viewport);
+    uint64_t frameKey = lookMix(lookMix(lookMix(0, m_viewport.outputWidth), m_viewport.outputHeight), world);
+    frameKey = lookMix(frameKey, cam.backgroundColor());
+    frameKey = lookMix(frameKey, m_letterbox);
+    for (const Color& c : cam.letterbox()) frameKey = lookMix(frameKey, c);
+    changes.begin(frameKey);
+    // The view turned: world boxes taken upright would not hold what they draw.
+    if (!world.axisAligned()) changes.markUnknown();
+    for (Renderer* r : m_renderers) {
+        WorldBounds b;
+        if (!r->lookBounds(b)) {
+            changes.markUnknown();
+            break;
+        }
+        uint64_t key = r->lookKey();
+        if (key != 0) key = lookMix(lookMix(key, r->worldAffine()), uint64_t(r->sortingOrder()));
+        changes.add({r, key, lookBox(world, b.min, b.max, kWorldMargin), !r->clipSafe()});
+    }
+    m_screenFirst.clear();
+    for (ScreenLayer* s : m_screens) {
+        m_screenFirst.push_back(changes.looks().size());
+        m_draw->setTransform(m_viewport.canvasToOutputAffine());
+        m_draw->setTint(Color::white());
+        if (!s->addLooks(*m_draw, m_viewport, changes)) changes.markUnknown();
+    }
+    const PixelRect view{int(std::lround(m_viewport.x)), int(std::lround(m_viewport.y)), int(std::lround(m_viewport.w)),
+                         int(std::lround(m_viewport.h))};
+    // The view on whole pixels is what a whole frame draws into; otherwise this cannot match it.
+    if (float(view.x) != m_viewport.x || float(view.y) != m_viewport.y || float(view.w) != m_viewport.w ||
+        float(view.h) != m_viewport.h)
+        changes.markUnknown();
+    if (!changes.compare(view, m_areas)) return false;
+
+    splitUnderCover(world);
+    const std::vector<Look>& looks = changes.looks();
+    for (size_t n = 0; n < m_areas.size(); ++n) {
+        const PixelRect& a = m_areas[n];
+        m_draw->setClip({float(a.x), float(a.y), float(a.w), float(a.h)});
+        size_t from = m_areaFrom[n];
+        if (from == 0) drawBackground(world, cam.backgroundColor());
+        for (size_t i = from; i < m_renderers.size(); ++i) {
+            if (!overlaps(looks[i].box, a)) continue;
+            m_draw->setTransform(world);
+            m_draw->setTint(Color::white());
+            m_renderers[i]->drawWorld(*m_draw);
+        }
+        for (size_t k = 0; k < m_screens.size(); ++k) {
+            m_draw->setTransform(m_viewport.canvasToOutputAffine());
+            m_draw->setTint(Color::white());
+            m_screens[k]->drawScreenPart(*m_draw, m_viewport, looks.data() + m_screenFirst[k], a);
+        }
+    }
+    m_draw->setClip({m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h});
+    m_drawn = int(m_renderers.size());
+    m_changedAreas = int(m_areas.size());
+    return true;
+}
+
+} // namespace sd

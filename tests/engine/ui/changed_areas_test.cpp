@@ -1,0 +1,213 @@
+// Redrawing only what changed: which areas a frame draws again, and that a view drawn that way
+// shows, frame after frame, the very pixels of one drawn whole.
+#include "engine/core/core.hpp"
+#include "engine/render/render.hpp"
+#include "engine/render/sdl_backend.hpp"
+
+#include "engine/render/changed_areas.hpp"
+#include "engine/ui/ui.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using sd::ChangedAreas;
+using sd::Look;
+using sd::PixelRect;
+
+const PixelRect kView{0, 0, 100, 100};
+constexpr int kWidth = 270, kHeight = 480;
+int a, b, c; // identities of looks
+
+std::vector<Look> still() { return {{&a, 11, {0, 0, 100, 100}, false}, {&b, 22, {10, 10, 10, 10}, false}, {&c, 33, {60, 60, 10, 10}, false}}; }
+
+bool frame(ChangedAreas& ch, const std::vector<Look>& looks, std::vector<PixelRect>& areas, uint64_t frameKey = 1) {
+    ch.begin(frameKey);
+    for (const Look& l : looks) ch.add(l);
+    return ch.compare(kView, areas);
+}
+
+bool same(const PixelRect& x, const PixelRect& y) { return x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h; }
+
+TEST(ChangedAreas, AStillFrameDrawsNothingAndAChangeDrawsWhereTheLookWasAndIs) {
+    ChangedAreas ch;
+    std::vector<PixelRect> areas;
+    EXPECT_FALSE(frame(ch, still(), areas)) << "the first frame is drawn whole";
+    ASSERT_TRUE(frame(ch, still(), areas));
+    EXPECT_TRUE(areas.empty());
+
+    auto moved = still();
+    moved[1].box = {30, 10, 10, 10}; // apart from where it was: two areas
+    ASSERT_TRUE(frame(ch, moved, areas));
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_TRUE(same(areas[0], {10, 10, 10, 10}) && same(areas[1], {30, 10, 10, 10}));
+
+    auto nudged = moved;
+    nudged[1].box = {35, 10, 10, 10}; // overlapping: one area holding both
+    ASSERT_TRUE(frame(ch, nudged, areas));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(same(areas[0], {30, 10, 15, 10}));
+
+    auto retinted = nudged;
+    retinted[2].key = 34; // same box, another look
+    ASSERT_TRUE(frame(ch, retinted, areas));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(same(areas[0], {60, 60, 10, 10}));
+}
+
+TEST(ChangedAreas, LooksThatMayChangeAnyFrameAreDrawnEveryFrameWithinTheView) {
+    ChangedAreas ch;
+    std::vector<PixelRect> areas;
+    auto looks = still();
+    looks[2] = {&c, 0, {90, 90, 30, 30}, false};
+    frame(ch, looks, areas);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(frame(ch, looks, areas));
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_TRUE(same(areas[0], {90, 90, 10, 10}));
+    }
+}
+
+TEST(ChangedAreas, AnAreaGrowsOverAWholeLookItTouches) {
+    ChangedAreas ch;
+    std::vector<PixelRect> areas;
+    auto looks = still();
+    looks[2] = {&c, 33, {15, 5, 20, 8}, true}; // over b's corner, and a clip may not cut it
+    frame(ch, looks, areas);
+    looks[1].key = 23;
+    ASSERT_TRUE(frame(ch, looks, areas));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(same(areas[0], {10, 5, 25, 15}));
+}
+
+TEST(ChangedAreas, FramesAreDrawnWholeWhenTheyCannotBeCompared) {
+    struct Case {
+        const char* what;
+        void (*change)(std::vector<Look>&, uint64_t& frameKey, ChangedAreas&);
+    } cases[] = {
+        {"a look more", [](std::vector<Look>& l, uint64_t&, ChangedAreas&) { l.push_back({&c, 44, {0, 0, 1, 1}, false}); }},
+        {"another order", [](std::vector<Look>& l, uint64_t&, ChangedAreas&) { std::swap(l[1], l[2]); }},
+        {"another frame key", [](std::vector<Look>&, uint64_t& k, ChangedAreas&) { k = 2; }},
+        {"the last frame forgotten", [](std::vector<Look>&, uint64_t&, ChangedAreas& ch) { ch.forget(); }},
+        {"most of the view changed", [](std::vector<Look>& l, uint64_t&, ChangedAreas&) { l[0].key = 12; }},
+    };
+    for (const Case& t : cases) {
+        ChangedAreas ch;
+        std::vector<PixelRect> areas;
+        frame(ch, still(), areas);
+        auto looks = still();
+        uint64_t key = 1;
+        t.change(looks, key, ch);
+        EXPECT_FALSE(frame(ch, looks, areas, key)) << t.what;
+        EXPECT_TRUE(areas.empty()) << t.what;
+    }
+}
+
+TEST(ChangedAreas, AFrameWithSomethingUnknownIsDrawnWholeAndTellsTheNextNothing) {
+    ChangedAreas ch;
+    std::vector<PixelRect> areas;
+    frame(ch, still(), areas);
+    ch.begin(1);
+    for (const Look& l : still()) ch.add(l);
+    ch.markUnknown();
+    EXPECT_FALSE(ch.compare(kView, areas));
+    EXPECT_FALSE(frame(ch, still(), areas)) << "what the unknown thing drew may still be on screen";
+    EXPECT_TRUE(frame(ch, still(), areas));
+}
+
+// Two engines on the same scene, one redrawing changes only: every frame's pixels must match.
+struct Twin {
+    sd::Engine engine;
+    sd::RenderSystem* rs = nullptr;
+    sd::SpriteRenderer* ball = nullptr;
+    sd::SpriteRenderer* cloud = nullptr;
+    sd::UIText* counter = nullptr;
+    sd::SceneObject* button = nullptr;
+
+    explicit Twin(bool changesOnly) {
+        auto backend = sd::SdlBackend::offscreen(kWidth, kHeight);
+        rs = engine.addSystem<sd::RenderSystem>(std::move(backend));
+        engine.registerScene(0, "twin", [this, changesOnly](sd::Scene& s) {
+            auto* cam = s.createObject("Main Camera")->addComponent<sd::Camera>();
+            cam->object().setTag("MainCamera");
+            cam->setOrthographicSize(5);
+            cam->setRedrawChangesOnly(changesOnly);
+            auto sprite = [&s](const char* name, sd::Vec2 at, sd::Vec2 size, sd::SpriteShape shape, int order) {
+                auto* o = s.createObject(name);
+                o->transform().setLocalPosition({at.x, at.y, 0});
+                auto* r = o->addComponent<sd::SpriteRenderer>();
+                r->shape = shape;
+                r->size = size;
+                r->setSortingOrder(order);
+                return r;
+            };
+            auto* sky = sprite("Sky", {0, 0}, {8, 12}, sd::SpriteShape::VerticalGradient, -10);
+            sky->gradient = {{0, sd::Color::hex(0x3060A0)}, {1, sd::Color::hex(0xF0C080)}};
+            // Half behind an opaque sea, which the ball crosses.
+            sprite("Sun", {0, -0.5f}, {2, 2}, sd::SpriteShape::Circle, -5)->setColor(sd::Color::hex(0xFFF0C0, 0.8f));
+            sprite("Sea", {0, -2.5f}, {8, 5}, sd::SpriteShape::Rect, -3)->setColor(sd::Color::hex(0x1870A0));
+            ball = sprite("Ball", {-1, -1}, {1.2f, 1.2f}, sd::SpriteShape::Circle, 0);
+            ball->setColor(sd::Color::hex(0xE04020, 0.9f));
+            cloud = sprite("Cloud", {-2, 2.5f}, {2, 1}, sd::SpriteShape::Custom, 1);
+            cloud->art = [](sd::Draw& d, sd::Vec2) {
+                d.ellipse({0, 0}, {0.9f, 0.3f}, sd::Color::white().withAlpha(0.85f));
+                d.circle({0.2f, 0.15f}, 0.3f, sd::Color::white().withAlpha(0.9f));
+            };
+            cloud->stillArt = cloud->shapesOnly = true;
+
+            auto* canvasObject = s.createObject("Canvas");
+            canvasObject->addComponent<sd::Canvas>();
+            auto* label = s.createObject("Label", canvasObject);
+            label->transform().setLocalPosition({540, 1500, 0});
+            auto* title = label->addComponent<sd::UIText>("Still title", 96, true); // 24 pixels: copied at its own size
+            title->size = {900, 160};
+            title->style.outline = 6;
+            title->setColor(sd::Color::white());
+            auto* count = s.createObject("Counter", canvasObject);
+            count->transform().setLocalPosition({540, 300, 0});
+            counter = count->addComponent<sd::UIText>("0", 70, true);
+            counter->size = {400, 120};
+            button = s.createObject("Button", canvasObject);
+            button->transform().setLocalPosition({540, 800, 0});
+            auto* face = button->addComponent<sd::UIImage>(sd::Color::hex(0xFF8A20), sd::ImageShape::RoundedRect);
+            face->size = {420, 160};
+            face->edgeDepth = 10;
+        });
+        engine.loadSceneImmediately(0);
+    }
+
+    void step(int frame) {
+        float jump = frame >= 25 ? 2.5f : 0; // leaves where it was at once
+        ball->object().transform().setLocalPosition({-1 + 0.037f * float(frame) + jump, -0.4f + 0.011f * float(frame) - jump, 0});
+        cloud->object().transform().setLocalPosition({-2 + 0.013f * float(frame), 2.5f, 0}); // behind the title
+        if (frame == 12) counter->setText("125");
+        float pulse = 1 + 0.003f * float(frame % 20);
+        button->transform().setLocalScale({pulse, pulse, 1});
+        engine.frame(sd::Engine::kHeadlessFrame);
+    }
+
+    std::vector<Uint32> pixels() {
+        auto* sdl = dynamic_cast<sd::SdlBackend*>(&rs->backend());
+        std::vector<Uint32> out(size_t(kWidth * kHeight));
+        SDL_RenderReadPixels(sdl->sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), kWidth * 4);
+        return out;
+    }
+};
+
+TEST(ChangedAreas, AViewRedrawingChangesOnlyShowsTheSamePixelsAsWholeFrames) {
+    Twin changes(true), whole(false);
+    int partialFrames = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        changes.step(frame);
+        whole.step(frame);
+        if (changes.rs->lastChangedAreas() > 0) ++partialFrames;
+        EXPECT_EQ(whole.rs->lastChangedAreas(), -1);
+        ASSERT_EQ(changes.pixels(), whole.pixels()) << "frame " << frame;
+    }
+    EXPECT_GT(partialFrames, 30) << "the changes-only view drew most frames in part";
+}
+
+} // namespace
