@@ -36,15 +36,21 @@ constexpr int kOpeningSize = 32;
 // A font file's bytes, read once each: the first read of a block of it fills that block of a
 // buffer of the file's length, whose other pages the system has not handed out yet. So only what
 // the faces read is memory (a mapping of the file would map it 64 KB at a time), and once a
-// text's glyphs are in, drawing it reads nothing from the file.
+// text's glyphs are in, drawing it reads nothing from the file. Whole tables, read when a face
+// opens, go straight to the reader.
 class FontFile {
 public:
     static constexpr size_t kBlock = 4096;
+    // Reads this long are whole tables (outlines, metrics, layout), which the rasteriser and the
+    // shaper copy for themselves when a face opens; a glyph's outline is a few hundred bytes.
+    static constexpr size_t kWholeTable = 2 * kBlock;
     FontFile() = default;
     FontFile(const FontFile&) = delete;
     ~FontFile();
     bool load(const std::string& path, std::string& error);
     bool fetch(size_t offset, size_t length);
+    // Straight from the file, past the blocks, unless they hold it all already.
+    bool readInto(void* out, size_t offset, size_t length);
     // A reader of the bytes for one face, which closes it.
     SDL_RWops* reader();
 
@@ -115,6 +121,24 @@ bool FontFile::fetch(size_t offset, size_t length) {
     return true;
 }
 
+bool FontFile::readInto(void* out, size_t offset, size_t length) {
+    bool held = true;
+    for (size_t block = offset / kBlock; held && block <= (offset + length - 1) / kBlock; ++block) held = m_present[block];
+    if (held) {
+        std::memcpy(out, bytes + offset, length);
+        return true;
+    }
+    auto* to = static_cast<unsigned char*>(out);
+    for (size_t done = 0; done < length;) {
+        ssize_t n = ::pread(m_fd, to + done, length - done, off_t(offset + done));
+        ++reads;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 namespace {
 // An SDL reader over a FontFile: the file in hidden.unknown.data1, the position in data2.
 FontFile& fileOf(SDL_RWops* rw) { return *static_cast<FontFile*>(rw->hidden.unknown.data1); }
@@ -137,6 +161,15 @@ size_t SDLCALL readerRead(SDL_RWops* rw, void* out, size_t size, size_t count) {
     if (size == 0) return 0;
     count = std::min(count, (file.size - at) / size);
     const size_t length = count * size;
+    if (length >= FontFile::kWholeTable) {
+        // A table read whole, which the reader keeps a copy of: not kept twice.
+        if (!file.readInto(out, at, length)) {
+            SDL_SetError("the font file could not be read: %s", std::strerror(errno));
+            return 0;
+        }
+        setPosition(rw, at + length);
+        return count;
+    }
     if (!file.fetch(at, length)) {
         SDL_SetError("the font file could not be read: %s", std::strerror(errno));
         return 0;

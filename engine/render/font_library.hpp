@@ -24,9 +24,10 @@ class FontFile; // a font file's bytes, read as the faces need them
 
 class FontLibrary {
 public:
-    // About 190 KB each once shaped (the shaper copies the font's layout tables per face); a
-    // play's frame draws up to five sizes of the bold weight and one or two of the regular.
-    static constexpr int kMaxFaces = 6;
+    // About 190 KB each once shaped (the shaper copies the font's layout tables per face). A
+    // play's frames draw two bold sizes each and now and then a third or a fourth: four faces
+    // set a size about 13 times a second there (two or three a frame with one face per weight).
+    static constexpr int kMaxFaces = 4;
 
     // One library per process, alive while someone holds it (SDL_ttf is started and stopped with it).
     static std::shared_ptr<FontLibrary> shared();
