@@ -93,7 +93,11 @@ void SpanRasteriser::emitRow(int row) {
     m_events.clear();
 }
 
-void SpanRasteriser::soft(int x, int row, float c) {
+// Inlined: it runs for every pixel of a shape's soft edge.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void SpanRasteriser::soft(int x, int row, float c) {
     if (c >= kSolid) m_runs.push_back({x, row, 1, 1});
     else if (c > kFaint) m_soft[size_t(std::min(kLevels - 1, int(c * kLevels)))].push_back({x, row});
 }
@@ -258,6 +262,23 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
     float firstEnd = 1e30f; // the soonest end among the active edges
 
     for (int row = row0; row < row1; ++row) {
+        // Most rows lie between two edges that neither start nor end within them (the sides of a
+        // disc, a blade, a wave): their crossings go straight to the ends' coverage.
+        const float lastY = float(row) + (float(kSubRows - 1) + 0.5f) * kShare;
+        if (m_active.size() == 2 && firstEnd > lastY && (next == m_edges.size() || m_edges[next].y0 > lastY)) {
+            const Edge e0 = m_active[0], e1 = m_active[1];
+            float xa[kSubRows], xb[kSubRows];
+            for (int s = 0; s < kSubRows; ++s) {
+                float y = float(row) + (float(s) + 0.5f) * kShare;
+                float a = std::clamp(e0.x0 + (y - e0.y0) * e0.dxdy, left, right);
+                float b = std::clamp(e1.x0 + (y - e1.y0) * e1.dxdy, left, right);
+                if (b < a) std::swap(a, b);
+                xa[s] = a;
+                xb[s] = b;
+            }
+            emitSimpleRow(row, xa, xb);
+            continue;
+        }
         float rowXs[kSubRows][2 * kMaxSpans];
         int rowCount = -1;
         bool simple = true;
