@@ -335,10 +335,13 @@ void SdlBackend::writeRects(SDL_Surface* s, const PixelBox& box, const PixelRect
 void SdlBackend::writePoints(SDL_Surface* s, const PixelBox& box, const PixelPoint* pts, int count, Color color,
                              uint32_t rgb) {
     const BlendColor blend = blendColor(s, rgb, color.a);
+    // Held apart from the surface: a pixel store might alias its fields, which would reload them.
+    Uint8* const pixels = static_cast<Uint8*>(s->pixels);
+    const size_t pitch = size_t(s->pitch);
     for (int i = 0; i < count; ++i) {
         int x = pts[i].x, y = pts[i].y;
         if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
-        uint32_t* p = rowOf(s, y) + x;
+        uint32_t* p = reinterpret_cast<uint32_t*>(pixels + size_t(y) * pitch) + x;
         *p = blend.over(*p);
     }
 }

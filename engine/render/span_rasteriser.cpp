@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
 
 namespace sd {
 
@@ -110,11 +113,27 @@ void SpanRasteriser::emitSimpleRow(int row, const float* xa, const float* xb) {
         ra = std::min(ra, xb[k]);
         rb = std::max(rb, xb[k]);
     }
+#ifdef __SSE2__
+    // The four sub-rows' parts side by side. The operand order of min and max is that of
+    // std::min and std::max, and the parts are added in the same order, so the sums are the
+    // same to the bit.
+    static_assert(kSubRows == 4);
+    const __m128 va = _mm_loadu_ps(xa), vb = _mm_loadu_ps(xb), zero = _mm_setzero_ps();
+    auto coverage = [&](int p) {
+        const __m128 part = _mm_max_ps(_mm_sub_ps(_mm_min_ps(vb, _mm_set1_ps(float(p + 1))), _mm_max_ps(va, _mm_set1_ps(float(p)))), zero);
+        alignas(16) float parts[4];
+        _mm_store_ps(parts, part);
+        float c = 0;
+        for (float v : parts) c += v;
+        return c * kShare;
+    };
+#else
     auto coverage = [&](int p) {
         float c = 0;
         for (int k = 0; k < kSubRows; ++k) c += std::max(0.0f, std::min(float(p + 1), xb[k]) - std::max(float(p), xa[k]));
         return c * kShare;
     };
+#endif
     int solid0 = int(std::ceil(lb)), solid1 = int(std::floor(ra));
     int first = int(std::floor(la)), last = int(std::ceil(rb)); // pixels [first, last)
     if (solid1 <= solid0) {
