@@ -236,11 +236,16 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
                 _mm_storeu_si128(q, four(_mm_loadu_si128(q)));
             }
             if (i < n) { // the last one to three pixels through a copy: most runs are short
-                alignas(16) uint8_t tail[16] = {};
-                const size_t bytes = size_t(n - i) * 4;
-                std::memcpy(tail, p + 4 * i, bytes);
+                alignas(16) uint32_t tail[4] = {};
+                uint32_t* rest = reinterpret_cast<uint32_t*>(p) + i;
+                const int left = n - i; // 1 to 3, copied by hand: a copy of unknown length is a call
+                tail[0] = rest[0];
+                if (left > 1) tail[1] = rest[1];
+                if (left > 2) tail[2] = rest[2];
                 _mm_store_si128(reinterpret_cast<__m128i*>(tail), four(_mm_load_si128(reinterpret_cast<const __m128i*>(tail))));
-                std::memcpy(p + 4 * i, tail, bytes);
+                rest[0] = tail[0];
+                if (left > 1) rest[1] = tail[1];
+                if (left > 2) rest[2] = tail[2];
                 continue;
             }
         }
