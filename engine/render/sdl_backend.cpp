@@ -253,11 +253,16 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
                 _mm_storeu_si128(q, four(_mm_loadu_si128(q)));
             }
             if (i < n) { // the last one to three pixels through a copy: most runs are short
-                alignas(16) uint8_t tail[16] = {};
-                const size_t bytes = size_t(n - i) * 4;
-                std::memcpy(tail, p + 4 * i, bytes);
+                alignas(16) uint32_t tail[4] = {};
+                uint32_t* rest = reinterpret_cast<uint32_t*>(p) + i;
+                const int left = n - i; // 1 to 3, copied by hand: a copy of unknown length is a call
+                tail[0] = rest[0];
+                if (left > 1) tail[1] = rest[1];
+                if (left > 2) tail[2] = rest[2];
                 _mm_store_si128(reinterpret_cast<__m128i*>(tail), four(_mm_load_si128(reinterpret_cast<const __m128i*>(tail))));
-                std::memcpy(p + 4 * i, tail, bytes);
+                rest[0] = tail[0];
+                if (left > 1) rest[1] = tail[1];
+                if (left > 2) rest[2] = tail[2];
                 continue;
             }
         }
@@ -352,10 +357,13 @@ void SdlBackend::writeRects(SDL_Surface* s, const PixelBox& box, const PixelRect
 void SdlBackend::writePoints(SDL_Surface* s, const PixelBox& box, const PixelPoint* pts, int count, Color color,
                              uint32_t rgb) {
     const BlendColor blend = blendColor(s, rgb, color.a);
+    // Held apart from the surface: a pixel store might alias its fields, which would reload them.
+    Uint8* const pixels = static_cast<Uint8*>(s->pixels);
+    const size_t pitch = size_t(s->pitch);
     for (int i = 0; i < count; ++i) {
         int x = pts[i].x, y = pts[i].y;
         if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
-        uint32_t* p = rowOf(s, y) + x;
+        uint32_t* p = reinterpret_cast<uint32_t*>(pixels + size_t(y) * pitch) + x;
         *p = blend.over(*p);
     }
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
 
 namespace sd {
 
@@ -93,7 +96,11 @@ void SpanRasteriser::emitRow(int row) {
     m_events.clear();
 }
 
-void SpanRasteriser::soft(int x, int row, float c) {
+// Inlined: it runs for every pixel of a shape's soft edge.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void SpanRasteriser::soft(int x, int row, float c) {
     if (c >= kSolid) m_runs.push_back({x, row, 1, 1});
     else if (c > kFaint) m_soft[size_t(std::min(kLevels - 1, int(c * kLevels)))].push_back({x, row});
 }
@@ -106,11 +113,27 @@ void SpanRasteriser::emitSimpleRow(int row, const float* xa, const float* xb) {
         ra = std::min(ra, xb[k]);
         rb = std::max(rb, xb[k]);
     }
+#ifdef __SSE2__
+    // The four sub-rows' parts side by side. The operand order of min and max is that of
+    // std::min and std::max, and the parts are added in the same order, so the sums are the
+    // same to the bit.
+    static_assert(kSubRows == 4);
+    const __m128 va = _mm_loadu_ps(xa), vb = _mm_loadu_ps(xb), zero = _mm_setzero_ps();
+    auto coverage = [&](int p) {
+        const __m128 part = _mm_max_ps(_mm_sub_ps(_mm_min_ps(vb, _mm_set1_ps(float(p + 1))), _mm_max_ps(va, _mm_set1_ps(float(p)))), zero);
+        alignas(16) float parts[4];
+        _mm_store_ps(parts, part);
+        float c = 0;
+        for (float v : parts) c += v;
+        return c * kShare;
+    };
+#else
     auto coverage = [&](int p) {
         float c = 0;
         for (int k = 0; k < kSubRows; ++k) c += std::max(0.0f, std::min(float(p + 1), xb[k]) - std::max(float(p), xa[k]));
         return c * kShare;
     };
+#endif
     int solid0 = int(std::ceil(lb)), solid1 = int(std::floor(ra));
     int first = int(std::floor(la)), last = int(std::ceil(rb)); // pixels [first, last)
     if (solid1 <= solid0) {
@@ -258,6 +281,23 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
     float firstEnd = 1e30f; // the soonest end among the active edges
 
     for (int row = row0; row < row1; ++row) {
+        // Most rows lie between two edges that neither start nor end within them (the sides of a
+        // disc, a blade, a wave): their crossings go straight to the ends' coverage.
+        const float lastY = float(row) + (float(kSubRows - 1) + 0.5f) * kShare;
+        if (m_active.size() == 2 && firstEnd > lastY && (next == m_edges.size() || m_edges[next].y0 > lastY)) {
+            const Edge e0 = m_active[0], e1 = m_active[1];
+            float xa[kSubRows], xb[kSubRows];
+            for (int s = 0; s < kSubRows; ++s) {
+                float y = float(row) + (float(s) + 0.5f) * kShare;
+                float a = std::clamp(e0.x0 + (y - e0.y0) * e0.dxdy, left, right);
+                float b = std::clamp(e1.x0 + (y - e1.y0) * e1.dxdy, left, right);
+                if (b < a) std::swap(a, b);
+                xa[s] = a;
+                xb[s] = b;
+            }
+            emitSimpleRow(row, xa, xb);
+            continue;
+        }
         float rowXs[kSubRows][2 * kMaxSpans];
         int rowCount = -1;
         bool simple = true;
