@@ -10,7 +10,17 @@ namespace {
 // Past this share of the view, one whole frame costs less than the areas' overlapping passes.
 constexpr long kMostOfView = 75; // per cent
 
+// Areas start on a grid: a slow mover's area then stays the same for many frames, and the shapes
+// drawn again in it keep their spans from the frame before (the rasteriser keeps them per clip).
+constexpr int kGrid = 16;
+
 long area(const PixelRect& r) { return long(r.w) * long(r.h); }
+
+PixelRect onGrid(const PixelRect& r) {
+    auto down = [](int v) { return v >= 0 ? v / kGrid * kGrid : -((-v + kGrid - 1) / kGrid) * kGrid; };
+    int x0 = down(r.x), y0 = down(r.y), x1 = -down(-(r.x + r.w)), y1 = -down(-(r.y + r.h));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
@@ -85,7 +95,7 @@ bool ChangedAreas::compare(const PixelRect& viewport, std::vector<PixelRect>& ar
         }
         if (now.key != 0 && now.key == past.key && std::memcmp(&now.box, &past.box, sizeof now.box) == 0) continue;
         for (PixelRect r : {past.box, now.box})
-            if (within(r, viewport)) areas.push_back(r);
+            if (r = onGrid(r); within(r, viewport)) areas.push_back(r);
     }
     // Merged until no two areas overlap and none cuts a look that must stay whole; every merge
     // removes an area, so this ends.

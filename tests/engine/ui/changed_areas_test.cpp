@@ -18,11 +18,11 @@ using sd::ChangedAreas;
 using sd::Look;
 using sd::PixelRect;
 
-const PixelRect kView{0, 0, 100, 100};
+const PixelRect kView{0, 0, 160, 160};
 constexpr int kWidth = 270, kHeight = 480;
 int a, b, c; // identities of looks
 
-std::vector<Look> still() { return {{&a, 11, {0, 0, 100, 100}, false}, {&b, 22, {10, 10, 10, 10}, false}, {&c, 33, {60, 60, 10, 10}, false}}; }
+std::vector<Look> still() { return {{&a, 11, {0, 0, 160, 160}, false}, {&b, 22, {16, 16, 16, 16}, false}, {&c, 33, {96, 96, 16, 16}, false}}; }
 
 bool frame(ChangedAreas& ch, const std::vector<Look>& looks, std::vector<PixelRect>& areas, uint64_t frameKey = 1) {
     ch.begin(frameKey);
@@ -40,34 +40,34 @@ TEST(ChangedAreas, AStillFrameDrawsNothingAndAChangeDrawsWhereTheLookWasAndIs) {
     EXPECT_TRUE(areas.empty());
 
     auto moved = still();
-    moved[1].box = {30, 10, 10, 10}; // apart from where it was: two areas
+    moved[1].box = {50, 18, 10, 10}; // apart from where it was: two areas, out to the 16-pixel grid
     ASSERT_TRUE(frame(ch, moved, areas));
     ASSERT_EQ(areas.size(), 2u);
-    EXPECT_TRUE(same(areas[0], {10, 10, 10, 10}) && same(areas[1], {30, 10, 10, 10}));
+    EXPECT_TRUE(same(areas[0], {16, 16, 16, 16}) && same(areas[1], {48, 16, 16, 16}));
 
     auto nudged = moved;
-    nudged[1].box = {35, 10, 10, 10}; // overlapping: one area holding both
+    nudged[1].box = {58, 18, 10, 10}; // overlapping: one area holding both
     ASSERT_TRUE(frame(ch, nudged, areas));
     ASSERT_EQ(areas.size(), 1u);
-    EXPECT_TRUE(same(areas[0], {30, 10, 15, 10}));
+    EXPECT_TRUE(same(areas[0], {48, 16, 32, 16}));
 
     auto retinted = nudged;
     retinted[2].key = 34; // same box, another look
     ASSERT_TRUE(frame(ch, retinted, areas));
     ASSERT_EQ(areas.size(), 1u);
-    EXPECT_TRUE(same(areas[0], {60, 60, 10, 10}));
+    EXPECT_TRUE(same(areas[0], {96, 96, 16, 16}));
 }
 
 TEST(ChangedAreas, LooksThatMayChangeAnyFrameAreDrawnEveryFrameWithinTheView) {
     ChangedAreas ch;
     std::vector<PixelRect> areas;
     auto looks = still();
-    looks[2] = {&c, 0, {90, 90, 30, 30}, false};
+    looks[2] = {&c, 0, {150, 150, 30, 30}, false};
     frame(ch, looks, areas);
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(frame(ch, looks, areas));
         ASSERT_EQ(areas.size(), 1u);
-        EXPECT_TRUE(same(areas[0], {90, 90, 10, 10}));
+        EXPECT_TRUE(same(areas[0], {144, 144, 16, 16}));
     }
 }
 
@@ -75,12 +75,12 @@ TEST(ChangedAreas, AnAreaGrowsOverAWholeLookItTouches) {
     ChangedAreas ch;
     std::vector<PixelRect> areas;
     auto looks = still();
-    looks[2] = {&c, 33, {15, 5, 20, 8}, true}; // over b's corner, and a clip may not cut it
+    looks[2] = {&c, 33, {24, 8, 32, 12}, true}; // over b's corner, and a clip may not cut it
     frame(ch, looks, areas);
     looks[1].key = 23;
     ASSERT_TRUE(frame(ch, looks, areas));
     ASSERT_EQ(areas.size(), 1u);
-    EXPECT_TRUE(same(areas[0], {10, 5, 25, 15}));
+    EXPECT_TRUE(same(areas[0], {16, 8, 40, 24}));
 }
 
 TEST(ChangedAreas, FramesAreDrawnWholeWhenTheyCannotBeCompared) {
