@@ -320,12 +320,16 @@ sd::ClipPtr standIn(size_t index) {
     return c.standIns[index];
 }
 
+bool audible() {
+    sd::Engine* engine = sd::Engine::current();
+    auto* audio = engine ? engine->system<sd::AudioSystem>() : nullptr;
+    return audio && audio->audible();
+}
+
 // The clip for a sound about to play: a stand-in where nothing can be heard, else the made clip,
 // or null while it is still being made.
 sd::ClipPtr clipFor(size_t index) {
-    sd::Engine* engine = sd::Engine::current();
-    auto* audio = engine ? engine->system<sd::AudioSystem>() : nullptr;
-    if (!audio || !audio->audible()) return standIn(index);
+    if (!audible()) return standIn(index);
     Clips& c = clips();
     std::lock_guard lock(c.mutex);
     return c.made[index];
@@ -342,6 +346,10 @@ void prepareGameSounds() {
 }
 
 std::vector<Sound> gameSoundTable() {
+    // Where nothing can be heard the stand-ins are cheap: made with the table, so a first play
+    // of each sound makes nothing in the middle of a play.
+    if (!audible())
+        for (size_t i = 0; i < kClipCount; ++i) standIn(i);
     std::vector<Sound> out;
     for (std::string_view name : kSoundNames) {
         Sound s;

@@ -31,6 +31,9 @@ public:
     void beginFrame(sd::Engine& engine) override {
         if (auto r = runtime.lock()) r->tick(engine.unscaledDeltaTime());
     }
+    void sceneLoaded(sd::Engine&, sd::Scene&) override {
+        if (auto r = runtime.lock()) r->sceneLoaded();
+    }
 };
 
 std::weak_ptr<ServicesRuntime> s_current;
@@ -73,6 +76,10 @@ std::shared_ptr<ServicesRuntime> ServicesRuntime::current() { return s_current.l
 void ServicesRuntime::tick(double unscaledDt) {
     if (core) core->tick();
     if (ads) ads->tick(unscaledDt);
+}
+
+void ServicesRuntime::sceneLoaded() {
+    if (ads) ads->sceneLoaded();
 }
 
 std::shared_ptr<ServicesRuntime> startServices(const ServiceContext& ctx, ServicesHooks hooks) {

@@ -54,6 +54,8 @@ public:
 
     // Ad outcomes, the connection notice; called by the engine at each frame start.
     void tick(double unscaledDt);
+    // After each scene load, within the loading frame.
+    void sceneLoaded();
     // The most recently started runtime that is still alive.
     static std::shared_ptr<ServicesRuntime> current();
 

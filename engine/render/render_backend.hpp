@@ -30,6 +30,24 @@ struct PixelPoint {
     int x = 0, y = 0;
 };
 
+// A filled shape as the rasteriser hands it over, none of its pieces overlapping: runs at the
+// colour, fainter runs at the colour's opacity times their coverage, and single pixels at one
+// of a few levels of coverage. One call per shape: a shape has dozens of pieces.
+struct ShapePieces {
+    struct Faint {
+        PixelRect rect;
+        float coverage;
+    };
+    static constexpr int kLevels = 16; // pixels of level i cover (i + 0.5) / kLevels
+    const PixelRect* solid = nullptr;
+    int solidCount = 0;
+    const Faint* faint = nullptr;
+    int faintCount = 0;
+    const PixelPoint* soft[kLevels] = {};
+    int softCount[kLevels] = {};
+    static float softAlpha(float alpha, int level) { return alpha * (float(level) + 0.5f) / kLevels; }
+};
+
 enum class TextAlign { Left, Center, Right };
 
 // One text as the back end rasterises it: colours with their opacity (0xAARRGGBB), since tinting
@@ -85,6 +103,15 @@ public:
     virtual void fillRect(const RectF& rect, Color color) = 0;
     virtual void fillRects(const PixelRect* rects, int count, Color color) = 0;
     virtual void points(const PixelPoint* points, int count, Color color) = 0;
+    // By default the pieces go to fillRects and points, one call per opacity.
+    virtual void fillShape(const ShapePieces& shape, Color color) {
+        if (shape.solidCount > 0) fillRects(shape.solid, shape.solidCount, color);
+        for (int i = 0; i < shape.faintCount; ++i)
+            fillRects(&shape.faint[i].rect, 1, color.withAlpha(color.a * shape.faint[i].coverage));
+        for (int level = 0; level < ShapePieces::kLevels; ++level)
+            if (shape.softCount[level] > 0)
+                points(shape.soft[level], shape.softCount[level], color.withAlpha(ShapePieces::softAlpha(color.a, level)));
+    }
     // Blended when any vertex is translucent.
     virtual void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) = 0;
     virtual Image textImage(const TextRequest& request) = 0;

@@ -35,7 +35,11 @@ constexpr uint64_t kSpareIdleFrames = 30;
 // the size of the image and is only repaid by the copies after it.
 constexpr uint64_t kSettleFrames = 30;
 
-Uint8 toByte(float v) { return Uint8(std::lround(clamp01(v) * 255.0f)); }
+// std::lround for v in [0, 256] (NaN aside) without the library call, which the rasteriser's
+// many small fills paid several times each. Exact: a float plus one half is exact in a double.
+long roundShare(float v) { return v >= 0 ? long(double(v) + 0.5) : std::lround(v); }
+
+Uint8 toByte(float v) { return Uint8(roundShare(clamp01(v) * 255.0f)); }
 
 uint64_t hashGradient(const GradientStop* stops, int count, int height) {
     uint64_t h = 1469598103934665603ull;
@@ -139,6 +143,7 @@ void SdlBackend::setClip(const RectF* clip) {
         return;
     }
     m_clip = *clip;
+    m_clipBox = {int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->x + clip->w)), int(std::ceil(clip->y + clip->h))};
     SDL_Rect r{int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
     SDL_RenderSetClipRect(m_renderer, &r);
 }
@@ -154,10 +159,10 @@ SDL_Surface* SdlBackend::writable() {
 SdlBackend::PixelBox SdlBackend::targetBox(const SDL_Surface* s) const {
     PixelBox b{0, 0, s->w, s->h};
     if (m_clipped) {
-        b.x0 = std::max(b.x0, int(std::floor(m_clip.x)));
-        b.y0 = std::max(b.y0, int(std::floor(m_clip.y)));
-        b.x1 = std::min(b.x1, int(std::ceil(m_clip.x + m_clip.w)));
-        b.y1 = std::min(b.y1, int(std::ceil(m_clip.y + m_clip.h)));
+        b.x0 = std::max(b.x0, m_clipBox.x0);
+        b.y0 = std::max(b.y0, m_clipBox.y0);
+        b.x1 = std::min(b.x1, m_clipBox.x1);
+        b.y1 = std::min(b.y1, m_clipBox.y1);
     }
     return b;
 }
@@ -171,6 +176,18 @@ bool clipTo(const SdlBackend::PixelBox& box, int& x0, int& y0, int& x1, int& y1)
     return x1 > x0 && y1 > y0;
 }
 uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
+
+// SDL copies each call's rectangles or points to floats on the stack when they are few and on
+// the heap otherwise; a shape drawn into a layer sends hundreds, so they go in small batches.
+constexpr int kStackRects = 7, kStackPoints = 15;
+void queueRects(SDL_Renderer* r, const PixelRect* rects, int count) {
+    for (int i = 0; i < count; i += kStackRects)
+        SDL_RenderFillRects(r, reinterpret_cast<const SDL_Rect*>(rects + i), std::min(kStackRects, count - i));
+}
+void queuePoints(SDL_Renderer* r, const PixelPoint* points, int count) {
+    for (int i = 0; i < count; i += kStackPoints)
+        SDL_RenderDrawPoints(r, reinterpret_cast<const SDL_Point*>(points + i), std::min(kStackPoints, count - i));
+}
 } // namespace
 
 void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
@@ -184,10 +201,13 @@ void SdlBackend::fillBox(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_
     for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowOf(s, y) + x0, first, size_t(x1 - x0) * 4);
 }
 
-// Source over destination at one opacity, two channels at a time.
-SdlBackend::BlendColor SdlBackend::blendColor(const SDL_Surface* s, Color color) {
-    uint32_t a = uint32_t(std::lround(clamp01(color.a) * 256.0f));
-    uint32_t src = SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
+uint32_t SdlBackend::mapColor(const SDL_Surface* s, Color color) {
+    return SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b));
+}
+
+// Source over destination at one opacity, two channels at a time; `src` as mapColor gives it.
+SdlBackend::BlendColor SdlBackend::blendColor(const SDL_Surface* s, uint32_t src, float alpha) {
+    uint32_t a = uint32_t(roundShare(clamp01(alpha) * 256.0f));
     return {(src & 0xFF00FFu) * a, (src & 0x00FF00u) * a, 256 - a, s->format->Amask};
 }
 
@@ -217,13 +237,25 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
         uint8_t* p = reinterpret_cast<uint8_t*>(rowOf(s, y) + x0);
         int i = 0;
 #ifdef __SSE2__
-        if (!partialAlpha)
+        auto four = [&](__m128i d) {
+            __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), vMul), vAdd), 8);
+            __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), vMul), vAdd), 8);
+            return _mm_packus_epi16(lo, hi);
+        };
+        if (!partialAlpha) {
             for (; i + 4 <= n; i += 4) {
-                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
-                __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), vMul), vAdd), 8);
-                __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), vMul), vAdd), 8);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), _mm_packus_epi16(lo, hi));
+                __m128i* q = reinterpret_cast<__m128i*>(p + 4 * i);
+                _mm_storeu_si128(q, four(_mm_loadu_si128(q)));
             }
+            if (i < n) { // the last one to three pixels through a copy: most runs are short
+                alignas(16) uint8_t tail[16] = {};
+                const size_t bytes = size_t(n - i) * 4;
+                std::memcpy(tail, p + 4 * i, bytes);
+                _mm_store_si128(reinterpret_cast<__m128i*>(tail), four(_mm_load_si128(reinterpret_cast<const __m128i*>(tail))));
+                std::memcpy(p + 4 * i, tail, bytes);
+                continue;
+            }
+        }
 #endif
         if (partialAlpha) {
             for (; i < n; ++i) {
@@ -239,7 +271,7 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
 
 void SdlBackend::writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color) {
     if (!clipTo(targetBox(s), x0, y0, x1, y1)) return;
-    blendBox(s, x0, y0, x1, y1, blendColor(s, color));
+    blendBox(s, x0, y0, x1, y1, blendColor(s, mapColor(s, color), color.a));
 }
 
 void SdlBackend::fillRect(const RectF& rect, Color color) {
@@ -299,43 +331,71 @@ void SdlBackend::translucentFill(const RectF& rect, Color color) {
 
 // The rasteriser hands over hundreds of one-row runs and single pixels per shape: the clip box
 // and the colour are worked out once per call, not per piece.
+void SdlBackend::writeRects(SDL_Surface* s, const PixelBox& box, const PixelRect* rects, int count, Color color,
+                            uint32_t rgb) {
+    const bool opaque = color.a >= 1;
+    const BlendColor blend = opaque ? BlendColor{} : blendColor(s, rgb, color.a);
+    for (int i = 0; i < count; ++i) {
+        const PixelRect& r = rects[i];
+        int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+        if (!clipTo(box, x0, y0, x1, y1)) continue;
+        if (opaque) fillBox(s, x0, y0, x1, y1, rgb);
+        else blendBox(s, x0, y0, x1, y1, blend);
+    }
+}
+
+void SdlBackend::writePoints(SDL_Surface* s, const PixelBox& box, const PixelPoint* pts, int count, Color color,
+                             uint32_t rgb) {
+    const BlendColor blend = blendColor(s, rgb, color.a);
+    for (int i = 0; i < count; ++i) {
+        int x = pts[i].x, y = pts[i].y;
+        if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
+        uint32_t* p = rowOf(s, y) + x;
+        *p = blend.over(*p);
+    }
+}
+
 void SdlBackend::fillRects(const PixelRect* rects, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
     if (SDL_Surface* s = writable()) {
-        const PixelBox box = targetBox(s);
-        const bool opaque = color.a >= 1;
-        const uint32_t pixel = opaque ? SDL_MapRGB(s->format, toByte(color.r), toByte(color.g), toByte(color.b)) : 0;
-        const BlendColor blend = opaque ? BlendColor{} : blendColor(s, color);
-        for (int i = 0; i < count; ++i) {
-            const PixelRect& r = rects[i];
-            int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
-            if (!clipTo(box, x0, y0, x1, y1)) continue;
-            if (opaque) fillBox(s, x0, y0, x1, y1, pixel);
-            else blendBox(s, x0, y0, x1, y1, blend);
-        }
+        writeRects(s, targetBox(s), rects, count, color, mapColor(s, color));
         return;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
-    SDL_RenderFillRects(m_renderer, reinterpret_cast<const SDL_Rect*>(rects), count);
+    queueRects(m_renderer, rects, count);
 }
 
 void SdlBackend::points(const PixelPoint* pts, int count, Color color) {
     if (count <= 0 || color.a <= 0) return;
     if (SDL_Surface* s = writable()) {
-        const PixelBox box = targetBox(s);
-        const BlendColor blend = blendColor(s, color);
-        for (int i = 0; i < count; ++i) {
-            int x = pts[i].x, y = pts[i].y;
-            if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
-            uint32_t* p = rowOf(s, y) + x;
-            *p = blend.over(*p);
-        }
+        writePoints(s, targetBox(s), pts, count, color, mapColor(s, color));
         return;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
-    SDL_RenderDrawPoints(m_renderer, reinterpret_cast<const SDL_Point*>(pts), count);
+    queuePoints(m_renderer, pts, count);
+}
+
+// The same pieces as the calls of the default, written in one go: the surface, the clip box and
+// the mapped colour are looked up once per shape instead of once per opacity.
+void SdlBackend::fillShape(const ShapePieces& shape, Color color) {
+    SDL_Surface* s = color.a > 0 ? writable() : nullptr;
+    if (!s) {
+        RenderBackend::fillShape(shape, color);
+        return;
+    }
+    const PixelBox box = targetBox(s);
+    const uint32_t rgb = mapColor(s, color);
+    if (shape.solidCount > 0) writeRects(s, box, shape.solid, shape.solidCount, color, rgb);
+    for (int i = 0; i < shape.faintCount; ++i) {
+        const Color c = color.withAlpha(color.a * shape.faint[i].coverage);
+        if (c.a > 0) writeRects(s, box, &shape.faint[i].rect, 1, c, rgb);
+    }
+    for (int level = 0; level < ShapePieces::kLevels; ++level) {
+        const Color c = color.withAlpha(ShapePieces::softAlpha(color.a, level));
+        if (shape.softCount[level] > 0 && c.a > 0) writePoints(s, box, shape.soft[level], shape.softCount[level], c, rgb);
+    }
 }
 
 void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
@@ -676,10 +736,18 @@ SDL_Surface* SdlBackend::takeSurface(int width, int height) {
 }
 
 namespace {
-// The one spared longest ago, to make room.
-template <class Spares>
-auto oldest(Spares& spares) {
-    return std::min_element(spares.begin(), spares.end(), [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+// With no room left the smallest goes, the one coming in included: small images (dots, corners)
+// come and go by the dozen and are cheap to make again; a big one is a fresh mapping each time.
+// True when the one coming in is to be kept.
+template <class Spares, class Free>
+bool makeRoom(Spares& spares, int width, int height, Free free) {
+    if (spares.size() < kMaxSpares) return true;
+    auto pixels = [](const auto& e) { return long(e.width) * long(e.height); };
+    auto smallest = std::min_element(spares.begin(), spares.end(), [&](const auto& a, const auto& b) { return pixels(a) < pixels(b); });
+    if (pixels(*smallest) >= long(width) * long(height)) return false;
+    free(*smallest);
+    spares.erase(smallest);
+    return true;
 }
 } // namespace
 
@@ -691,10 +759,9 @@ void SdlBackend::spareTarget(SDL_Texture* texture) {
         SDL_DestroyTexture(texture);
         return;
     }
-    if (m_spareTargets.size() >= kMaxSpares) {
-        auto it = oldest(m_spareTargets);
-        SDL_DestroyTexture(it->texture);
-        m_spareTargets.erase(it);
+    if (!makeRoom(m_spareTargets, w, h, [](CachedTexture& e) { SDL_DestroyTexture(e.texture); })) {
+        SDL_DestroyTexture(texture);
+        return;
     }
     m_spareTargets.push_back({texture, nullptr, w, h, m_frame});
 }
@@ -707,10 +774,9 @@ void SdlBackend::spareSurface(SDL_Surface* surface) {
         SDL_FreeSurface(surface);
         return;
     }
-    if (m_spareSurfaces.size() >= kMaxSpares) {
-        auto it = oldest(m_spareSurfaces);
-        SDL_FreeSurface(it->surface);
-        m_spareSurfaces.erase(it);
+    if (!makeRoom(m_spareSurfaces, surface->w, surface->h, [](CachedTexture& e) { SDL_FreeSurface(e.surface); })) {
+        SDL_FreeSurface(surface);
+        return;
     }
     m_spareSurfaces.push_back({nullptr, surface, surface->w, surface->h, m_frame});
 }

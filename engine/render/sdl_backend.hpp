@@ -45,6 +45,7 @@ public:
     void fillRect(const RectF& rect, Color color) override;
     void fillRects(const PixelRect* rects, int count, Color color) override;
     void points(const PixelPoint* points, int count, Color color) override;
+    void fillShape(const ShapePieces& shape, Color color) override;
     void triangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) override;
     Image textImage(const TextRequest& request) override;
     bool measureText(const TextRequest& request, int& width, int& height) override;
@@ -93,7 +94,11 @@ private:
             return rb | g | (d & keep);
         }
     };
-    static BlendColor blendColor(const SDL_Surface* s, Color color);
+    static uint32_t mapColor(const SDL_Surface* s, Color color); // opaque, in the surface's format
+    static BlendColor blendColor(const SDL_Surface* s, uint32_t src, float alpha);
+    // Clipped to `box`; `rgb` is `color` as mapColor gives it.
+    static void writeRects(SDL_Surface* s, const PixelBox& box, const PixelRect* rects, int count, Color color, uint32_t rgb);
+    static void writePoints(SDL_Surface* s, const PixelBox& box, const PixelPoint* pts, int count, Color color, uint32_t rgb);
     // Clipped to the clip rectangle and the surface.
     void writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel);
     void writeBlend(SDL_Surface* s, int x0, int y0, int x1, int y1, Color color);
@@ -144,6 +149,7 @@ private:
     std::unordered_map<uint32_t, CachedTexture> m_solids; // by colour: translucent fills
     RectF m_clip;
     bool m_clipped = false;
+    PixelBox m_clipBox{0, 0, 0, 0}; // m_clip's pixels, worked out once per clip: the fills ask for it per call
     std::vector<FrameImage> m_frameImages;
     uint64_t m_frame = 0;
     bool m_inLayer = false;

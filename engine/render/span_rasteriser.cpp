@@ -192,13 +192,16 @@ size_t SpanRasteriser::memoSlot() {
 
 void SpanRasteriser::emit(RenderBackend& backend, Color color, const std::vector<PixelRect>& runs,
                           const std::vector<Faint>& faint, const SoftLevels& softLevels) {
-    if (!runs.empty()) backend.fillRects(runs.data(), int(runs.size()), color);
-    for (const Faint& f : faint) backend.fillRects(&f.rect, 1, color.withAlpha(color.a * f.coverage));
+    ShapePieces shape;
+    shape.solid = runs.data();
+    shape.solidCount = int(runs.size());
+    shape.faint = faint.data();
+    shape.faintCount = int(faint.size());
     for (int level = 0; level < kLevels; ++level) {
-        auto& pts = softLevels[size_t(level)];
-        if (pts.empty()) continue;
-        backend.points(pts.data(), int(pts.size()), color.withAlpha(color.a * (float(level) + 0.5f) / kLevels));
+        shape.soft[level] = softLevels[size_t(level)].data();
+        shape.softCount[level] = int(softLevels[size_t(level)].size());
     }
+    backend.fillShape(shape, color);
 }
 
 void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip) {

@@ -23,7 +23,7 @@ public:
     void fill(RenderBackend& backend, Color color, const RectF& clip);
 
     static constexpr int kSubRows = 4;
-    static constexpr int kLevels = 16;
+    static constexpr int kLevels = ShapePieces::kLevels;
 
 private:
     struct Edge {
@@ -43,10 +43,7 @@ private:
     bool emitSpanGroups(int row, const float (*xs)[2 * kMaxSpans], int spans);
     void soft(int x, int row, float coverage);
 
-    struct Faint {
-        PixelRect rect;
-        float coverage;
-    };
+    using Faint = ShapePieces::Faint;
     using SoftLevels = std::array<std::vector<PixelPoint>, kLevels>;
     static void emit(RenderBackend& backend, Color color, const std::vector<PixelRect>& runs,
                      const std::vector<Faint>& faint, const SoftLevels& soft);

@@ -24,4 +24,6 @@ public:
     // Called every frame with the wanted state; cheap when nothing changes, and puts the bar back
     // on the new canvas after a scene load.
     virtual void setBannerVisible(bool visible) = 0;
+    // After a scene load: the bar made now, hidden, so showing it in play makes nothing.
+    virtual void prepareBanner() {}
 };

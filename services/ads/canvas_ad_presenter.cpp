@@ -193,14 +193,28 @@ void CanvasAdPresenter::hideAd() {
 
 void CanvasAdPresenter::setBannerVisible(bool visible) {
     sd::SceneObject* banner = m_banner.get();
-    if (visible == (banner != nullptr)) return;
     if (!visible) {
-        banner->destroy();
-        m_banner.reset();
+        if (banner && banner->activeSelf()) banner->setActive(false);
         return;
     }
-    banner = m_canvas->createRoot("VaroshBanner");
-    if (!banner) return;
+    if (banner && banner->activeSelf()) return;
+    if (!banner) {
+        makeBanner();
+        return;
+    }
+    // Above whatever the canvas took on while it was hidden, as a bar made now would be.
+    banner->setAsLastSibling();
+    banner->setActive(true);
+}
+
+void CanvasAdPresenter::prepareBanner() {
+    if (m_banner.get()) return;
+    if (sd::SceneObject* banner = makeBanner()) banner->setActive(false);
+}
+
+sd::SceneObject* CanvasAdPresenter::makeBanner() {
+    sd::SceneObject* banner = m_canvas->createRoot("VaroshBanner");
+    if (!banner) return nullptr;
     float width = sd::Canvas::referenceResolution().x;
     sd::UIImage* bar = ui::image(*banner, "Bar", {width * 0.5f, kBannerHeight * 0.5f}, {width, kBannerHeight},
                                  art::kInk.withAlpha(0.96f));
@@ -210,6 +224,7 @@ void CanvasAdPresenter::setBannerVisible(bool visible) {
     ui::text(bar->object(), "Line", tr("UI.Sponsored"), {40, 0}, {860, 60}, 36, false,
              sd::Color::white());
     m_banner = banner;
+    return banner;
 }
 
 std::string CanvasAdPresenter::countdownText() const {

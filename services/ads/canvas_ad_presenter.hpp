@@ -28,6 +28,7 @@ public:
     void hideAd() override;
     bool adShowing() const override { return m_ad.get() != nullptr; }
     void setBannerVisible(bool visible) override;
+    void prepareBanner() override;
 
     sd::SceneObject* adRoot() const { return m_ad.get(); }
     sd::SceneObject* banner() const { return m_banner.get(); }
@@ -35,6 +36,7 @@ public:
     std::string countdownText() const;
 
 private:
+    sd::SceneObject* makeBanner();
     std::shared_ptr<ServicesCanvas> m_canvas;
     std::function<void()> m_onClose;
     sd::Ref<sd::SceneObject> m_ad, m_close, m_banner;

@@ -101,6 +101,10 @@ void MediationAdService::showInterstitialAd(const std::string& location, Interst
 
 void MediationAdService::setBannerAdsEnabled(bool enabled) { m_bannerEnabled = enabled; }
 
+void MediationAdService::sceneLoaded() {
+    if (m_mode != AdsMode::None) m_presenter->prepareBanner();
+}
+
 void MediationAdService::tick(double dt) {
     m_now += dt;
     m_mediation.tick(m_now, dt, m_platform->reachable());

@@ -33,6 +33,8 @@ public:
     void setBannerAdsEnabled(bool enabled) override;
 
     void tick(double dt);
+    // A new scene: the banner is made ready on its canvas while the load is under way.
+    void sceneLoaded();
 
     AdsMode mode() const { return m_mode; }
     const SimulatedMediation& mediation() const { return m_mediation; }

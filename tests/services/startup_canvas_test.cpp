@@ -144,7 +144,29 @@ TEST_F(CanvasTest, TheBannerIsABarAtTheBottomThatFollowsTheCanvasAcrossLoads) {
     Varosh::Ads.SetBannerAdsEnabled(false);
     engine.frame();
     engine.frame();
-    EXPECT_EQ(find("VaroshBanner"), nullptr);
+    banner = find("VaroshBanner");
+    EXPECT_TRUE(!banner || !banner->activeInHierarchy()) << "hidden";
+    // Shown again: the same bar, drawn above what the canvas took on meanwhile.
+    engine.scene()->createObject("Later", banner ? banner->parent() : nullptr);
+    Varosh::Ads.SetBannerAdsEnabled(true);
+    engine.frame();
+    ASSERT_EQ(find("VaroshBanner"), banner);
+    EXPECT_TRUE(banner->activeInHierarchy());
+    EXPECT_EQ(banner->parent()->children().back(), banner);
+}
+
+TEST_F(CanvasTest, AfterASceneLoadTheBannerWaitsHiddenOnTheNewCanvas) {
+    start();
+    engine.loadScene(1);
+    engine.frame();
+    sd::SceneObject* banner = find("VaroshBanner");
+    ASSERT_NE(banner, nullptr) << "made while the scene loaded";
+    EXPECT_EQ(&banner->scene(), engine.scene());
+    EXPECT_FALSE(banner->activeInHierarchy());
+    Varosh::Ads.SetBannerAdsEnabled(true);
+    engine.frame();
+    EXPECT_EQ(find("VaroshBanner"), banner) << "shown, not made again";
+    EXPECT_TRUE(banner->activeInHierarchy());
 }
 
 TEST_F(CanvasTest, TheConnectionNoticeIsOnePopupWhileRefusedAndItsButtonClosesIt) {

@@ -597,6 +597,7 @@ TEST(SpanRasteriser, EachPixelGetsItsExactCoverageToWithinOneLevel) {
         const char* what;
         std::vector<std::vector<Vec2>> contours;
         RectF clip;
+        int atLeast = 50; // pixels shown
     } cases[] = {
         {"a disc", {ellipse({60.3f, 70.6f}, {31.7f, 31.7f}, 40)}, all},
         {"a disc the clip cuts", {ellipse({60.3f, 70.6f}, {31.7f, 31.7f}, 40)}, cut},
@@ -608,6 +609,8 @@ TEST(SpanRasteriser, EachPixelGetsItsExactCoverageToWithinOneLevel) {
         {"a bow tie", {{{10.2f, 10.1f}, {150.7f, 120.4f}, {150.2f, 10.6f}, {10.9f, 120.3f}}}, all},
         {"a sliver", {{{5.1f, 5.3f}, {190.6f, 9.2f}, {6.4f, 6.1f}}}, all},
         {"two overlapping discs (even-odd)", {ellipse({70.2f, 90.4f}, {40.1f, 40.1f}, 40), ellipse({100.7f, 95.1f}, {40.3f, 40.3f}, 40)}, all},
+        {"a disc reaching a fraction of a pixel past the clip's left side", {ellipse({0.5f, 60.4f}, {20.3f, 20.3f}, 40)}, cut, 5},
+        {"a disc reaching a fraction of a pixel past the clip's right side", {ellipse({130.9f, 60.4f}, {20.3f, 20.3f}, 40)}, cut, 5},
     };
     constexpr float kAlpha = 0.8f;
     for (const Case& c : cases) {
@@ -634,7 +637,70 @@ TEST(SpanRasteriser, EachPixelGetsItsExactCoverageToWithinOneLevel) {
         }
         EXPECT_EQ(wrong, 0) << c.what;
         EXPECT_EQ(twice, 0) << c.what;
-        EXPECT_GT(shown, 50) << c.what;
+        EXPECT_GT(shown, c.atLeast) << c.what;
+    }
+}
+
+// Shapes wholly outside the clip, on any side, hand nothing over.
+TEST(SpanRasteriser, ShapesOutsideTheClipDrawNothing) {
+    const RectF clip{20.5f, 30.25f, 90.5f, 60.5f};
+    for (Vec2 centre : {Vec2{-30.2f, 60.3f}, Vec2{145.6f, 60.3f}, Vec2{60.1f, 4.2f}, Vec2{60.1f, 117.7f}, Vec2{-400, -400}}) {
+        SpanRecorder out;
+        SpanRasteriser r;
+        auto disc = ellipse(centre, {24.9f, 24.9f}, 40);
+        for (int round = 0; round < 3; ++round) { // the memo keeps shapes from their second sighting
+            r.begin();
+            r.addContour(disc.data(), int(disc.size()));
+            r.fill(out, Color::white(), clip);
+        }
+        EXPECT_TRUE(out.pieces.empty()) << centre.x << ", " << centre.y;
+    }
+}
+
+// Translucent fills and single pixels blend each colour byte as (source * a + destination *
+// (256 - a)) >> 8 with a the opacity in 256ths, keeping the destination's alpha: checked here
+// pixel by pixel over many colours, for runs of every length a vector register splits into.
+TEST(SdlBackendCopies, TranslucentRunsAndPixelsBlendEveryByteExactly) {
+    constexpr int w = 48, h = 40;
+    auto b = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(b);
+    const Color color = Color::hex(0x3A9FD8);
+    for (float alpha : {0.03f, 0.31f, 0.5f, 0.82f, 0.997f}) {
+        b->beginFrame();
+        stripes(*b, w, h);
+        const std::vector<Uint32> under = pixelsOf(*b, w, h);
+        std::vector<PixelRect> runs;
+        for (int len = 1; len <= 13; ++len) runs.push_back({len, 2 * len, len + 20, 1}); // every length mod 4
+        runs.push_back({3, 30, 41, 5});
+        std::vector<ShapePieces::Faint> faint{{{2, 38, 7, 1}, 0.6f}};
+        std::vector<PixelPoint> soft{{0, 0}, {47, 39}, {5, 1}};
+        ShapePieces shape;
+        shape.solid = runs.data();
+        shape.solidCount = int(runs.size());
+        shape.faint = faint.data();
+        shape.faintCount = int(faint.size());
+        shape.soft[7] = soft.data();
+        shape.softCount[7] = int(soft.size());
+        b->fillShape(shape, color.withAlpha(alpha));
+        std::vector<float> share(size_t(w * h), 0.0f);
+        for (const PixelRect& r : runs)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) share[size_t(y * w + x)] = alpha;
+        for (int x = 2; x < 9; ++x) share[size_t(38 * w + x)] = alpha * 0.6f;
+        for (PixelPoint p : soft) share[size_t(p.y * w + p.x)] = ShapePieces::softAlpha(alpha, 7);
+        const std::vector<Uint32> got = pixelsOf(*b, w, h);
+        int wrong = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            Uint32 want = under[i];
+            if (share[i] > 0) {
+                const Uint32 a = Uint32(std::lround(share[i] * 256.0f)), src = 0xFF3A9FD8u;
+                want = under[i] & 0xFF000000u;
+                for (int shift : {0, 8, 16})
+                    want |= ((((src >> shift) & 255) * a + ((under[i] >> shift) & 255) * (256 - a)) >> 8) << shift;
+            }
+            wrong += got[i] != want;
+        }
+        EXPECT_EQ(wrong, 0) << "opacity " << alpha;
     }
 }
 
