@@ -105,6 +105,7 @@ sd::ParticleEmitter* makeEmitter(sd::Scene& scene, const std::string& name, sd::
                                  sd::Vec2 position, const art::EmitterLook& look) {
     auto* emitter = makeObject(scene, name, parent, position)->addComponent<sd::ParticleEmitter>();
     look.applyTo(*emitter);
+    emitter->reserveParticles();
     return emitter;
 }
 

@@ -33,6 +33,9 @@ ObjectId ObjectRegistry::reserve() {
     } else {
         index = uint32_t(r.slots.size());
         r.slots.emplace_back();
+        // Every slot can come back at once; growing the free list on a release would allocate
+        // in the frame that destroys objects.
+        if (r.freeList.capacity() < r.slots.capacity()) r.freeList.reserve(r.slots.capacity());
     }
     Slot& s = r.slots[index];
     s.used = true;

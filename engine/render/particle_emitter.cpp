@@ -20,6 +20,10 @@ void ParticleEmitter::awake() {
     Renderer::awake();
     Registry<ParticleEmitter>::add(this);
     m_random.reseed(scene().engine().random().nextU32());
+    reserveParticles();
+}
+
+void ParticleEmitter::reserveParticles() {
     size_t most = size_t(std::max(settings.maxParticles, 0));
     if (m_particles.capacity() < most) m_particles.reserve(most);
 }

@@ -55,6 +55,9 @@ public:
     void stop(bool clearParticles = false);
     void clear() { m_particles.clear(); }
     void emit(int count);
+    // Room for settings.maxParticles now, for an emitter that starts inactive: its first
+    // activation then takes nothing from the heap mid-play.
+    void reserveParticles();
     void setEmissionRate(float perSecond) { settings.emissionRate = perSecond < 0 ? 0 : perSecond; }
     void setDuration(float seconds) { settings.duration = seconds < 0 ? 0 : seconds; }
 
