@@ -33,6 +33,7 @@
 #include "settings/project_ui_interface.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 
@@ -129,8 +130,9 @@ bool probing() {
     return on;
 }
 // bench/startup_timer reads these lines and measures each against the moment it launched us.
+// One write each, as the bare program's: the probe should cost the game no more than the floor.
 void startupMark(const char* stage) {
-    if (probing()) std::cerr << "startup-mark " << stage << " " << monotonicNs() << "\n";
+    if (probing()) std::fprintf(stderr, "startup-mark %s %lld\n", stage, monotonicNs());
 }
 } // namespace
 
@@ -325,7 +327,7 @@ int Program::runHeadless() {
 // reading covers start-up alone.
 void Program::reportFirstFrame() {
     if (!probing()) return;
-    std::cerr << "first-frame-at-ns " << monotonicNs() << std::endl;
+    std::fprintf(stderr, "first-frame-at-ns %lld\n", monotonicNs());
     if (std::string_view(std::getenv("SPLASHDOWN_STARTUP_PROBE")) == "exit") std::_Exit(0);
 }
 
