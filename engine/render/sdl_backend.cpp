@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace sd {
@@ -37,6 +38,45 @@ constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
 // buffer the size of the image and is only repaid by the copies after it.
 constexpr uint64_t kSettleFrames = 30;
+
+// A big layer image lives in a buffer of its own with a sixteenth to spare, so the next image a
+// pixel wider or taller (a sprite moving by fractions of a pixel flips between up to four sizes)
+// takes the same buffer again: one spare serves them all where one per size was kept.
+constexpr size_t kBufferHeader = 64; // the buffer's capacity, ahead of the pixels; keeps them aligned
+
+size_t bufferCapacity(const SDL_Surface* s) {
+    return (s->flags & SDL_PREALLOC) && s->userdata ? *static_cast<const size_t*>(s->userdata) : 0;
+}
+
+SDL_Surface* bufferedImage(int width, int height) {
+    const size_t bytes = size_t(width) * size_t(height) * 4, capacity = bytes + bytes / 16;
+    void* block = std::malloc(kBufferHeader + capacity);
+    if (!block) return nullptr;
+    *static_cast<size_t*>(block) = capacity;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<Uint8*>(block) + kBufferHeader, width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        std::free(block);
+        return nullptr;
+    }
+    s->userdata = block;
+    return s;
+}
+
+// The same buffer shown as an image of another size; nothing of SDL's copies keeps the old one.
+void resize(SDL_Surface* s, int width, int height) {
+    s->w = width;
+    s->h = height;
+    s->pitch = width * 4;
+    SDL_SetClipRect(s, nullptr);
+}
+
+void freeImage(SDL_Surface* s) {
+    if (!s) return;
+    void* block = bufferCapacity(s) ? s->userdata : nullptr;
+    SDL_FreeSurface(s);
+    std::free(block);
+}
 
 // std::lround for v in [0, 256] (NaN aside) without the library call, which the rasteriser's
 // many small fills paid several times each. Exact: a float plus one half is exact in a double.
@@ -115,11 +155,11 @@ SdlBackend::~SdlBackend() {
     for (auto& [k, t] : m_gradients) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : m_layers) {
         if (t.texture) SDL_DestroyTexture(t.texture);
-        if (t.surface) SDL_FreeSurface(t.surface);
+        freeImage(t.surface);
     }
     for (auto& [k, t] : m_solids) SDL_DestroyTexture(t.texture);
     for (CachedTexture& t : m_spareTargets) SDL_DestroyTexture(t.texture);
-    for (CachedTexture& t : m_spareSurfaces) SDL_FreeSurface(t.surface);
+    for (CachedTexture& t : m_spareSurfaces) freeImage(t.surface);
     if (m_surface) {
         SDL_DestroyRenderer(m_renderer);
         SDL_FreeSurface(m_surface);
@@ -672,8 +712,18 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
     // A layer that has stayed the same for a while is encoded for SDL's faster copy of it.
     if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && long(surface->w) * surface->h >= kSmallPixels &&
-        !SDL_HasSurfaceRLE(surface))
-        SDL_SetSurfaceRLE(surface, 1);
+        !SDL_HasSurfaceRLE(surface)) {
+        // Encoding keeps a borrowed buffer beside the encoded form: a plain copy is encoded and
+        // the buffer goes back to the spares.
+        if (bufferCapacity(surface)) {
+            if (SDL_Surface* plain = SDL_DuplicateSurface(surface)) {
+                SDL_SetSurfaceBlendMode(plain, SDL_BLENDMODE_BLEND);
+                spareSurface(surface);
+                *f.surface = surface = plain;
+            }
+        }
+        if (!bufferCapacity(surface)) SDL_SetSurfaceRLE(surface, 1);
+    }
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
         std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest, f.layer != nullptr))
         return;
@@ -748,14 +798,29 @@ SDL_Texture* SdlBackend::takeTarget(int width, int height) {
 }
 
 SDL_Surface* SdlBackend::takeSurface(int width, int height) {
-    for (CachedTexture& spare : m_spareSurfaces)
+    const bool big = long(width) * height >= kSmallPixels;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    // Big: the tightest buffer it fits in, unless that is more than twice its size.
+    auto fits = [&](const CachedTexture& spare) {
+        size_t capacity = bufferCapacity(spare.surface);
+        return capacity >= bytes && capacity <= 2 * bytes;
+    };
+    CachedTexture* pick = nullptr;
+    for (CachedTexture& spare : m_spareSurfaces) {
         if (spare.width == width && spare.height == height) {
-            SDL_Surface* s = spare.surface;
-            spare = m_spareSurfaces.back();
-            m_spareSurfaces.pop_back();
-            return s;
+            pick = &spare;
+            break;
         }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (big && fits(spare) && (!pick || bufferCapacity(spare.surface) < bufferCapacity(pick->surface))) pick = &spare;
+    }
+    if (pick) {
+        SDL_Surface* s = pick->surface;
+        *pick = m_spareSurfaces.back();
+        m_spareSurfaces.pop_back();
+        if (s->w != width || s->h != height) resize(s, width, height);
+        return s;
+    }
+    SDL_Surface* s = big ? bufferedImage(width, height) : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
     return s;
 }
@@ -800,11 +865,11 @@ void SdlBackend::spareTarget(SDL_Texture* texture) {
 void SdlBackend::spareSurface(SDL_Surface* surface) {
     if (!surface) return;
     if (SDL_HasSurfaceRLE(surface)) {
-        SDL_FreeSurface(surface);
+        freeImage(surface);
         return;
     }
-    if (!makeRoom(m_spareSurfaces, surface->w, surface->h, [](CachedTexture& e) { SDL_FreeSurface(e.surface); })) {
-        SDL_FreeSurface(surface);
+    if (!makeRoom(m_spareSurfaces, surface->w, surface->h, [](CachedTexture& e) { freeImage(e.surface); })) {
+        freeImage(surface);
         return;
     }
     m_spareSurfaces.push_back({nullptr, surface, surface->w, surface->h, m_frame});
@@ -817,7 +882,7 @@ void SdlBackend::sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFr
             continue;
         }
         if (it->texture) SDL_DestroyTexture(it->texture);
-        if (it->surface) SDL_FreeSurface(it->surface);
+        freeImage(it->surface);
         it = spares.erase(it);
     }
 }
