@@ -183,14 +183,22 @@ void SdlBackend::beginFrame() {
 
 void SdlBackend::setClip(const RectF* clip) {
     m_clipped = clip != nullptr;
-    if (!clip) {
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_Rect r{0, 0, 0, 0};
+    if (clip) {
+        m_clip = *clip;
+        m_clipBox = {int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->x + clip->w)), int(std::ceil(clip->y + clip->h))};
+        r = {int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
+    }
+    if (m_inLayer && m_layerPadded) {
+        // Held to the layer, as the edges of a target of its own size would hold it. SDL takes an
+        // empty clip for none; one wholly outside the layer only reaches the room never read back.
+        SDL_Rect box{0, 0, m_layer.width, m_layer.height}, both;
+        if (r.w <= 0 || r.h <= 0) r = box;
+        else if (SDL_IntersectRect(&r, &box, &both)) r = both;
+        SDL_RenderSetClipRect(m_renderer, &r);
         return;
     }
-    m_clip = *clip;
-    m_clipBox = {int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->x + clip->w)), int(std::ceil(clip->y + clip->h))};
-    SDL_Rect r{int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
-    SDL_RenderSetClipRect(m_renderer, &r);
+    SDL_RenderSetClipRect(m_renderer, clip ? &r : nullptr);
 }
 
 SDL_Surface* SdlBackend::writable() {
@@ -785,13 +793,32 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
 }
 
 SDL_Texture* SdlBackend::takeTarget(int width, int height) {
-    for (CachedTexture& spare : m_spareTargets)
+    // Big layers are drawn on a target with a little room to spare, which serves the sizes a
+    // pixel or two larger or smaller as well; drawing is clipped to the layer and only the
+    // layer's pixels are read back.
+    const bool big = long(width) * height >= kSmallPixels;
+    const long pixels = long(width) * height;
+    CachedTexture* pick = nullptr;
+    for (CachedTexture& spare : m_spareTargets) {
         if (spare.width == width && spare.height == height) {
-            SDL_Texture* t = spare.texture;
-            spare = m_spareTargets.back();
-            m_spareTargets.pop_back();
-            return t;
+            pick = &spare;
+            break;
         }
+        const long room = long(spare.width) * spare.height;
+        if (big && spare.width >= width && spare.height >= height && room * 8 <= pixels * 9 &&
+            (!pick || room < long(pick->width) * pick->height))
+            pick = &spare;
+    }
+    if (pick) {
+        SDL_Texture* t = pick->texture;
+        *pick = m_spareTargets.back();
+        m_spareTargets.pop_back();
+        return t;
+    }
+    if (big) {
+        width += std::max(2, width / 32);
+        height += std::max(2, height / 32);
+    }
     SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
@@ -889,12 +916,17 @@ void SdlBackend::sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFr
 
 void SdlBackend::beginLayer(Image layer) {
     if (!layer || layer.id > m_frameImages.size() || m_inLayer) return;
-    if (SDL_SetRenderTarget(m_renderer, *m_frameImages[layer.id - 1].texture) != 0) return;
+    SDL_Texture* target = *m_frameImages[layer.id - 1].texture;
+    if (SDL_SetRenderTarget(m_renderer, target) != 0) return;
     m_inLayer = true;
     m_layer = layer;
+    int w = 0, h = 0;
+    SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    m_layerPadded = w != layer.width || h != layer.height;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
     SDL_RenderClear(m_renderer);
+    if (m_layerPadded) setClip(nullptr);
 }
 
 namespace {
@@ -921,14 +953,20 @@ void SdlBackend::finishLayer(float opacity) {
     int w = m_layer.width, h = m_layer.height;
     Uint32 scale = Uint32(std::lround(clamp01(opacity) * 256.0f));
     SDL_Surface* s = f.surface ? takeSurface(w, h) : nullptr;
-    if (!s) {
-        std::vector<Uint32> pixels(size_t(w) * size_t(h));
-        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
-        finishPixels(pixels.data(), w * h, scale);
-        SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    const SDL_Rect layerBox{0, 0, w, h}; // the target may be larger
+    if (!s && m_layerPadded) { // a copy of the target would show its spare room: no image this time
+        m_retiredTarget = t;
+        *f.texture = nullptr;
         return;
     }
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    if (!s) {
+        std::vector<Uint32> pixels(size_t(w) * size_t(h));
+        if (SDL_RenderReadPixels(m_renderer, &layerBox, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
+        finishPixels(pixels.data(), w * h, scale);
+        SDL_UpdateTexture(t, &layerBox, pixels.data(), w * 4);
+        return;
+    }
+    if (SDL_RenderReadPixels(m_renderer, &layerBox, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
         spareSurface(s);
         return;
     }
