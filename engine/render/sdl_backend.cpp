@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace sd {
@@ -37,6 +38,45 @@ constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
 // buffer the size of the image and is only repaid by the copies after it.
 constexpr uint64_t kSettleFrames = 30;
+
+// A big layer image lives in a buffer of its own with a sixteenth to spare, so the next image a
+// pixel wider or taller (a sprite moving by fractions of a pixel flips between up to four sizes)
+// takes the same buffer again: one spare serves them all where one per size was kept.
+constexpr size_t kBufferHeader = 64; // the buffer's capacity, ahead of the pixels; keeps them aligned
+
+size_t bufferCapacity(const SDL_Surface* s) {
+    return (s->flags & SDL_PREALLOC) && s->userdata ? *static_cast<const size_t*>(s->userdata) : 0;
+}
+
+SDL_Surface* bufferedImage(int width, int height) {
+    const size_t bytes = size_t(width) * size_t(height) * 4, capacity = bytes + bytes / 16;
+    void* block = std::malloc(kBufferHeader + capacity);
+    if (!block) return nullptr;
+    *static_cast<size_t*>(block) = capacity;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<Uint8*>(block) + kBufferHeader, width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        std::free(block);
+        return nullptr;
+    }
+    s->userdata = block;
+    return s;
+}
+
+// The same buffer shown as an image of another size; nothing of SDL's copies keeps the old one.
+void resize(SDL_Surface* s, int width, int height) {
+    s->w = width;
+    s->h = height;
+    s->pitch = width * 4;
+    SDL_SetClipRect(s, nullptr);
+}
+
+void freeImage(SDL_Surface* s) {
+    if (!s) return;
+    void* block = bufferCapacity(s) ? s->userdata : nullptr;
+    SDL_FreeSurface(s);
+    std::free(block);
+}
 
 // std::lround for v in [0, 256] (NaN aside) without the library call, which the rasteriser's
 // many small fills paid several times each. Exact: a float plus one half is exact in a double.
@@ -115,11 +155,11 @@ SdlBackend::~SdlBackend() {
     for (auto& [k, t] : m_gradients) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : m_layers) {
         if (t.texture) SDL_DestroyTexture(t.texture);
-        if (t.surface) SDL_FreeSurface(t.surface);
+        freeImage(t.surface);
     }
     for (auto& [k, t] : m_solids) SDL_DestroyTexture(t.texture);
     for (CachedTexture& t : m_spareTargets) SDL_DestroyTexture(t.texture);
-    for (CachedTexture& t : m_spareSurfaces) SDL_FreeSurface(t.surface);
+    for (CachedTexture& t : m_spareSurfaces) freeImage(t.surface);
     if (m_surface) {
         SDL_DestroyRenderer(m_renderer);
         SDL_FreeSurface(m_surface);
@@ -143,14 +183,22 @@ void SdlBackend::beginFrame() {
 
 void SdlBackend::setClip(const RectF* clip) {
     m_clipped = clip != nullptr;
-    if (!clip) {
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_Rect r{0, 0, 0, 0};
+    if (clip) {
+        m_clip = *clip;
+        m_clipBox = {int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->x + clip->w)), int(std::ceil(clip->y + clip->h))};
+        r = {int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
+    }
+    if (m_inLayer && m_layerPadded) {
+        // Held to the layer, as the edges of a target of its own size would hold it. SDL takes an
+        // empty clip for none; one wholly outside the layer only reaches the room never read back.
+        SDL_Rect box{0, 0, m_layer.width, m_layer.height}, both;
+        if (r.w <= 0 || r.h <= 0) r = box;
+        else if (SDL_IntersectRect(&r, &box, &both)) r = both;
+        SDL_RenderSetClipRect(m_renderer, &r);
         return;
     }
-    m_clip = *clip;
-    m_clipBox = {int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->x + clip->w)), int(std::ceil(clip->y + clip->h))};
-    SDL_Rect r{int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
-    SDL_RenderSetClipRect(m_renderer, &r);
+    SDL_RenderSetClipRect(m_renderer, clip ? &r : nullptr);
 }
 
 SDL_Surface* SdlBackend::writable() {
@@ -672,8 +720,18 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
     // A layer that has stayed the same for a while is encoded for SDL's faster copy of it.
     if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && long(surface->w) * surface->h >= kSmallPixels &&
-        !SDL_HasSurfaceRLE(surface))
-        SDL_SetSurfaceRLE(surface, 1);
+        !SDL_HasSurfaceRLE(surface)) {
+        // Encoding keeps a borrowed buffer beside the encoded form: a plain copy is encoded and
+        // the buffer goes back to the spares.
+        if (bufferCapacity(surface)) {
+            if (SDL_Surface* plain = SDL_DuplicateSurface(surface)) {
+                SDL_SetSurfaceBlendMode(plain, SDL_BLENDMODE_BLEND);
+                spareSurface(surface);
+                *f.surface = surface = plain;
+            }
+        }
+        if (!bufferCapacity(surface)) SDL_SetSurfaceRLE(surface, 1);
+    }
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
         std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest, f.layer != nullptr))
         return;
@@ -735,27 +793,61 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
 }
 
 SDL_Texture* SdlBackend::takeTarget(int width, int height) {
-    for (CachedTexture& spare : m_spareTargets)
+    // Big layers are drawn on a target with a little room to spare, which serves the sizes a
+    // pixel or two larger or smaller as well; drawing is clipped to the layer and only the
+    // layer's pixels are read back.
+    const bool big = long(width) * height >= kSmallPixels;
+    const long pixels = long(width) * height;
+    CachedTexture* pick = nullptr;
+    for (CachedTexture& spare : m_spareTargets) {
         if (spare.width == width && spare.height == height) {
-            SDL_Texture* t = spare.texture;
-            spare = m_spareTargets.back();
-            m_spareTargets.pop_back();
-            return t;
+            pick = &spare;
+            break;
         }
+        const long room = long(spare.width) * spare.height;
+        if (big && spare.width >= width && spare.height >= height && room * 8 <= pixels * 9 &&
+            (!pick || room < long(pick->width) * pick->height))
+            pick = &spare;
+    }
+    if (pick) {
+        SDL_Texture* t = pick->texture;
+        *pick = m_spareTargets.back();
+        m_spareTargets.pop_back();
+        return t;
+    }
+    if (big) {
+        width += std::max(2, width / 32);
+        height += std::max(2, height / 32);
+    }
     SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
 
 SDL_Surface* SdlBackend::takeSurface(int width, int height) {
-    for (CachedTexture& spare : m_spareSurfaces)
+    const bool big = long(width) * height >= kSmallPixels;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    // Big: the tightest buffer it fits in, unless that is more than twice its size.
+    auto fits = [&](const CachedTexture& spare) {
+        size_t capacity = bufferCapacity(spare.surface);
+        return capacity >= bytes && capacity <= 2 * bytes;
+    };
+    CachedTexture* pick = nullptr;
+    for (CachedTexture& spare : m_spareSurfaces) {
         if (spare.width == width && spare.height == height) {
-            SDL_Surface* s = spare.surface;
-            spare = m_spareSurfaces.back();
-            m_spareSurfaces.pop_back();
-            return s;
+            pick = &spare;
+            break;
         }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (big && fits(spare) && (!pick || bufferCapacity(spare.surface) < bufferCapacity(pick->surface))) pick = &spare;
+    }
+    if (pick) {
+        SDL_Surface* s = pick->surface;
+        *pick = m_spareSurfaces.back();
+        m_spareSurfaces.pop_back();
+        if (s->w != width || s->h != height) resize(s, width, height);
+        return s;
+    }
+    SDL_Surface* s = big ? bufferedImage(width, height) : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
     return s;
 }
@@ -800,11 +892,11 @@ void SdlBackend::spareTarget(SDL_Texture* texture) {
 void SdlBackend::spareSurface(SDL_Surface* surface) {
     if (!surface) return;
     if (SDL_HasSurfaceRLE(surface)) {
-        SDL_FreeSurface(surface);
+        freeImage(surface);
         return;
     }
-    if (!makeRoom(m_spareSurfaces, surface->w, surface->h, [](CachedTexture& e) { SDL_FreeSurface(e.surface); })) {
-        SDL_FreeSurface(surface);
+    if (!makeRoom(m_spareSurfaces, surface->w, surface->h, [](CachedTexture& e) { freeImage(e.surface); })) {
+        freeImage(surface);
         return;
     }
     m_spareSurfaces.push_back({nullptr, surface, surface->w, surface->h, m_frame});
@@ -817,19 +909,24 @@ void SdlBackend::sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFr
             continue;
         }
         if (it->texture) SDL_DestroyTexture(it->texture);
-        if (it->surface) SDL_FreeSurface(it->surface);
+        freeImage(it->surface);
         it = spares.erase(it);
     }
 }
 
 void SdlBackend::beginLayer(Image layer) {
     if (!layer || layer.id > m_frameImages.size() || m_inLayer) return;
-    if (SDL_SetRenderTarget(m_renderer, *m_frameImages[layer.id - 1].texture) != 0) return;
+    SDL_Texture* target = *m_frameImages[layer.id - 1].texture;
+    if (SDL_SetRenderTarget(m_renderer, target) != 0) return;
     m_inLayer = true;
     m_layer = layer;
+    int w = 0, h = 0;
+    SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    m_layerPadded = w != layer.width || h != layer.height;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
     SDL_RenderClear(m_renderer);
+    if (m_layerPadded) setClip(nullptr);
 }
 
 namespace {
@@ -856,14 +953,20 @@ void SdlBackend::finishLayer(float opacity) {
     int w = m_layer.width, h = m_layer.height;
     Uint32 scale = Uint32(std::lround(clamp01(opacity) * 256.0f));
     SDL_Surface* s = f.surface ? takeSurface(w, h) : nullptr;
-    if (!s) {
-        std::vector<Uint32> pixels(size_t(w) * size_t(h));
-        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
-        finishPixels(pixels.data(), w * h, scale);
-        SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    const SDL_Rect layerBox{0, 0, w, h}; // the target may be larger
+    if (!s && m_layerPadded) { // a copy of the target would show its spare room: no image this time
+        m_retiredTarget = t;
+        *f.texture = nullptr;
         return;
     }
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    if (!s) {
+        std::vector<Uint32> pixels(size_t(w) * size_t(h));
+        if (SDL_RenderReadPixels(m_renderer, &layerBox, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return;
+        finishPixels(pixels.data(), w * h, scale);
+        SDL_UpdateTexture(t, &layerBox, pixels.data(), w * 4);
+        return;
+    }
+    if (SDL_RenderReadPixels(m_renderer, &layerBox, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
         spareSurface(s);
         return;
     }

@@ -154,6 +154,7 @@ private:
     std::vector<FrameImage> m_frameImages;
     uint64_t m_frame = 0;
     bool m_inLayer = false;
+    bool m_layerPadded = false; // the layer's target is larger than the layer
     Image m_layer;
     SDL_Texture* m_retiredTarget = nullptr; // a finished layer's drawing target, freed once unbound
 };

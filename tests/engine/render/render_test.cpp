@@ -808,16 +808,20 @@ TEST(SdlBackendCopies, AFreshLayerBlendsLikeItsEncodedCopy) {
         const char* what;
         Vec2 at;
         const RectF* clip;
+        Vec2 size = {64, 48};
     } cases[] = {{"inside", {20, 15}, nullptr}, {"off the left and top", {-25, -12}, nullptr},
-                 {"off the right and bottom", {85, 60}, nullptr}, {"clipped", {30, 25}, &clip}};
+                 {"off the right and bottom", {85, 60}, nullptr}, {"clipped", {30, 25}, &clip},
+                 {"big, after a smaller image of the same layer", {20, 15}, nullptr, {80, 60}}};
     for (const Case& c : cases) {
         auto b = SdlBackend::offscreen(w, h);
         ASSERT_TRUE(b);
-        const std::vector<Uint32> fresh = layerFrame(*b, w, h, 7, {64, 48}, Color::hex(0xFFC83D), c.at, c.clip);
+        const bool big = c.size.x * c.size.y >= 64 * 64;
+        if (big) layerFrame(*b, w, h, 7, c.size - Vec2{1, 1}, Color::hex(0xFFC83D), c.at, c.clip);
+        const std::vector<Uint32> fresh = layerFrame(*b, w, h, 7, c.size, Color::hex(0xFFC83D), c.at, c.clip);
         ASSERT_FALSE(fresh.empty()) << c.what;
         std::vector<Uint32> settled;
-        for (int frame = 0; frame < 100; ++frame) settled = layerFrame(*b, w, h, 7, {64, 48}, Color::hex(0xFFC83D), c.at, c.clip);
-        EXPECT_EQ(b->stats().layerImagesCreated, 1) << c.what;
+        for (int frame = 0; frame < 100; ++frame) settled = layerFrame(*b, w, h, 7, c.size, Color::hex(0xFFC83D), c.at, c.clip);
+        EXPECT_EQ(b->stats().layerImagesCreated, big ? 2 : 1) << c.what;
         EXPECT_EQ(fresh, settled) << c.what;
         b->beginFrame();
         stripes(*b, w, h);
@@ -830,15 +834,18 @@ TEST(SdlBackendCopies, AFreshLayerBlendsLikeItsEncodedCopy) {
 
 // A layer whose size keeps changing (a sprite moving by fractions of a pixel) gets back targets
 // and images used before: each showing must be what a fresh back end draws, nothing left over
-// from the other size, and a second layer of the same size keeps its own image.
+// from the other size, and a second layer of the same size keeps its own image. Big images share
+// a buffer across sizes near each other: smaller after bigger, bigger than the buffer holds.
 TEST(SdlBackendCopies, ALayerRebuiltAtAnotherSizeShowsOnlyItsNewDrawing) {
     constexpr int w = 120, h = 90;
+    const std::vector<Vec2> small{{40, 30}, {41, 31}}, big{{81, 61}, {80, 60}, {79, 61}, {84, 64}, {81, 60}};
+    for (const std::vector<Vec2>* sizes : {&small, &big}) {
     auto b = SdlBackend::offscreen(w, h);
     ASSERT_TRUE(b);
     const Color colours[] = {Color::hex(0xFF0000), Color::hex(0x1C8CB8), Color::hex(0x40D040), Color::hex(0xFFFFFF)};
     std::vector<Uint32> last;
-    for (int i = 0; i < 8; ++i) {
-        Vec2 size = i % 2 ? Vec2{41, 31} : Vec2{40, 30};
+    for (int i = 0; i < 10; ++i) {
+        Vec2 size = (*sizes)[size_t(i) % sizes->size()];
         Color colour = colours[i % 4];
         b->beginFrame();
         stripes(*b, w, h);
@@ -864,7 +871,8 @@ TEST(SdlBackendCopies, ALayerRebuiltAtAnotherSizeShowsOnlyItsNewDrawing) {
         drawSoftLayer(*fresh, l, colour, 0.8f);
         fresh->blit(o, nullptr, {70, 50, 40, 30}, 0, false, false, Color::white());
         fresh->blit(l, nullptr, {10, 10, size.x, size.y}, 0, false, false, Color::white());
-        EXPECT_EQ(last, pixelsOf(*fresh, w, h)) << "showing " << i;
+        EXPECT_EQ(last, pixelsOf(*fresh, w, h)) << "showing " << i << " at " << size.x << "x" << size.y;
+    }
     }
 }
 
