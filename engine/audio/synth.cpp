@@ -348,8 +348,7 @@ int16_t toPcm(float s) { // as AudioClip::fromFloat
     float x = s * 32767.0f;
     int whole = int(x);
     float part = x - float(whole);
-    if (part >= 0.5f) ++whole;
-    else if (part <= -0.5f) --whole;
+    whole += int(part >= 0.5f) - int(part <= -0.5f); // no branch: which way a sample rounds is a coin toss
     return int16_t(whole);
 }
 
