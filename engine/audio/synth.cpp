@@ -21,19 +21,6 @@ size_t samplesFor(float seconds) {
     return size_t(std::lround(std::min(seconds, kMaxSeconds) * kRate));
 }
 
-float envelopeAt(const Envelope& e, float t, float length) {
-    auto ads = [&e](float at) {
-        if (at < e.attack) return at / e.attack;
-        at -= std::max(e.attack, 0.0f);
-        if (at < e.decay) return 1.0f - (1.0f - e.sustain) * at / e.decay;
-        return e.sustain;
-    };
-    float release = std::clamp(e.release, 0.0f, length);
-    float gateEnd = length - release;
-    if (t < gateEnd) return ads(t);
-    return release > 0 ? ads(gateEnd) * std::max(0.0f, 1.0f - (t - gateEnd) / release) : 0.0f;
-}
-
 float waveAt(Wave wave, float phase) {
     switch (wave) {
     case Wave::Sine: return std::sin(kTwoPi * phase);
@@ -74,34 +61,86 @@ public:
         m_length = float(m_n) / kRate;
         m_volume = std::clamp(tone.volume, 0.0f, 1.0f);
         m_glide = (tone.toHz > 0 && usableHz(tone.toHz)) ? std::log2(tone.toHz / tone.hz) : 0.0f;
+        // With no glide and no vibrato the pitch works out to exactly tone.hz on every sample.
+        m_steady = m_glide == 0.0f && !(tone.vibratoHz > 0);
+        m_step = tone.hz / kRate;
         // Darker noise through a one-pole low-pass; the gain keeps its loudness close to white noise.
         m_a = std::clamp(tone.brightness, 0.01f, 1.0f);
         m_noiseGain = std::sqrt((2.0f - m_a) / m_a);
         m_state = tone.seed ? tone.seed : 0x9E3779B9u;
+        const Envelope& e = tone.envelope;
+        m_release = std::clamp(e.release, 0.0f, m_length);
+        m_gateEnd = m_length - m_release;
+        m_gateLevel = m_release > 0 ? ads(m_gateEnd) : 0.0f;
     }
     size_t size() const { return m_n; }
     bool silent() const { return m_silent; }
 
     float next() {
-        if (m_silent) return 0.0f;
-        float t = float(m_i++) / kRate;
-        float sample;
-        if (m_noise) {
+        float s = 0.0f;
+        addTo(&s, 1, 1.0f);
+        return s;
+    }
+
+    // The next n samples times gain, each added to its slot of out: a block's worth at a time,
+    // with the choice of wave made once for the block.
+    void addTo(float* out, size_t n, float gain) {
+        if (m_silent) {
+            for (size_t j = 0; j < n; ++j) out[j] += 0.0f * gain;
+            return;
+        }
+        if (m_noise) return noiseTo(out, n, gain);
+        switch (m_tone.wave) {
+        case Wave::Sine: return m_steady ? toneTo<Wave::Sine, true>(out, n, gain) : toneTo<Wave::Sine, false>(out, n, gain);
+        case Wave::Square: return m_steady ? toneTo<Wave::Square, true>(out, n, gain) : toneTo<Wave::Square, false>(out, n, gain);
+        case Wave::Triangle: return m_steady ? toneTo<Wave::Triangle, true>(out, n, gain) : toneTo<Wave::Triangle, false>(out, n, gain);
+        case Wave::Saw: return m_steady ? toneTo<Wave::Saw, true>(out, n, gain) : toneTo<Wave::Saw, false>(out, n, gain);
+        case Wave::Noise: break;
+        }
+    }
+
+private:
+    float ads(float at) const {
+        const Envelope& e = m_tone.envelope;
+        if (at < e.attack) return at / e.attack;
+        at -= std::max(e.attack, 0.0f);
+        if (at < e.decay) return 1.0f - (1.0f - e.sustain) * at / e.decay;
+        return e.sustain;
+    }
+    float envelope(float t) const {
+        if (t < m_gateEnd) return ads(t);
+        return m_release > 0 ? m_gateLevel * std::max(0.0f, 1.0f - (t - m_gateEnd) / m_release) : 0.0f;
+    }
+
+    void noiseTo(float* out, size_t n, float gain) {
+        for (size_t j = 0; j < n; ++j) {
+            float t = float(m_i++) / kRate;
             m_state ^= m_state << 13;
             m_state ^= m_state >> 17;
             m_state ^= m_state << 5;
             float white = float(m_state) / 2147483648.0f - 1.0f;
             m_low += m_a * (white - m_low);
-            sample = std::clamp(m_low * m_noiseGain, -1.0f, 1.0f);
-        } else {
-            float semis = m_glide * 12.0f * (t / m_length);
-            if (m_tone.vibratoHz > 0) semis += m_tone.vibratoSemitones * std::sin(kTwoPi * m_tone.vibratoHz * t);
-            float hz = m_tone.hz * std::exp2(semis / 12.0f);
-            sample = waveAt(m_tone.wave, float(m_phase));
-            m_phase += hz / kRate;
-            m_phase -= std::floor(m_phase);
+            float sample = std::clamp(m_low * m_noiseGain, -1.0f, 1.0f);
+            out[j] += sample * m_volume * envelope(t) * gain;
         }
-        return sample * m_volume * envelopeAt(m_tone.envelope, t, m_length);
+    }
+
+    template <Wave W, bool Steady>
+    void toneTo(float* out, size_t n, float gain) {
+        for (size_t j = 0; j < n; ++j) {
+            float t = float(m_i++) / kRate;
+            float step = m_step;
+            if constexpr (!Steady) {
+                float semis = m_glide * 12.0f * (t / m_length);
+                if (m_tone.vibratoHz > 0) semis += m_tone.vibratoSemitones * std::sin(kTwoPi * m_tone.vibratoHz * t);
+                float hz = m_tone.hz * std::exp2(semis / 12.0f);
+                step = hz / kRate;
+            }
+            float sample = waveAt(W, float(m_phase));
+            m_phase += step;
+            m_phase -= std::floor(m_phase);
+            out[j] += sample * m_volume * envelope(t) * gain;
+        }
     }
 
 private:
@@ -118,6 +157,11 @@ private:
     uint32_t m_state = 0;
     float m_low = 0;
     double m_phase = 0;
+    bool m_steady = false;
+    float m_step = 0;
+    float m_release = 0;
+    float m_gateEnd = 0;
+    float m_gateLevel = 0;
 };
 
 } // namespace
@@ -299,7 +343,13 @@ namespace {
 int16_t toPcm(float s) { // as AudioClip::fromFloat
     if (!(s > -1.0f)) s = -1.0f;
     if (s > 1.0f) s = 1.0f;
-    return int16_t(std::lround(s * 32767.0f));
+    // lround by hand, halves away from zero: a float less its whole part is exact, and the call
+    // was a tenth of a streamed loop's cost.
+    float x = s * 32767.0f;
+    int whole = int(x);
+    float part = x - float(whole);
+    whole += int(part >= 0.5f) - int(part <= -0.5f); // no branch: which way a sample rounds is a coin toss
+    return int16_t(whole);
 }
 
 } // namespace
@@ -330,36 +380,52 @@ class ScoreReader final : public SampleReader {
 public:
     explicit ScoreReader(std::shared_ptr<const Score> score) : m_score(std::move(score)) {}
     size_t length() const { return m_score->length; }
-    float mixed() {
+    // The next n sums (n no more than are left), into out. Worked a stretch at a time between
+    // tones starting and ending, each tone adding its stretch in turn: the order of the sum per
+    // sample is still the order the tones were added in.
+    void mix(float* out, size_t n) {
         const Score& score = *m_score;
-        while (m_next < score.starting.size() && score.spans[score.starting[m_next]].at <= m_at) {
-            size_t index = score.starting[m_next++];
-            const auto& span = score.spans[index];
-            auto at = std::find_if(m_playing.begin(), m_playing.end(), [index](const Playing& p) { return p.index > index; });
-            m_playing.insert(at, Playing{index, ToneCursor(span.tone), span.length, span.gain});
+        while (n > 0) {
+            while (m_next < score.starting.size() && score.spans[score.starting[m_next]].at <= m_at) {
+                size_t index = score.starting[m_next++];
+                const auto& span = score.spans[index];
+                auto at = std::find_if(m_playing.begin(), m_playing.end(), [index](const Playing& p) { return p.index > index; });
+                m_playing.insert(at, Playing{index, ToneCursor(span.tone), span.length, span.gain});
+            }
+            size_t chunk = n;
+            if (m_next < score.starting.size()) chunk = std::min(chunk, score.spans[score.starting[m_next]].at - m_at);
+            for (const auto& note : m_playing) chunk = std::min(chunk, note.left);
+            std::fill(out, out + chunk, 0.0f);
+            for (auto& note : m_playing) {
+                note.cursor.addTo(out, chunk, note.gain);
+                note.left -= chunk;
+            }
+            std::erase_if(m_playing, [](const Playing& p) { return p.left == 0; });
+            m_at += chunk;
+            out += chunk;
+            n -= chunk;
         }
-        float sum = 0.0f;
-        for (auto& note : m_playing) {
-            sum += note.cursor.next() * note.gain;
-            --note.left;
-        }
-        std::erase_if(m_playing, [](const Playing& p) { return p.left == 0; });
-        ++m_at;
-        return sum;
     }
     size_t read(int16_t* out, size_t count) override {
         const Score& score = *m_score;
         size_t n = std::min(count, score.length - m_at);
-        for (size_t i = 0; i < n; ++i) {
-            float s = mixed();
+        float sums[kBlock];
+        for (size_t done = 0; done < n;) {
+            size_t k = std::min(kBlock, n - done);
+            mix(sums, k);
+            int16_t* to = out + done;
             if (score.finish == Score::Finish::Scaled) {
-                out[i] = toPcm(s * score.scale);
-                continue;
+                for (size_t i = 0; i < k; ++i) to[i] = toPcm(sums[i] * score.scale);
+            } else {
+                for (size_t i = 0; i < k; ++i) {
+                    float s = sums[i];
+                    if (score.limited) s *= score.scale;
+                    float loud = float(toPcm(s)) / 32767.0f;
+                    if (score.gained) loud *= score.gain;
+                    to[i] = toPcm(loud);
+                }
             }
-            if (score.limited) s *= score.scale;
-            float loud = float(toPcm(s)) / 32767.0f;
-            if (score.gained) loud *= score.gain;
-            out[i] = toPcm(loud);
+            done += k;
         }
         return n;
     }
@@ -368,6 +434,8 @@ public:
         m_next = 0;
         m_playing.clear();
     }
+
+    static constexpr size_t kBlock = 256;
 
 private:
     struct Playing {
@@ -386,7 +454,13 @@ private:
 float loudestSum(std::shared_ptr<const Score> score) {
     ScoreReader pass(std::move(score));
     float top = 0;
-    for (size_t i = 0, n = pass.length(); i < n; ++i) top = std::max(top, std::fabs(pass.mixed()));
+    float sums[ScoreReader::kBlock];
+    for (size_t left = pass.length(); left > 0;) {
+        size_t k = std::min(ScoreReader::kBlock, left);
+        pass.mix(sums, k);
+        for (size_t i = 0; i < k; ++i) top = std::max(top, std::fabs(sums[i]));
+        left -= k;
+    }
     return top;
 }
 
