@@ -73,6 +73,16 @@ inline void printTraces(std::FILE* out) {
     }
 }
 
+// Stops tracing and appends the stacks under "# label" to the file at path.
+inline void writeTraces(const char* path, const char* label) {
+    stopTracing();
+    if (std::FILE* out = std::fopen(path, "a")) {
+        std::fprintf(out, "# %s\n", label);
+        printTraces(out);
+        std::fclose(out);
+    }
+}
+
 inline void note() {
     g_allAllocations.fetch_add(1, std::memory_order_relaxed);
     if (t_counted) {

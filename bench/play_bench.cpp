@@ -132,14 +132,7 @@ void measure(benchmark::State& state, Session& s, const char* label) {
                 bench::g_traceCount -= int(n);
         }
     }
-    if (tracePath) {
-        bench::stopTracing();
-        if (std::FILE* out = std::fopen(tracePath, "a")) {
-            std::fprintf(out, "# %s\n", label);
-            bench::printTraces(out);
-            std::fclose(out);
-        }
-    }
+    if (tracePath) bench::writeTraces(tracePath, label);
     auto per = [](long long n, long long d) { return d ? double(n) / double(d) : 0.0; };
     state.counters["allocs_per_frame"] = per(steady, steadyFrames);
     state.counters["flush_allocs"] = double(flushes);

@@ -129,14 +129,7 @@ void measureGameFrames(benchmark::State& state, GameWindow& g, const char* label
     long long before = bench::allocations();
     for (auto _ : state) g.engine().frame(sd::Engine::kHeadlessFrame);
     state.counters["news/frame"] = double(bench::allocations() - before) / double(state.iterations());
-    if (tracePath) {
-        bench::stopTracing();
-        if (std::FILE* out = std::fopen(tracePath, "a")) {
-            std::fprintf(out, "# %s\n", label);
-            bench::printTraces(out);
-            std::fclose(out);
-        }
-    }
+    if (tracePath) bench::writeTraces(tracePath, label);
     state.counters["drawn"] = rs->lastDrawnRenderers();
     Player* p = g.player();
     state.counters["altitude"] = p ? p->altitude() : 0;

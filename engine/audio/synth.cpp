@@ -308,13 +308,11 @@ size_t phraseSampleCount(float bpm, const std::vector<Voice>& voices) {
     return samplesFor(float(longest * 60.0 / bpm));
 }
 
-ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
-    if (!(bpm > 0)) {
-        Log::warn("synth: phrase \"" + name + "\" needs a positive tempo; 120 bpm instead");
-        bpm = 120;
-    }
+namespace {
+// Every sounding note of the voices, in order, as a tone and its first sample.
+template <typename OnNote>
+void forEachNote(float bpm, const std::vector<Voice>& voices, OnNote onNote) {
     double secondsPerBeat = 60.0 / bpm;
-    std::vector<float> out(phraseSampleCount(bpm, voices), 0.0f);
     for (const auto& v : voices) {
         double beat = 0;
         Tone t;
@@ -329,11 +327,26 @@ ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
             if (n.hz <= 0 || end <= at) continue;
             t.hz = n.hz;
             t.seconds = float(end - at) / kRate;
-            std::vector<float> part = render(t);
-            part.resize(std::min(part.size(), out.size() - std::min(at, out.size())));
-            mixInto(out, part, at);
+            onNote(t, at);
         }
     }
+}
+
+float positiveTempo(const std::string& name, float bpm) {
+    if (bpm > 0) return bpm;
+    Log::warn("synth: phrase \"" + name + "\" needs a positive tempo; 120 bpm instead");
+    return 120;
+}
+} // namespace
+
+ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
+    bpm = positiveTempo(name, bpm);
+    std::vector<float> out(phraseSampleCount(bpm, voices), 0.0f);
+    forEachNote(bpm, voices, [&out](const Tone& t, size_t at) {
+        std::vector<float> part = render(t);
+        part.resize(std::min(part.size(), out.size() - std::min(at, out.size())));
+        mixInto(out, part, at);
+    });
     limitPeak(out, 1.0f);
     return AudioClip::fromFloat(std::move(name), out);
 }
@@ -523,30 +536,12 @@ ClipPtr Arrangement::streamedPhrase(std::string name, float peak) {
 }
 
 ClipPtr streamedPhrase(std::string name, float bpm, const std::vector<Voice>& voices, float peak) {
-    if (!(bpm > 0)) {
-        Log::warn("synth: phrase \"" + name + "\" needs a positive tempo; 120 bpm instead");
-        bpm = 120;
-    }
+    bpm = positiveTempo(name, bpm);
     size_t total = phraseSampleCount(bpm, voices);
-    double secondsPerBeat = 60.0 / bpm;
     Arrangement arrangement;
-    for (const auto& v : voices) {
-        double beat = 0;
-        Tone t;
-        t.wave = v.wave;
-        t.envelope = v.envelope;
-        t.volume = v.volume;
-        for (const auto& n : v.notes) {
-            double beats = std::max(0.0f, n.beats);
-            size_t at = size_t(std::lround(beat * secondsPerBeat * kRate));
-            size_t end = size_t(std::lround((beat + beats) * secondsPerBeat * kRate));
-            beat += beats;
-            if (n.hz <= 0 || end <= at) continue;
-            t.hz = n.hz;
-            t.seconds = float(end - at) / kRate;
-            arrangement.add(t, at, 1.0f, total - std::min(at, total));
-        }
-    }
+    forEachNote(bpm, voices, [&arrangement, total](const Tone& t, size_t at) {
+        arrangement.add(t, at, 1.0f, total - std::min(at, total));
+    });
     arrangement.setLength(total);
     return arrangement.streamedPhrase(std::move(name), peak);
 }
