@@ -989,29 +989,30 @@ void SdlBackend::endLayer(float opacity) {
     m_retiredTarget = nullptr;
 }
 
+namespace {
+// Textures not drawn for kIdleFrames go.
+template <typename Map>
+void dropIdleTextures(Map& map, uint64_t frame) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (frame - it->second.lastUsed > SdlBackend::kIdleFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+} // namespace
+
 void SdlBackend::sweepCaches() {
     m_text->sweep(m_frame, kIdleFrames);
     m_stats.textImagesLive = long(m_text->size());
     for (auto it = m_gradientRows.begin(); it != m_gradientRows.end();)
         it = m_frame - it->second.lastUsed > kIdleFrames ? m_gradientRows.erase(it) : std::next(it);
-    for (auto it = m_solids.begin(); it != m_solids.end();) {
-        if (m_frame - it->second.lastUsed > kIdleFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = m_solids.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropIdleTextures(m_solids, m_frame);
     sweepSpares(m_spareTargets, kSpareIdleFrames);
     sweepSpares(m_spareSurfaces, kSpareIdleFrames);
-    for (auto it = m_gradients.begin(); it != m_gradients.end();) {
-        if (m_frame - it->second.lastUsed > kIdleFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = m_gradients.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropIdleTextures(m_gradients, m_frame);
     // What idle layers held goes to the spares, for the new layers of the next frames.
     for (auto it = m_layers.begin(); it != m_layers.end();) {
         if (m_frame - it->second.lastUsed <= kIdleFrames) {
