@@ -161,6 +161,29 @@ TEST_F(RenderFixture, CachedSpritesDrawIntoALayerOnceUntilChanged) {
     EXPECT_EQ(rs->backend().stats().layerImagesCreated, 2);
 }
 
+// A sprite drifting by fractions of a pixel (waves under a following camera) spans one pixel more
+// or less from frame to frame: its image must hold all the same, drawn once.
+TEST_F(RenderFixture, ACachedSpriteDriftingBetweenPixelsIsDrawnOnce) {
+    SpriteRenderer* wave = nullptr;
+    int draws = 0;
+    load([&](Scene& s) {
+        addCamera(s);
+        wave = addSprite(s, "wave", {0, 0, 0}, SpriteShape::Custom, {4.1f, 1.3f}, Color::white());
+        wave->cached = true;
+        wave->art = [&draws](Draw& d, Vec2 size) {
+            ++draws;
+            d.rect({}, size, Color::white());
+        };
+    });
+    for (int i = 0; i < 24; ++i) {
+        wave->transform().setPosition({float(i) * 0.013f, float(i) * -0.009f, 0});
+        engine.frame();
+    }
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(rs->backend().stats().layerImagesCreated, 1);
+    EXPECT_TRUE(at(135 + 8, 240 - 6).near(Color::white()));
+}
+
 TEST_F(RenderFixture, ATranslucentCachedSpriteIsEvenWhereItsShapesOverlap) {
     load([](Scene& s) {
         addCamera(s, Color::black());
