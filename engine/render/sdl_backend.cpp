@@ -34,6 +34,11 @@ constexpr int kMaxGradientTexels = 16384;
 constexpr size_t kMaxSpares = 8, kMaxSmallSpares = 64;
 constexpr long kSmallPixels = 64 * 64;
 constexpr uint64_t kSpareIdleFrames = 30;
+// Images this small (particles' dots, in a few hundred sizes and colours that keep coming back)
+// stay a minute unused: making one again costs several allocations, keeping all of them a play
+// shows well under a megabyte.
+constexpr long kStampPixels = 32 * 32;
+constexpr uint64_t kStampIdleFrames = 60 * 60;
 constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
 // buffer the size of the image and is only repaid by the copies after it.
@@ -1015,7 +1020,8 @@ void SdlBackend::sweepCaches() {
     dropIdleTextures(m_gradients, m_frame);
     // What idle layers held goes to the spares, for the new layers of the next frames.
     for (auto it = m_layers.begin(); it != m_layers.end();) {
-        if (m_frame - it->second.lastUsed <= kIdleFrames) {
+        const bool stamp = long(it->second.width) * it->second.height <= kStampPixels;
+        if (m_frame - it->second.lastUsed <= (stamp ? kStampIdleFrames : kIdleFrames)) {
             ++it;
             continue;
         }
