@@ -797,6 +797,14 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return {};
     // Entries are rebuilt in place, never erased mid-frame: images handed out earlier in this
     // frame point into them.
+    // Particles ask for dozens of small layers a frame: the entry found last in the key's slot
+    // spares a walk of the table for the next frames.
+    RecentLayer& recent = m_recentLayers[(key ^ key >> 17 ^ key >> 31) % m_recentLayers.size()];
+    if (recent.entry && recent.key == key && recent.entry->width == width && recent.entry->height == height &&
+        (recent.entry->texture || recent.entry->surface)) {
+        recent.entry->lastUsed = m_frame;
+        return handOut(&recent.entry->texture, &recent.entry->surface, width, height, nullptr, recent.entry);
+    }
     auto it = m_layers.find(key);
     if (it == m_layers.end()) {
         if (m_spareNodes.empty()) {
@@ -816,6 +824,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         e = {};
         e.texture = takeTarget(width, height);
         if (!e.texture) {
+            if (recent.entry == &e) recent = {};
             m_layers.erase(it);
             return {};
         }
@@ -825,6 +834,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         redraw = true;
     }
     it->second.lastUsed = m_frame;
+    recent = {key, &it->second};
     return handOut(&it->second.texture, &it->second.surface, width, height, nullptr, &it->second);
 }
 
@@ -1050,6 +1060,7 @@ void SdlBackend::sweepCaches() {
     sweepSpares(m_spareSurfaces, kSpareIdleFrames);
     dropIdleTextures(m_gradients, m_frame);
     // What idle layers held goes to the spares, for the new layers of the next frames.
+    m_recentLayers.fill({});
     for (auto it = m_layers.begin(); it != m_layers.end();) {
         const bool stamp = long(it->second.width) * it->second.height <= kStampPixels;
         if (m_frame - it->second.lastUsed <= (stamp ? kStampIdleFrames : kIdleFrames)) {
