@@ -747,10 +747,11 @@ TEST(SdlBackendCopies, TranslucentGradientRowsMatchTheRenderersCopyOfTheirImage)
     EXPECT_EQ(pixelsOf(*direct, w, h), pixelsOf(*copied, w, h));
 }
 
-// A text shown slightly resized keeps its resampled image; the pixels must be those of the
-// renderer resampling the text's image itself, frame after frame.
+// A text shown slightly resized keeps its resampled image, in a buffer that takes the next sizes
+// of a pop; the pixels must be those of the renderer resampling the text's image itself, frame
+// after frame.
 TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
-    constexpr int w = 400, h = 120;
+    constexpr int w = 440, h = 120;
     auto kept = SdlBackend::offscreen(w, h), plain = SdlBackend::offscreen(w, h);
     ASSERT_TRUE(kept && plain);
     TextRequest r;
@@ -766,7 +767,10 @@ TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
     ASSERT_TRUE(t);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    for (float grow : {1.013f, 0.97f, 1.013f}) {
+    ASSERT_LT(float(e->width) * 1.5f + 11, float(w));
+    ASSERT_LT(float(e->height) * 1.5f + 21, float(h));
+    // Grown, shrunk, its own size and a little (the renderer's own copy), past the kept buffer, back.
+    for (float grow : {1.013f, 0.97f, 1.013f, 1.0f + 0.7f / float(e->width), 1.25f, 1.5f, 0.97f}) {
         const RectF dest{10.6f, 20.3f, float(e->width) * grow, float(e->height) * grow};
         kept->beginFrame();
         stripes(*kept, w, h);
