@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/font_library.hpp"
+#include "engine/render/glyph_lines.hpp"
 #include "engine/render/ttf_library.hpp"
 
 #include <SDL.h>
@@ -74,7 +75,7 @@ TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     auto it = m_entries.find(m_probe);
     if (it == m_entries.end()) {
         Entry entry;
-        render(m_probe, entry); // a failure is kept too, so it is not retried every frame
+        render(m_probe, entry, frame); // a failure is kept too, so it is not retried every frame
         entry.bytes = cost(entry);
         entry.lastUsed = frame;
         m_bytes += entry.bytes;
@@ -101,6 +102,8 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
                 size = {s->w, s->h, true};
                 SDL_FreeSurface(s);
             }
+        } else if (GlyphLines* line = lines(m_probe, frame)) {
+            size = {line->width(), line->height(), true};
         } else if (TTF_Font* font = m_fonts ? m_fonts->font(r.bold, r.pixelSize) : nullptr) {
             size.drawn = ttfLibrary()->sizeUtf8(font, m_probe.text.c_str(), &size.width, &size.height) == 0 && size.width > 0;
         }
@@ -127,9 +130,11 @@ SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb) {
 }
 
 namespace {
-// One white glyph image laid onto the composed image in a colour (0xAARRGGBB).
+// One coverage plane laid onto the composed image in a colour (0xAARRGGBB).
 struct Layer {
-    SDL_Surface* white;
+    const Uint8* coverage;
+    size_t stride;
+    int w, h;
     int x, y;
     uint32_t argb;
 };
@@ -149,14 +154,13 @@ void compose(SDL_Surface* image, const Layer* layers, int count) {
         const Layer& layer = layers[l];
         const Uint32 rgb = layer.argb & 0xFFFFFFu, alpha = layer.argb >> 24;
         const Uint32 r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-        const int x0 = std::max(0, -layer.x), x1 = std::min(layer.white->w, image->w - layer.x);
-        const int y0 = std::max(0, -layer.y), y1 = std::min(layer.white->h, image->h - layer.y);
-        const auto* in = static_cast<const Uint8*>(layer.white->pixels);
+        const int x0 = std::max(0, -layer.x), x1 = std::min(layer.w, image->w - layer.x);
+        const int y0 = std::max(0, -layer.y), y1 = std::min(layer.h, image->h - layer.y);
         for (int y = y0; y < y1; ++y) {
-            const auto* src = reinterpret_cast<const Uint32*>(in + y * layer.white->pitch);
+            const Uint8* src = layer.coverage + size_t(y) * layer.stride;
             auto* dst = reinterpret_cast<Uint32*>(out + (layer.y + y) * image->pitch) + layer.x;
             for (int x = x0; x < x1; ++x) {
-                Uint32 coverage = src[x] >> 24;
+                Uint32 coverage = src[x];
                 if (coverage == 0) continue;
                 Uint32 sa = alpha == 255 ? coverage : div255(coverage * alpha);
                 Uint32 d = dst[x];
@@ -186,51 +190,6 @@ void compose(SDL_Surface* image, const Layer* layers, int count) {
     }
 }
 
-// The outline: the glyphs' coverage spread by a disc of `radius` pixels (a dilation, done as
-// one running maximum per width of the disc's rows), in a white image `radius` larger on every
-// side. It gives the shape a stroked outline has around the glyphs, in a fraction of the time
-// that stroking each glyph's curves takes.
-SDL_Surface* outlineOf(SDL_Surface* fill, int radius) {
-    const int w = fill->w + 2 * radius, h = fill->h + 2 * radius;
-    SDL_Surface* ring = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!ring) return nullptr;
-    // Rows padded by one zero on each side, so the running maximum needs no edge cases.
-    const size_t stride = size_t(w) + 2, plane = stride * size_t(h);
-    // spread[k]: the coverage's maximum over k pixels either side along the row.
-    std::vector<Uint8> spread((size_t(radius) + 1) * plane, 0);
-    for (int y = 0; y < fill->h; ++y) {
-        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fill->pixels) + y * fill->pitch);
-        Uint8* row = spread.data() + size_t(y + radius) * stride + 1 + size_t(radius);
-        for (int x = 0; x < fill->w; ++x) row[x] = Uint8(src[x] >> 24);
-    }
-    for (int k = 1; k <= radius; ++k) {
-        const Uint8* prev = spread.data() + size_t(k - 1) * plane;
-        Uint8* next = spread.data() + size_t(k) * plane;
-        for (int y = 0; y < h; ++y) {
-            const Uint8* p = prev + size_t(y) * stride + 1;
-            Uint8* q = next + size_t(y) * stride + 1;
-            for (int x = 0; x < w; ++x) q[x] = std::max(std::max(p[x - 1], p[x]), p[x + 1]);
-        }
-    }
-    // The disc's half-width on each row, from a radius half a pixel larger so small ones are round.
-    std::vector<int> half(size_t(2 * radius + 1));
-    for (int dy = -radius; dy <= radius; ++dy)
-        half[size_t(dy + radius)] = int(std::sqrt((float(radius) + 0.5f) * (float(radius) + 0.5f) - float(dy * dy)));
-    std::vector<Uint8> acc(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        std::fill(acc.begin(), acc.end(), Uint8(0));
-        for (int dy = -radius; dy <= radius; ++dy) {
-            int sy = y + dy;
-            if (sy < 0 || sy >= h) continue;
-            const Uint8* src = spread.data() + size_t(half[size_t(dy + radius)]) * plane + size_t(sy) * stride + 1;
-            for (int x = 0; x < w; ++x) acc[size_t(x)] = std::max(acc[size_t(x)], src[x]);
-        }
-        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ring->pixels) + y * ring->pitch);
-        for (int x = 0; x < w; ++x) dst[x] = Uint32(acc[size_t(x)]) << 24 | 0xFFFFFFu;
-    }
-    return ring;
-}
-
 // The glyph renderer's images are 32-bit ARGB already; anything else is converted first.
 SDL_Surface* asArgb(SDL_Surface* s) {
     if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
@@ -238,42 +197,105 @@ SDL_Surface* asArgb(SDL_Surface* s) {
     SDL_FreeSurface(s);
     return converted;
 }
+
+bool singleLine(const std::string& text, int wrapWidth) {
+    return wrapWidth <= 0 && text.find('\n') == std::string::npos;
+}
+
+uint8_t* planeOf(std::vector<uint8_t>& plane, int w, int h) {
+    const size_t n = size_t(w) * size_t(h);
+    if (plane.size() < n) plane.resize(n);
+    return plane.data();
+}
 } // namespace
 
+GlyphLines* TextCache::lines(const Key& key, uint64_t frame) {
+    if (m_wholeStrings || !m_fonts || !singleLine(key.text, key.wrapWidth)) return nullptr;
+    GlyphLines* lines = m_fonts->glyphLines();
+    return lines && lines->layout(key.bold, key.pixelSize, key.text.c_str(), frame) ? lines : nullptr;
+}
+
 // Shadow, outline and glyphs composed into one image, in that order.
-bool TextCache::render(const Key& key, Entry& out) {
+bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
     int o = key.outline > 0 && (key.outlineRgb >> 24) ? key.outline : 0;
     bool shadow = (key.shadowX || key.shadowY) && (key.shadowRgb >> 24);
     // A plain text is rendered in its colour; a composed one from white renders, tinted.
     bool composed = o > 0 || shadow;
-    SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb);
-    if (!fill) {
-        if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
-        return false;
-    }
-    SDL_Surface* image = fill;
-    if (composed) {
-        int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
-        int w = fill->w + 2 * o + std::abs(sx), h = fill->h + 2 * o + std::abs(sy);
+    GlyphLines* line = lines(key, frame);
+    SDL_Surface* image = nullptr;
+    if (line && !composed) {
+        // As the renderer fills its image: the colour everywhere, the glyphs' coverage as alpha.
+        const int w = line->width(), h = line->height();
         image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        fill = asArgb(fill);
-        SDL_Surface* ring = o > 0 && fill ? outlineOf(fill, o) : nullptr;
-        if (!image || !fill || (o > 0 && !ring)) {
-            if (image) SDL_FreeSurface(image);
-            if (ring) SDL_FreeSurface(ring);
-            if (fill) SDL_FreeSurface(fill);
-            return false;
+        if (!image) return false;
+        const uint8_t alpha = uint8_t(key.rgb >> 24);
+        uint8_t* ink = planeOf(m_fill, w, h);
+        line->coverage(alpha ? alpha : 255, ink, size_t(w));
+        const Uint32 rgb = key.rgb & 0xFFFFFFu;
+        for (int y = 0; y < h; ++y) {
+            auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(image->pixels) + y * image->pitch);
+            const uint8_t* src = ink + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) dst[x] = Uint32(src[x]) << 24 | rgb;
         }
-        SDL_FillRect(image, nullptr, 0);
-        int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
-        Layer layers[3];
-        int count = 0;
-        if (shadow) layers[count++] = {ring ? ring : fill, bx + sx, by + sy, key.shadowRgb}; // the outline's shape
-        if (ring) layers[count++] = {ring, bx, by, key.outlineRgb};
-        layers[count++] = {fill, bx + o, by + o, key.rgb};
-        compose(image, layers, count);
-        if (ring) SDL_FreeSurface(ring);
-        SDL_FreeSurface(fill);
+    } else {
+        int fw = 0, fh = 0;
+        uint8_t* ink = nullptr;
+        bool apart = false;
+        if (line) {
+            fw = line->width();
+            fh = line->height();
+            ink = planeOf(m_fill, fw, fh);
+            apart = line->coverage(255, ink, size_t(fw));
+        } else {
+            SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb);
+            if (!fill) {
+                if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
+                return false;
+            }
+            if (!composed) {
+                image = fill;
+            } else {
+                fill = asArgb(fill);
+                if (!fill) return false;
+                fw = fill->w;
+                fh = fill->h;
+                ink = planeOf(m_fill, fw, fh);
+                for (int y = 0; y < fh; ++y) {
+                    const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fill->pixels) + y * fill->pitch);
+                    for (int x = 0; x < fw; ++x) ink[size_t(y) * size_t(fw) + size_t(x)] = Uint8(src[x] >> 24);
+                }
+                SDL_FreeSurface(fill);
+            }
+        }
+        if (composed) {
+            int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
+            int w = fw + 2 * o + std::abs(sx), h = fh + 2 * o + std::abs(sy);
+            image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!image) return false;
+            const int rw = fw + 2 * o, rh = fh + 2 * o;
+            uint8_t* ring = nullptr;
+            if (o > 0) {
+                ring = planeOf(m_ring, rw, rh);
+                // The outline of glyphs whose ink does not meet is the union of their own outlines.
+                if (line && apart) line->outline(o, ring, size_t(rw), frame);
+                else dilateCoverage(ink, size_t(fw), fw, fh, o, ring, size_t(rw));
+            }
+            SDL_FillRect(image, nullptr, 0);
+            int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
+            Layer layers[3];
+            int count = 0;
+            const Layer inkLayer{ink, size_t(fw), fw, fh, bx + o, by + o, key.rgb};
+            const Layer ringLayer{ring, size_t(rw), rw, rh, bx, by, key.outlineRgb};
+            if (shadow) { // the outline's shape
+                layers[count] = ring ? ringLayer : inkLayer;
+                layers[count].x = bx + sx;
+                layers[count].y = by + sy;
+                layers[count++].argb = key.shadowRgb;
+            }
+            if (ring) layers[count++] = ringLayer;
+            layers[count++] = inkLayer;
+            compose(image, layers, count);
+        }
     }
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
     SDL_SetSurfaceRLE(image, 1);
@@ -299,6 +321,7 @@ void TextCache::trim(uint64_t frame) {
 }
 
 void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
+    if (GlyphLines* lines = m_fonts && m_fonts->available() ? m_fonts->glyphLines() : nullptr) lines->sweep(frame, maxIdleFrames);
     std::erase_if(m_sizes, [&](const auto& entry) { return frame - entry.second.lastUsed > maxIdleFrames; });
     m_bytes = 0; // recounted: the back end adds resampled images and textures after a find
     for (auto it = m_entries.begin(); it != m_entries.end();) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -17,6 +18,7 @@ struct SDL_Texture;
 namespace sd {
 
 class FontLibrary;
+class GlyphLines;
 
 class TextCache {
 public:
@@ -47,6 +49,9 @@ public:
     // Frees entries not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
 
+    // Every text rendered whole by SDL_ttf, as the glyph runs are checked against.
+    void setWholeStrings(bool whole) { m_wholeStrings = whole; }
+
     long created() const { return m_created; }
     size_t size() const { return m_entries.size(); }
     size_t bytes() const { return m_bytes; }
@@ -68,7 +73,9 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    bool render(const Key& key, Entry& out);
+    bool render(const Key& key, Entry& out, uint64_t frame);
+    // The key's text laid out from cached glyphs, or null where it takes the whole-string path.
+    GlyphLines* lines(const Key& key, uint64_t frame);
     void setProbe(const TextRequest& request);
     void trim(uint64_t frame);
     struct Size {
@@ -81,7 +88,9 @@ private:
     std::unordered_map<Key, Entry, KeyHash> m_entries;
     std::unordered_map<Key, Size, KeyHash> m_sizes; // by text, size, weight and wrapping only
     Key m_probe; // reused for lookups, so a hit allocates nothing
+    std::vector<uint8_t> m_fill, m_ring; // coverage planes, reused from text to text
     long m_created = 0;
+    bool m_wholeStrings = false;
     size_t m_budget;
     size_t m_bytes = 0;
 };
