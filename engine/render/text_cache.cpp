@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -29,12 +30,55 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
 }
 
 TextCache::TextCache(std::shared_ptr<FontLibrary> fonts, size_t budgetBytes)
-    : m_fonts(std::move(fonts)), m_budget(budgetBytes) {}
+    : m_fonts(std::move(fonts)), m_budget(budgetBytes) {
+    m_spareEntries.reserve(kSpareNodes);
+    m_spareSizes.reserve(kSpareNodes);
+    m_spareImages.reserve(kSpareImages);
+}
+
+// A text that changes every frame replaces one entry with another: the freed entry's node (and
+// its key's buffer) takes the next one, so the map allocates nothing in steady play.
+template <class Map, class Spares, class Value>
+typename Map::iterator TextCache::insertReused(Map& map, Spares& spares, const Key& key, const Value& value) {
+    if (spares.empty()) return map.emplace(key, value).first;
+    auto node = std::move(spares.back());
+    spares.pop_back();
+    node.key() = key;
+    node.mapped() = value;
+    return map.insert(std::move(node)).position;
+}
+
+template <class Node> void TextCache::keepSpare(std::vector<Node>& spares, Node&& node) {
+    if (spares.size() < kSpareNodes) spares.push_back(std::move(node));
+}
 
 namespace {
+// Images the cache makes own their pixels (kept in userdata): run-length encoding then leaves
+// the pixels in place, so the image can take another text of its size.
+SDL_Surface* newImage(int w, int h) {
+    void* pixels = SDL_malloc(size_t(w) * size_t(h) * 4);
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    s->userdata = pixels;
+    return s;
+}
+
+bool ownImage(const SDL_Surface* s) { return s && (s->flags & SDL_PREALLOC) && s->userdata == s->pixels; }
+
+void freeImage(SDL_Surface* s) {
+    if (!s) return;
+    void* pixels = ownImage(s) ? s->userdata : nullptr;
+    SDL_FreeSurface(s);
+    SDL_free(pixels);
+}
+
 void release(TextCache::Entry& e) {
     if (e.texture) SDL_DestroyTexture(e.texture);
-    if (e.surface) SDL_FreeSurface(e.surface);
+    freeImage(e.surface);
     if (e.stretched) SDL_FreeSurface(e.stretched);
     e.texture = nullptr;
     e.surface = nullptr;
@@ -53,6 +97,30 @@ size_t cost(const TextCache::Entry& e) {
 
 TextCache::~TextCache() {
     for (auto& [key, entry] : m_entries) release(entry);
+    for (const SpareImage& spare : m_spareImages) freeImage(spare.surface);
+}
+
+// Takes back an entry's image for a later text of its size, the rest is freed.
+void TextCache::retire(Entry& e, uint64_t frame) {
+    if (ownImage(e.surface) && m_spareImages.size() < kSpareImages) {
+        m_spareImages.push_back({e.surface, frame});
+        e.surface = nullptr;
+    }
+    release(e);
+}
+
+SDL_Surface* TextCache::takeImage(int w, int h) {
+    for (size_t i = 0; i < m_spareImages.size(); ++i) {
+        SDL_Surface* s = m_spareImages[i].surface;
+        if (s->w != w || s->h != h) continue;
+        m_spareImages[i] = m_spareImages.back();
+        m_spareImages.pop_back();
+        // Its encoded copy is of the old text: dropped here, made again from the new pixels when
+        // it is next copied.
+        SDL_SetSurfaceRLE(s, 0);
+        return s;
+    }
+    return newImage(w, h);
 }
 
 void TextCache::setProbe(const TextRequest& r) {
@@ -79,7 +147,7 @@ TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
         entry.bytes = cost(entry);
         entry.lastUsed = frame;
         m_bytes += entry.bytes;
-        it = m_entries.emplace(m_probe, entry).first;
+        it = insertReused(m_entries, m_spareEntries, m_probe, entry);
         if (m_bytes > m_budget) trim(frame); // the new entry is this frame's: it stays
     }
     it->second.lastUsed = frame;
@@ -107,7 +175,7 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
         } else if (TTF_Font* font = m_fonts ? m_fonts->font(r.bold, r.pixelSize) : nullptr) {
             size.drawn = ttfLibrary()->sizeUtf8(font, m_probe.text.c_str(), &size.width, &size.height) == 0 && size.width > 0;
         }
-        it = m_sizes.emplace(m_probe, size).first;
+        it = insertReused(m_sizes, m_spareSizes, m_probe, size);
     }
     it->second.lastUsed = frame;
     width = it->second.width;
@@ -226,7 +294,7 @@ bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
     if (line && !composed) {
         // As the renderer fills its image: the colour everywhere, the glyphs' coverage as alpha.
         const int w = line->width(), h = line->height();
-        image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        image = takeImage(w, h);
         if (!image) return false;
         const uint8_t alpha = uint8_t(key.rgb >> 24);
         uint8_t* ink = planeOf(m_fill, w, h);
@@ -270,7 +338,7 @@ bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
         if (composed) {
             int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
             int w = fw + 2 * o + std::abs(sx), h = fh + 2 * o + std::abs(sy);
-            image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            image = takeImage(w, h);
             if (!image) return false;
             const int rw = fw + 2 * o, rh = fh + 2 * o;
             uint8_t* ring = nullptr;
@@ -280,7 +348,7 @@ bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
                 if (line && apart) line->outline(o, ring, size_t(rw), frame);
                 else dilateCoverage(ink, size_t(fw), fw, fh, o, ring, size_t(rw));
             }
-            SDL_FillRect(image, nullptr, 0);
+            for (int y = 0; y < h; ++y) std::memset(static_cast<Uint8*>(image->pixels) + y * image->pitch, 0, size_t(w) * 4);
             int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
             Layer layers[3];
             int count = 0;
@@ -315,19 +383,25 @@ void TextCache::trim(uint64_t frame) {
                 oldest = it;
         if (oldest == m_entries.end()) return; // all in use now
         m_bytes -= std::min(m_bytes, oldest->second.bytes);
-        release(oldest->second);
-        m_entries.erase(oldest);
+        retire(oldest->second, frame);
+        keepSpare(m_spareEntries, m_entries.extract(oldest));
     }
 }
 
 void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
     if (GlyphLines* lines = m_fonts && m_fonts->available() ? m_fonts->glyphLines() : nullptr) lines->sweep(frame, maxIdleFrames);
-    std::erase_if(m_sizes, [&](const auto& entry) { return frame - entry.second.lastUsed > maxIdleFrames; });
+    for (auto it = m_sizes.begin(); it != m_sizes.end();) {
+        auto next = std::next(it);
+        if (frame - it->second.lastUsed > maxIdleFrames) keepSpare(m_spareSizes, m_sizes.extract(it));
+        it = next;
+    }
     m_bytes = 0; // recounted: the back end adds resampled images and textures after a find
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (frame - it->second.lastUsed > maxIdleFrames) {
-            release(it->second);
-            it = m_entries.erase(it);
+            retire(it->second, frame);
+            auto next = std::next(it);
+            keepSpare(m_spareEntries, m_entries.extract(it));
+            it = next;
         } else {
             it->second.bytes = cost(it->second);
             m_bytes += it->second.bytes;
@@ -335,6 +409,11 @@ void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
         }
     }
     if (m_bytes > m_budget) trim(frame);
+    std::erase_if(m_spareImages, [&](const SpareImage& spare) {
+        if (frame - spare.since <= maxIdleFrames) return false;
+        freeImage(spare.surface);
+        return true;
+    });
 }
 
 } // namespace sd

@@ -89,6 +89,22 @@ private:
     std::unordered_map<Key, Size, KeyHash> m_sizes; // by text, size, weight and wrapping only
     Key m_probe; // reused for lookups, so a hit allocates nothing
     std::vector<uint8_t> m_fill, m_ring; // coverage planes, reused from text to text
+    static constexpr size_t kSpareNodes = 64;
+    using Entries = std::unordered_map<Key, Entry, KeyHash>;
+    using Sizes = std::unordered_map<Key, Size, KeyHash>;
+    std::vector<Entries::node_type> m_spareEntries;
+    std::vector<Sizes::node_type> m_spareSizes;
+    template <class Map, class Spares, class Value>
+    typename Map::iterator insertReused(Map& map, Spares& spares, const Key& key, const Value& value);
+    template <class Node> static void keepSpare(std::vector<Node>& spares, Node&& node);
+    struct SpareImage {
+        SDL_Surface* surface;
+        uint64_t since;
+    };
+    static constexpr size_t kSpareImages = 32;
+    std::vector<SpareImage> m_spareImages; // images of freed entries, by size
+    void retire(Entry& e, uint64_t frame);
+    SDL_Surface* takeImage(int w, int h);
     long m_created = 0;
     bool m_wholeStrings = false;
     size_t m_budget;

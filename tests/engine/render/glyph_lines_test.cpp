@@ -190,3 +190,35 @@ TEST_F(RenderFixture, TextsTheGlyphRunsLeaveAloneAreRenderedWhole) {
     EXPECT_TRUE(sameImage(glyphs, whole, wrapped, 1));
     EXPECT_TRUE(sameImage(glyphs, whole, request("two\nlines", 24, true, kStyles[0]), 1));
 }
+
+// A freed entry's image takes the next text of its size; once copied (and so encoded for the
+// copy), it must show the new text only, as a freshly made image would.
+TEST_F(RenderFixture, AnImageTakenBackForANewTextShowsOnlyTheNewText) {
+    auto fonts = FontLibrary::shared();
+    TextCache glyphs(fonts), whole(fonts);
+    whole.setWholeStrings(true);
+    // One target throughout, as the window's: a copy to a new target would encode anew anyway.
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 80, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    auto copied = [target](SDL_Surface* image) {
+        SDL_FillRect(target, nullptr, 0xFF336699u);
+        SDL_Rect at{2, 2, image->w, image->h};
+        SDL_BlitSurface(image, nullptr, target, &at);
+        return pixelsOf(target);
+    };
+    for (const Style& style : {kStyles[0], kStyles[3]}) {
+        TextCache::Entry* first = glyphs.find(request("12.34", 30, true, style), 1);
+        ASSERT_NE(first, nullptr);
+        SDL_Surface* image = first->surface;
+        copied(image);
+        glyphs.sweep(100, 10); // "12.34" goes, its image stays for the next text of its size
+        TextCache::Entry* next = glyphs.find(request("56.78", 30, true, style), 101);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->surface, image) << style.name << ": the image was taken back";
+        TextCache::Entry* reference = whole.find(request("56.78", 30, true, style), 101);
+        ASSERT_NE(reference, nullptr);
+        EXPECT_TRUE(copied(next->surface) == copied(reference->surface)) << style.name;
+        glyphs.sweep(300, 10);
+    }
+    SDL_FreeSurface(target);
+}
