@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace sd {
@@ -46,6 +47,20 @@ typename Map::iterator TextCache::insertReused(Map& map, Spares& spares, const K
     node.key() = key;
     node.mapped() = value;
     return map.insert(std::move(node)).position;
+}
+
+// One entry made from glyphs and not drawn for a few frames (a timer's value of a moment ago) is
+// cheap to make again: it gives its node, and its image, to the new text.
+template <class Map, class Spares> void TextCache::recycleStale(Map& map, Spares& spares, uint64_t frame) {
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (!it->second.fromGlyphs || it->second.lastUsed + kStaleFrames >= frame) continue;
+        if constexpr (std::is_same_v<typename Map::mapped_type, Entry>) {
+            m_bytes -= std::min(m_bytes, it->second.bytes);
+            retire(it->second, frame);
+        }
+        keepSpare(spares, map.extract(it));
+        return;
+    }
 }
 
 template <class Node> void TextCache::keepSpare(std::vector<Node>& spares, Node&& node) {
@@ -142,6 +157,7 @@ TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     setProbe(r);
     auto it = m_entries.find(m_probe);
     if (it == m_entries.end()) {
+        if (m_spareEntries.empty()) recycleStale(m_entries, m_spareEntries, frame);
         Entry entry;
         render(m_probe, entry, frame); // a failure is kept too, so it is not retried every frame
         entry.bytes = cost(entry);
@@ -162,6 +178,7 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
     setProbe(shape);
     auto it = m_sizes.find(m_probe);
     if (it == m_sizes.end()) {
+        if (m_spareSizes.empty()) recycleStale(m_sizes, m_spareSizes, frame);
         Size size;
         bool multiline = r.wrapWidth > 0 || r.text.find('\n') != std::string_view::npos;
         if (multiline) {
@@ -172,6 +189,7 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
             }
         } else if (GlyphLines* line = lines(m_probe, frame)) {
             size = {line->width(), line->height(), true};
+            size.fromGlyphs = true;
         } else if (TTF_Font* font = m_fonts ? m_fonts->font(r.bold, r.pixelSize) : nullptr) {
             size.drawn = ttfLibrary()->sizeUtf8(font, m_probe.text.c_str(), &size.width, &size.height) == 0 && size.width > 0;
         }
@@ -368,6 +386,7 @@ bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
     SDL_SetSurfaceRLE(image, 1);
     out.surface = image;
+    out.fromGlyphs = line != nullptr;
     out.width = image->w;
     out.height = image->h;
     ++m_created;

@@ -4,6 +4,9 @@
 // are freed (a running timer or a fade makes new images every frame; old ones must not pile up),
 // and the images together stay within a byte budget: past it, the least recently drawn go first.
 // Whatever was drawn this frame or the one before is never evicted, so the budget is soft.
+// One-line texts are composed from cached glyphs (glyph_lines.hpp), the same bytes as SDL_ttf's
+// whole-string render; an entry of those not drawn for a few frames hands its map node and its
+// image on to the next new text, so a timer running in steady play allocates nothing here.
 #include "engine/render/render_backend.hpp"
 
 #include <cstdint>
@@ -31,6 +34,7 @@ public:
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
         size_t bytes = 0; // as last counted, see cost()
+        bool fromGlyphs = false; // laid out from cached glyphs, so cheap to make again
     };
 
     // A play's frame in a window shows about 1.6 MB of text images (resampled copies included):
@@ -82,6 +86,7 @@ private:
         int width = 0, height = 0;
         bool drawn = false;
         uint64_t lastUsed = 0;
+        bool fromGlyphs = false;
     };
 
     std::shared_ptr<FontLibrary> m_fonts;
@@ -97,6 +102,8 @@ private:
     template <class Map, class Spares, class Value>
     typename Map::iterator insertReused(Map& map, Spares& spares, const Key& key, const Value& value);
     template <class Node> static void keepSpare(std::vector<Node>& spares, Node&& node);
+    static constexpr uint64_t kStaleFrames = 8;
+    template <class Map, class Spares> void recycleStale(Map& map, Spares& spares, uint64_t frame);
     struct SpareImage {
         SDL_Surface* surface;
         uint64_t since;

@@ -185,7 +185,8 @@ TEST_F(RenderFixture, TextsTheGlyphRunsLeaveAloneAreRenderedWhole) {
     EXPECT_FALSE(lines->layout(false, 20, "", 1)) << "no width";
     TextCache glyphs(fonts), whole(fonts);
     whole.setWholeStrings(true);
-    TextRequest wrapped = request("Ein U-Boot... das fliegt? Gut festhalten, Kleiner!", 24, false, kStyles[2]);
+    const std::string sentence = "Ein U-Boot... das fliegt? Gut festhalten, Kleiner!";
+    TextRequest wrapped = request(sentence, 24, false, kStyles[2]);
     wrapped.wrapWidth = 150;
     EXPECT_TRUE(sameImage(glyphs, whole, wrapped, 1));
     EXPECT_TRUE(sameImage(glyphs, whole, request("two\nlines", 24, true, kStyles[0]), 1));
@@ -221,4 +222,26 @@ TEST_F(RenderFixture, AnImageTakenBackForANewTextShowsOnlyTheNewText) {
         glyphs.sweep(300, 10);
     }
     SDL_FreeSurface(target);
+}
+
+// A timer's values of a few frames ago hand their entries on to the new values, so a text that
+// changes every frame keeps a handful of entries between sweeps; a text drawn all along stays.
+TEST_F(RenderFixture, ATimerChangingEveryFrameKeepsAHandfulOfEntries) {
+    auto fonts = FontLibrary::shared();
+    TextCache glyphs(fonts), whole(fonts);
+    whole.setWholeStrings(true);
+    const std::string titleText = "Altitude";
+    const TextRequest title = request(titleText, 30, true, kStyles[2]);
+    TextCache::Entry* kept = glyphs.find(title, 1);
+    ASSERT_NE(kept, nullptr);
+    SDL_Surface* titleImage = kept->surface;
+    for (uint64_t frame = 2; frame < 200; ++frame) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%02d", int(frame / 100), int(frame % 100));
+        ASSERT_TRUE(sameImage(glyphs, whole, request(text, 30, true, kStyles[3]), frame));
+        ASSERT_EQ(glyphs.find(title, frame), kept);
+        whole.sweep(frame, 0);
+    }
+    EXPECT_LE(glyphs.size(), 16u);
+    EXPECT_EQ(kept->surface, titleImage);
 }
