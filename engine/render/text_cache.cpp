@@ -166,8 +166,10 @@ TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
         it = insertReused(m_entries, m_spareEntries, m_probe, entry);
         if (m_bytes > m_budget) trim(frame); // the new entry is this frame's: it stays
     }
-    it->second.lastUsed = frame;
-    return it->second.surface ? &it->second : nullptr;
+    Entry& e = it->second;
+    e.lastUsed = frame;
+    if (e.fromGlyphs && e.surface && frame - e.made > kStaleFrames && !SDL_HasSurfaceRLE(e.surface)) SDL_SetSurfaceRLE(e.surface, 1);
+    return e.surface ? &e : nullptr;
 }
 
 bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& height) {
@@ -384,7 +386,10 @@ bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
         }
     }
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceRLE(image, 1);
+    // An image from glyphs is encoded only once it has stayed a while (see find): a timer's
+    // value is shown for a frame, and encoding it would cost more than blending it plainly.
+    if (!line) SDL_SetSurfaceRLE(image, 1);
+    out.made = frame;
     out.surface = image;
     out.fromGlyphs = line != nullptr;
     out.width = image->w;

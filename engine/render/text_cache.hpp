@@ -26,7 +26,8 @@ class GlyphLines;
 class TextCache {
 public:
     // The image as a run-length encoded surface (copied straight onto a software target, which
-    // skips the transparent pixels); a texture of it is made only for rotated or scaled copies.
+    // skips the transparent pixels; one from glyphs is encoded once it has stayed a few frames);
+    // a texture of it is made only for rotated or scaled copies.
     struct Entry {
         SDL_Surface* surface = nullptr;
         SDL_Texture* texture = nullptr;
@@ -35,6 +36,7 @@ public:
         uint64_t lastUsed = 0;
         size_t bytes = 0; // as last counted, see cost()
         bool fromGlyphs = false; // laid out from cached glyphs, so cheap to make again
+        uint64_t made = 0;
     };
 
     // A play's frame in a window shows about 1.6 MB of text images (resampled copies included):

@@ -202,6 +202,7 @@ TEST_F(RenderFixture, AnImageTakenBackForANewTextShowsOnlyTheNewText) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 80, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(target, nullptr);
     auto copied = [target](SDL_Surface* image) {
+        SDL_SetSurfaceRLE(image, 1); // encoded, as a text that stays is
         SDL_FillRect(target, nullptr, 0xFF336699u);
         SDL_Rect at{2, 2, image->w, image->h};
         SDL_BlitSurface(image, nullptr, target, &at);
