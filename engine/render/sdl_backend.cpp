@@ -691,14 +691,14 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
     };
     if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
     if (stretched && (stretched->w != at.w || stretched->h != at.h)) {
-        SDL_FreeSurface(stretched);
+        m_text->giveBack(stretched, m_frame);
         stretched = nullptr;
     }
     if (!stretched) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s = m_text->takeImage(at.w, at.h, true);
         if (!s) return false;
         if (SDL_SoftStretchLinear(image, nullptr, s, nullptr) != 0) {
-            SDL_FreeSurface(s);
+            m_text->giveBack(s, m_frame);
             return false;
         }
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);

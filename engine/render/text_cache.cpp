@@ -94,7 +94,7 @@ void freeImage(SDL_Surface* s) {
 void release(TextCache::Entry& e) {
     if (e.texture) SDL_DestroyTexture(e.texture);
     freeImage(e.surface);
-    if (e.stretched) SDL_FreeSurface(e.stretched);
+    freeImage(e.stretched);
     e.texture = nullptr;
     e.surface = nullptr;
     e.stretched = nullptr;
@@ -115,19 +115,25 @@ TextCache::~TextCache() {
     for (const SpareImage& spare : m_spareImages) freeImage(spare.surface);
 }
 
-// Takes back an entry's image for a later text of its size, the rest is freed.
+// Takes back an entry's images for later texts of their sizes, the rest is freed.
 void TextCache::retire(Entry& e, uint64_t frame) {
-    if (ownImage(e.surface) && m_spareImages.size() < kSpareImages) {
-        m_spareImages.push_back({e.surface, frame});
-        e.surface = nullptr;
-    }
+    giveBack(e.surface, frame);
+    giveBack(e.stretched, frame);
+    e.surface = e.stretched = nullptr;
     release(e);
 }
 
-SDL_Surface* TextCache::takeImage(int w, int h) {
+void TextCache::giveBack(SDL_Surface* image, uint64_t frame) {
+    if (ownImage(image) && m_spareImages.size() < kSpareImages) m_spareImages.push_back({image, frame});
+    else freeImage(image);
+}
+
+SDL_Surface* TextCache::takeImage(int w, int h, bool forSdl) {
     for (size_t i = 0; i < m_spareImages.size(); ++i) {
         SDL_Surface* s = m_spareImages[i].surface;
         if (s->w != w || s->h != h) continue;
+        // Still encoded: SDL's own drawing into it would lock it, and unlocking encodes it again.
+        if (forSdl && (s->flags & SDL_RLEACCEL)) continue;
         m_spareImages[i] = m_spareImages.back();
         m_spareImages.pop_back();
         // Its encoded copy is of the old text: dropped here, made again from the new pixels when

@@ -55,6 +55,11 @@ public:
     // Frees entries not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
 
+    // An ARGB image of this size, one a freed entry left if there is one (`forSdl`: one SDL may
+    // draw into), for a text or its resampled copy; an entry frees it, or it is given back.
+    SDL_Surface* takeImage(int w, int h, bool forSdl = false);
+    void giveBack(SDL_Surface* image, uint64_t frame);
+
     // Every text rendered whole by SDL_ttf, as the glyph runs are checked against.
     void setWholeStrings(bool whole) { m_wholeStrings = whole; }
 
@@ -113,7 +118,6 @@ private:
     static constexpr size_t kSpareImages = 32;
     std::vector<SpareImage> m_spareImages; // images of freed entries, by size
     void retire(Entry& e, uint64_t frame);
-    SDL_Surface* takeImage(int w, int h);
     long m_created = 0;
     bool m_wholeStrings = false;
     size_t m_budget;
