@@ -161,6 +161,29 @@ TEST_F(RenderFixture, CachedSpritesDrawIntoALayerOnceUntilChanged) {
     EXPECT_EQ(rs->backend().stats().layerImagesCreated, 2);
 }
 
+// A sprite drifting by fractions of a pixel (waves under a following camera) spans one pixel more
+// or less from frame to frame: its image must hold all the same, drawn once.
+TEST_F(RenderFixture, ACachedSpriteDriftingBetweenPixelsIsDrawnOnce) {
+    SpriteRenderer* wave = nullptr;
+    int draws = 0;
+    load([&](Scene& s) {
+        addCamera(s);
+        wave = addSprite(s, "wave", {0, 0, 0}, SpriteShape::Custom, {4.1f, 1.3f}, Color::white());
+        wave->cached = true;
+        wave->art = [&draws](Draw& d, Vec2 size) {
+            ++draws;
+            d.rect({}, size, Color::white());
+        };
+    });
+    for (int i = 0; i < 24; ++i) {
+        wave->transform().setPosition({float(i) * 0.013f, float(i) * -0.009f, 0});
+        engine.frame();
+    }
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(rs->backend().stats().layerImagesCreated, 1);
+    EXPECT_TRUE(at(135 + 8, 240 - 6).near(Color::white()));
+}
+
 TEST_F(RenderFixture, ATranslucentCachedSpriteIsEvenWhereItsShapesOverlap) {
     load([](Scene& s) {
         addCamera(s, Color::black());
@@ -836,6 +859,49 @@ TEST(SdlBackendCopies, AFreshLayerBlendsLikeItsEncodedCopy) {
     }
 }
 
+// A text new this frame is blended unencoded; after a few frames its image is encoded. Both
+// must show the pixels of SDL's copy of the encoded image, whole, off the edges and clipped.
+TEST(SdlBackendCopies, AFreshTextBlendsLikeItsEncodedCopy) {
+    constexpr int w = 160, h = 90;
+    const RectF clip{10, 8, 90, 60};
+    const std::string text = "12.34";
+    TextRequest r;
+    r.text = text;
+    r.pixelSize = 36;
+    r.bold = true;
+    r.rgb = 0xF0FFFFFFu;
+    r.outline = 2;
+    r.outlineRgb = 0xD71A2A40u;
+    r.shadowY = 2;
+    r.shadowRgb = 0xD71A2A40u;
+    struct Case {
+        const char* what;
+        Vec2 at;
+        const RectF* clip;
+    } cases[] = {{"inside", {20, 15}, nullptr}, {"off the left and top", {-25, -12}, nullptr},
+                 {"off the right and bottom", {120, 60}, nullptr}, {"clipped", {30, 25}, &clip}};
+    for (const Case& c : cases) {
+        auto b = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(b);
+        auto frame = [&] {
+            b->beginFrame();
+            stripes(*b, w, h);
+            Image image = b->textImage(r);
+            b->setClip(c.clip);
+            if (image) b->blit(image, nullptr, {c.at.x, c.at.y, float(image.width), float(image.height)}, 0, false, false, Color::white());
+            b->setClip(nullptr);
+            std::vector<Uint32> px = pixelsOf(*b, w, h);
+            b->present();
+            return px;
+        };
+        const std::vector<Uint32> fresh = frame();
+        std::vector<Uint32> settled;
+        for (int i = 0; i < 20; ++i) settled = frame();
+        EXPECT_EQ(b->stats().textImagesCreated, 1) << c.what;
+        EXPECT_EQ(fresh, settled) << c.what;
+    }
+}
+
 // A layer whose size keeps changing (a sprite moving by fractions of a pixel) gets back targets
 // and images used before: each showing must be what a fresh back end draws, nothing left over
 // from the other size, and a second layer of the same size keeps its own image. Big images share
@@ -893,4 +959,50 @@ TEST(SdlBackendCopies, ANewLayerTakingASweptOnesImageShowsOnlyItsOwnDrawing) {
     EXPECT_EQ(layerFrame(*b, w, h, 3, size, Color::hex(0x1C8CB8), at), layerFrame(*fresh, w, h, 3, size, Color::hex(0x1C8CB8), at));
     EXPECT_EQ(layerFrame(*b, w, h, 1, size, Color::hex(0xFFC83D), at), layerFrame(*fresh, w, h, 1, size, Color::hex(0xFFC83D), at));
     EXPECT_EQ(b->stats().layerImagesCreated, before + 2) << "the swept layer is drawn anew";
+}
+
+namespace {
+
+struct DotAt {
+    Vec2 at;
+    Color color;
+};
+
+std::vector<Uint32> dotFrame(SdlBackend& b, Draw& d, std::initializer_list<DotAt> dots) {
+    b.beginFrame();
+    b.fillRect({0, 0, 60, 30}, Color::black());
+    for (const DotAt& dot : dots) d.dot(dot.at, 6, dot.color);
+    d.flush();
+    std::vector<Uint32> px = pixelsOf(b, 60, 30);
+    b.present();
+    return px;
+}
+
+} // namespace
+
+// Dots of a frame share their images by size and colour: the next frame, asking for them in
+// another order, must get each colour's own image, as a back end that never drew the first shows.
+TEST(DotStamps, EachFrameShowsEachDotInItsOwnColour) {
+    auto b = SdlBackend::offscreen(60, 30), fresh = SdlBackend::offscreen(60, 30);
+    ASSERT_TRUE(b && fresh);
+    Draw d(*b), freshDraw(*fresh);
+    dotFrame(*b, d, {{{15, 15}, kRed}, {{45, 15}, kSea}, {{30, 15}, kRed}});
+    const std::vector<Uint32> swapped = dotFrame(*b, d, {{{15, 15}, kSea}, {{45, 15}, kRed}});
+    EXPECT_EQ(swapped, dotFrame(*fresh, freshDraw, {{{15, 15}, kSea}, {{45, 15}, kRed}}));
+    const Uint32 left = swapped[15 * 60 + 15], right = swapped[15 * 60 + 45]; // colours in 16 steps
+    EXPECT_GT(left & 0xFF, left >> 16 & 0xFF) << "sea blue on the left";
+    EXPECT_GT(right >> 16 & 0xFF, right & 0xFF) << "red on the right";
+    EXPECT_EQ(b->stats().layerImagesCreated, 2);
+}
+
+// A dot's image outlives the idle time of other layers: particles bring the same few hundred back
+// every few seconds, and each one made again costs allocations.
+TEST(DotStamps, ADotUnusedForSecondsKeepsItsImage) {
+    auto b = SdlBackend::offscreen(60, 30);
+    ASSERT_TRUE(b);
+    Draw d(*b);
+    const std::vector<Uint32> first = dotFrame(*b, d, {{{15, 15}, kGold}});
+    for (uint64_t frame = 0; frame < SdlBackend::kIdleFrames * 3; ++frame) dotFrame(*b, d, {});
+    EXPECT_EQ(dotFrame(*b, d, {{{15, 15}, kGold}}), first);
+    EXPECT_EQ(b->stats().layerImagesCreated, 1);
 }
