@@ -926,6 +926,8 @@ void SdlBackend::beginLayer(Image layer) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
     SDL_RenderClear(m_renderer);
+    m_clippedOutside = m_clipped;
+    m_clipOutside = m_clip;
     if (m_layerPadded) setClip(nullptr);
 }
 
@@ -985,6 +987,8 @@ void SdlBackend::endLayer(float opacity) {
     m_inLayer = false;
     finishLayer(opacity);
     SDL_SetRenderTarget(m_renderer, nullptr);
+    // A padded layer cleared the clip; the copy of it and what follows are held to the old one.
+    if (m_layerPadded) setClip(m_clippedOutside ? &m_clipOutside : nullptr);
     spareTarget(m_retiredTarget);
     m_retiredTarget = nullptr;
 }

@@ -155,6 +155,8 @@ private:
     uint64_t m_frame = 0;
     bool m_inLayer = false;
     bool m_layerPadded = false; // the layer's target is larger than the layer
+    bool m_clippedOutside = false; // the clip outside the layer
+    RectF m_clipOutside;
     Image m_layer;
     SDL_Texture* m_retiredTarget = nullptr; // a finished layer's drawing target, freed once unbound
 };
