@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/shared_library.hpp"
 #include "engine/render/font_library.hpp"
+#include "engine/render/row_blend.hpp"
 #include "engine/render/text_cache.hpp"
 
 #include <SDL.h>
@@ -634,18 +635,7 @@ bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at,
     for (int y = box.y; y < box.y + box.h; ++y) {
         const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) + (y - at.y) * image->pitch) + (box.x - at.x);
         Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + box.x;
-        for (int n = box.w; n > 0; --n, ++src, ++dst) {
-            Uint32 s = *src, a = s >> 24;
-            if (a == 0) continue;
-            if (a == 255) {
-                *dst = s;
-                continue;
-            }
-            Uint32 d = *dst, drb = d & 0xFF00FFu, dg = d & 0xFF00u;
-            Uint32 rb = (drb + (((s & 0xFF00FFu) - drb) * a >> 8)) & 0xFF00FFu;
-            Uint32 gg = (dg + (((s & 0xFF00u) - dg) * a >> 8)) & 0xFF00u;
-            *dst = 0xFF000000u | rb | gg;
-        }
+        blendRow(src, dst, box.w);
     }
     return true;
 }
@@ -719,8 +709,8 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     SDL_Surface* surface = f.surface ? *f.surface : nullptr;
     bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
     // A layer that has stayed the same for a while is encoded for SDL's faster copy of it.
-    if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && long(surface->w) * surface->h >= kSmallPixels &&
-        !SDL_HasSurfaceRLE(surface)) {
+    if (f.layer && f.layer->encode && surface && m_frame - f.layer->finished >= kSettleFrames &&
+        long(surface->w) * surface->h >= kSmallPixels && !SDL_HasSurfaceRLE(surface)) {
         // Encoding keeps a borrowed buffer beside the encoded form: a plain copy is encoded and
         // the buffer goes back to the spares.
         if (bufferCapacity(surface)) {
@@ -933,7 +923,9 @@ void SdlBackend::beginLayer(Image layer) {
 
 namespace {
 // Divides the coverage out of colours blended onto a transparent target and scales the alpha.
-void finishPixels(Uint32* px, int count, Uint32 scale) {
+// Counts the pixels left translucent.
+long finishPixels(Uint32* px, int count, Uint32 scale) {
+    long translucent = 0;
     for (Uint32* end = px + count; px != end; ++px) {
         Uint32 a = *px >> 24;
         if (a == 0) continue;
@@ -942,7 +934,9 @@ void finishPixels(Uint32* px, int count, Uint32 scale) {
             *px = (a << 24) | (channel((*px >> 16) & 255) << 16) | (channel((*px >> 8) & 255) << 8) | channel(*px & 255);
         }
         if (scale < 256) *px = (*px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
+        translucent += (*px >> 24) - 1u < 254u;
     }
+    return translucent;
 }
 } // namespace
 
@@ -972,12 +966,19 @@ void SdlBackend::finishLayer(float opacity) {
         spareSurface(s);
         return;
     }
-    for (int y = 0; y < h; ++y) finishPixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w, scale);
+    long translucent = 0;
+    for (int y = 0; y < h; ++y)
+        translucent += finishPixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w, scale);
     // The finished image, for the straight copies of later frames. The drawing target goes: a
     // copy that needs a texture makes one from this image when it comes.
     spareSurface(*f.surface);
     *f.surface = s;
-    if (f.layer) f.layer->finished = m_frame;
+    if (f.layer) {
+        f.layer->finished = m_frame;
+        // SDL's copy of an encoded image is quick over opaque runs and slow over translucent
+        // pixels, which blendRow blends several times faster.
+        f.layer->encode = translucent * 4 < long(w) * h;
+    }
     m_retiredTarget = t;
     *f.texture = nullptr;
 }

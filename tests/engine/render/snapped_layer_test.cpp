@@ -1,6 +1,8 @@
 // Snapped layers: art that moves is drawn once and copied on whole pixels, close to drawing it
-// directly; no images are made while the scale changes; a big layer leaves the clip as it was.
+// directly; no images are made while the scale changes; a big layer leaves the clip as it was;
+// translucent images blend as SDL's encoded copy would.
 #include "engine/render/draw.hpp"
+#include "engine/render/row_blend.hpp"
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/snapped_art.hpp"
 
@@ -146,4 +148,42 @@ TEST(SnappedLayers, ABigLayerLeavesTheClipAsItWas) {
         }
     EXPECT_EQ(inside, 30 * 20) << "the layer and the fill over it, inside the clip";
     EXPECT_EQ(outside, 0);
+}
+
+// Translucent layers are copied by blendRow and never encoded, mostly opaque ones by SDL's copy
+// of their encoded form: both must give the same pixels, for every alpha, on every background.
+TEST(SnappedLayers, RowBlendMatchesTheEncodedCopy) {
+    constexpr int w = 257, h = 24; // not a multiple of four: the tail goes pixel by pixel
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_TRUE(image && target);
+    std::vector<Uint32> background(size_t(w) * h);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            // Every alpha along a row, with runs of clear and opaque pixels between.
+            Uint32 a = y % 3 == 0 ? Uint32(x) & 255 : y % 3 == 1 ? (x / 8 % 2 ? 255u : 0u) : seed >> 24;
+            static_cast<Uint32*>(image->pixels)[y * image->pitch / 4 + x] = a << 24 | (seed & 0xFFFFFFu);
+            background[size_t(y) * w + x] = 0xFF000000u | (seed * 2654435761u >> 8);
+        }
+    auto reset = [&] {
+        for (int y = 0; y < h; ++y)
+            std::copy_n(background.data() + size_t(y) * w, w, static_cast<Uint32*>(target->pixels) + y * target->pitch / 4);
+    };
+    reset();
+    for (int y = 0; y < h; ++y)
+        blendRow(static_cast<const Uint32*>(image->pixels) + y * image->pitch / 4,
+                 static_cast<Uint32*>(target->pixels) + y * target->pitch / 4, w);
+    std::vector<Uint32> blended(static_cast<Uint32*>(target->pixels), static_cast<Uint32*>(target->pixels) + w * h);
+    reset();
+    SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(image, 1);
+    SDL_Rect at{0, 0, w, h};
+    ASSERT_EQ(SDL_BlitSurface(image, nullptr, target, &at), 0);
+    int wrong = 0;
+    for (int i = 0; i < w * h; ++i) wrong += (blended[size_t(i)] & 0xFFFFFFu) != (static_cast<Uint32*>(target->pixels)[i] & 0xFFFFFFu);
+    EXPECT_EQ(wrong, 0);
+    SDL_FreeSurface(image);
+    SDL_FreeSurface(target);
 }
