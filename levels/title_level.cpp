@@ -66,7 +66,7 @@ void buildSky(sd::Scene& scene, sd::SceneObject* world) {
             images.draw(d, key, (box.min + box.max) * 0.5f, box.max - box.min,
                         [w](sd::Draw& art) { worldart::drawDawnCloud(art, w); });
         };
-        cloud->stillArt = cloud->shapesOnly = true;
+        cloud->stillArt = cloud->shapesOnly = cloud->snapped = true;
         // Clouds drift a little, each at its own pace.
         sd::tween::moveX(cloud, c.x + 0.6f, 9.0f + float(i) * 2.0f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
     }

@@ -94,9 +94,9 @@ public:
     };
     CachedLayer beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size);
     // The same for art that moves without changing: the image's size follows from `size`, the
-    // scale and the rotation alone, and it lands with `centre` on the nearest whole pixel, so a
-    // move by a fraction of a pixel neither redraws nor resamples it (the art shows up to half a
-    // pixel from where it would be drawn directly).
+    // scale and the rotation alone, and it lands with the local origin on the nearest whole
+    // pixel, so a move by a fraction of a pixel neither redraws nor resamples it (the art shows
+    // up to half a pixel from where it would be drawn directly).
     CachedLayer beginSnappedLayer(uint64_t key, Vec2 centre, Vec2 size);
     void endCachedLayer(CachedLayer& layer);
 

@@ -118,11 +118,11 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
 }
 
 Draw::CachedLayer Draw::beginSnappedLayer(uint64_t key, Vec2 centre, Vec2 size) {
-    // The box around the centre, from the scale and rotation only.
+    // The box around the local origin, from the scale and rotation only.
     Vec2 h = size * 0.5f;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}}) {
-        Vec2 o = m_transform.applyVector(corner);
+        Vec2 o = m_transform.applyVector(centre + corner);
         x0 = std::min(x0, o.x);
         y0 = std::min(y0, o.y);
         x1 = std::max(x1, o.x);
@@ -131,12 +131,12 @@ Draw::CachedLayer Draw::beginSnappedLayer(uint64_t key, Vec2 centre, Vec2 size) 
     x0 = std::floor(x0) - 2;
     y0 = std::floor(y0) - 2;
     int w = int(std::ceil(x1) + 2 - x0), hgt = int(std::ceil(y1) + 2 - y0);
-    // In the image the centre sits on a pixel corner; on the output, on the one nearest to it.
-    Vec2 at = m_transform.apply(centre), offset = m_transform.applyVector(centre);
+    // In the image the origin sits on a pixel corner; on the output, on the one nearest to it
+    // (as Renderer::snapsToPixels tells the redraw of changes).
     Affine content = m_transform;
-    content.tx = -x0 - offset.x;
-    content.ty = -y0 - offset.y;
-    RectF box{std::floor(at.x + 0.5f) + x0, std::floor(at.y + 0.5f) + y0, float(w), float(hgt)};
+    content.tx = -x0;
+    content.ty = -y0;
+    RectF box{std::floor(m_transform.tx + 0.5f) + x0, std::floor(m_transform.ty + 0.5f) + y0, float(w), float(hgt)};
     // Its own keys: a layer of the same art placed the other way has another size.
     return openLayer(key ^ 0x736E617070656421ull, box, content);
 }

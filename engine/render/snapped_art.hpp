@@ -24,7 +24,7 @@ public:
         draw.endCachedLayer(layer);
     }
 
-    // True when this frame's scale and rotation held in an earlier frame too.
+    // False in a frame whose scale and rotation differ from those of the frame before.
     bool steady(const Draw& draw);
 
 private:

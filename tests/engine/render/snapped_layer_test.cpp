@@ -93,7 +93,8 @@ TEST(SnappedLayers, MovingArtIsDrawnOnceAndLandsOnTheNearestWholePixel) {
 }
 
 // A zoom changes the scale every frame: the art is drawn directly then, and an image is made
-// only once a scale holds for a second frame; everything drawn in one frame is drawn alike.
+// only once a scale holds for a second frame (the first scale ever makes its image at once);
+// everything drawn in one frame is drawn alike, and a scale come back finds its image.
 TEST(SnappedLayers, ArtIsDrawnDirectlyWhileTheScaleChanges) {
     auto b = SdlBackend::offscreen(kW, kH);
     ASSERT_TRUE(b);
@@ -103,7 +104,7 @@ TEST(SnappedLayers, ArtIsDrawnDirectlyWhileTheScaleChanges) {
         float scale;
         long layersAfter;
         int drawnAfter; // art callbacks so far, two pieces of art a frame
-    } steps[] = {{20, 0, 2}, {20, 1, 3}, {20, 1, 3}, {21, 1, 5}, {22, 1, 7}, {22, 2, 8}, {22, 2, 8}, {20, 2, 10}};
+    } steps[] = {{20, 1, 1}, {20, 1, 1}, {21, 1, 3}, {22, 1, 5}, {22, 2, 6}, {22, 2, 6}, {20, 2, 8}, {20, 2, 8}};
     int drawn = 0;
     for (const Step& s : steps) {
         b->beginFrame();
