@@ -35,6 +35,11 @@ constexpr int kMaxGradientTexels = 16384;
 constexpr size_t kMaxSpares = 8, kMaxSmallSpares = 64;
 constexpr long kSmallPixels = 64 * 64;
 constexpr uint64_t kSpareIdleFrames = 30;
+// Images this small (particles' dots, in a few hundred sizes and colours that keep coming back)
+// stay a minute unused: making one again costs several allocations, keeping all of them a play
+// shows well under a megabyte.
+constexpr long kStampPixels = 32 * 32;
+constexpr uint64_t kStampIdleFrames = 60 * 60;
 constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
 // buffer the size of the image and is only repaid by the copies after it.
@@ -675,19 +680,28 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
         return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
     };
     if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
-    if (stretched && (stretched->w != at.w || stretched->h != at.h)) {
+    // A text popping in is shown at a new size each frame: the resampled copy keeps a buffer
+    // of twice its first size (its room in userdata) and takes each size that fits in it.
+    const size_t bytes = size_t(at.w) * size_t(at.h) * 4;
+    if (stretched && bytes > reinterpret_cast<uintptr_t>(stretched->userdata)) {
         SDL_FreeSurface(stretched);
         stretched = nullptr;
     }
+    const bool fresh = !stretched || stretched->w != at.w || stretched->h != at.h;
     if (!stretched) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h * 2, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return false;
-        if (SDL_SoftStretchLinear(image, nullptr, s, nullptr) != 0) {
-            SDL_FreeSurface(s);
-            return false;
-        }
+        s->userdata = reinterpret_cast<void*>(uintptr_t(bytes * 2));
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
         stretched = s;
+    }
+    if (fresh) {
+        resize(stretched, at.w, at.h);
+        if (SDL_SoftStretchLinear(image, nullptr, stretched, nullptr) != 0) {
+            SDL_FreeSurface(stretched);
+            stretched = nullptr;
+            return false;
+        }
     }
     SDL_RenderFlush(m_renderer);
     SDL_SetClipRect(target, &clip);
@@ -751,6 +765,14 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return {};
     // Entries are rebuilt in place, never erased mid-frame: images handed out earlier in this
     // frame point into them.
+    // Particles ask for dozens of small layers a frame: the entry found last in the key's slot
+    // spares a walk of the table for the next frames.
+    RecentLayer& recent = m_recentLayers[(key ^ key >> 17 ^ key >> 31) % m_recentLayers.size()];
+    if (recent.entry && recent.key == key && recent.entry->width == width && recent.entry->height == height &&
+        (recent.entry->texture || recent.entry->surface)) {
+        recent.entry->lastUsed = m_frame;
+        return handOut(&recent.entry->texture, &recent.entry->surface, width, height, nullptr, recent.entry);
+    }
     auto it = m_layers.find(key);
     if (it == m_layers.end()) {
         if (m_spareNodes.empty()) {
@@ -770,6 +792,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         e = {};
         e.texture = takeTarget(width, height);
         if (!e.texture) {
+            if (recent.entry == &e) recent = {};
             m_layers.erase(it);
             return {};
         }
@@ -779,6 +802,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         redraw = true;
     }
     it->second.lastUsed = m_frame;
+    recent = {key, &it->second};
     return handOut(&it->second.texture, &it->second.surface, width, height, nullptr, &it->second);
 }
 
@@ -976,7 +1000,7 @@ void SdlBackend::finishLayer(float opacity) {
     if (f.layer) {
         f.layer->finished = m_frame;
         // SDL's copy of an encoded image is quick over opaque runs and slow over translucent
-        // pixels, which blendRow blends several times faster.
+        // pixels, which blendRow blends about twice as fast.
         f.layer->encode = translucent * 4 < long(w) * h;
     }
     m_retiredTarget = t;
@@ -1019,8 +1043,10 @@ void SdlBackend::sweepCaches() {
     sweepSpares(m_spareSurfaces, kSpareIdleFrames);
     dropIdleTextures(m_gradients, m_frame);
     // What idle layers held goes to the spares, for the new layers of the next frames.
+    m_recentLayers.fill({});
     for (auto it = m_layers.begin(); it != m_layers.end();) {
-        if (m_frame - it->second.lastUsed <= kIdleFrames) {
+        const bool stamp = long(it->second.width) * it->second.height <= kStampPixels;
+        if (m_frame - it->second.lastUsed <= (stamp ? kStampIdleFrames : kIdleFrames)) {
             ++it;
             continue;
         }
