@@ -670,8 +670,10 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer)
 // A text shown a little larger or smaller than its image (its size in pixels is whole, its size
 // on screen is not). The renderer's copy resamples the image into a fresh surface of the shown
 // size every frame, then blends that on; the resampled surface is kept here instead, made by the
-// same resampling, and blended on the same way, so the pixels are the same. Only where that copy
-// clips nothing (its clipping resamples differently); elsewhere the renderer copies.
+// same resampling, and blended on the same way, so the pixels are the same. A clip cuts the kept
+// surface's copy exactly, so a changed area over part of a text copies only that part (the
+// renderer's clipped copy would resample differently). Only where the text lies wholly on the
+// output; elsewhere the renderer copies.
 bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest) {
 #if SDL_VERSION_ATLEAST(2, 0, 16)
     SDL_Surface* target = targetSurface();
@@ -681,10 +683,7 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
     SDL_Rect clip{0, 0, target->w, target->h};
     if (m_clipped)
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
-    auto inside = [&at](const SDL_Rect& r) {
-        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
-    };
-    if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
+    if (at.x < 0 || at.y < 0 || at.x + at.w > target->w || at.y + at.h > target->h) return false;
     if (stretched && (stretched->w != at.w || stretched->h != at.h)) {
         SDL_FreeSurface(stretched);
         stretched = nullptr;
@@ -708,6 +707,16 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
     (void)image;
     (void)stretched;
     (void)dest;
+    return false;
+#endif
+}
+
+bool SdlBackend::clipsResampledTexts(const RectF& box) const {
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+    const SDL_Surface* target = m_inLayer ? nullptr : targetSurface();
+    return target && box.x >= 0 && box.y >= 0 && box.x + box.w <= float(target->w) && box.y + box.h <= float(target->h);
+#else
+    (void)box;
     return false;
 #endif
 }

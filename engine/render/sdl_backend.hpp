@@ -59,6 +59,7 @@ public:
     void endLayer(float opacity = 1.0f) override;
     void present() override;
     bool saveScreenshot(const std::string& path) override;
+    bool clipsResampledTexts(const RectF& box) const override;
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     size_t cachedTexts() const;

@@ -166,6 +166,13 @@ struct Twin {
             title->size = {900, 160};
             title->style.outline = 6;
             title->setColor(sd::Color::white());
+            // 24.25 pixels: a resampled copy, which the cloud's areas cut.
+            auto* name = s.createObject("Name", canvasObject);
+            name->transform().setLocalPosition({540, 1440, 0});
+            auto* resized = name->addComponent<sd::UIText>("Resized name", 97, true);
+            resized->size = {900, 160};
+            resized->style.outline = 5;
+            resized->setColor(sd::Color::hex(0xFFE070));
             auto* count = s.createObject("Counter", canvasObject);
             count->transform().setLocalPosition({540, 300, 0});
             counter = count->addComponent<sd::UIText>("0", 70, true);
