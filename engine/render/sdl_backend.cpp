@@ -927,6 +927,8 @@ void SdlBackend::beginLayer(Image layer) {
     if (!layer || layer.id > m_frameImages.size() || m_inLayer) return;
     SDL_Texture* target = *m_frameImages[layer.id - 1].texture;
     if (SDL_SetRenderTarget(m_renderer, target) != 0) return;
+    m_outputClip = m_clip;
+    m_outputClipped = m_clipped;
     m_inLayer = true;
     m_layer = layer;
     int w = 0, h = 0;
@@ -994,6 +996,8 @@ void SdlBackend::endLayer(float opacity) {
     m_inLayer = false;
     finishLayer(opacity);
     SDL_SetRenderTarget(m_renderer, nullptr);
+    // A padded layer's clip replaced the output's: the fills and copies after it keep to that one.
+    setClip(m_outputClipped ? &m_outputClip : nullptr);
     spareTarget(m_retiredTarget);
     m_retiredTarget = nullptr;
 }

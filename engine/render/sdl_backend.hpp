@@ -156,6 +156,8 @@ private:
     uint64_t m_frame = 0;
     bool m_inLayer = false;
     bool m_layerPadded = false; // the layer's target is larger than the layer
+    RectF m_outputClip;          // the output's clip while a layer is drawn, for its end
+    bool m_outputClipped = false;
     Image m_layer;
     SDL_Texture* m_retiredTarget = nullptr; // a finished layer's drawing target, freed once unbound
 };
