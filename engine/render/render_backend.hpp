@@ -142,6 +142,14 @@ public:
     virtual void endLayer(float opacity = 1.0f) = 0;
 
     virtual void present() = 0;
+    // Presents a frame that differs from the last one only within `changed` (disjoint areas of
+    // output pixels; none: the same frame). A back end that cannot send part of a frame sends
+    // all of it.
+    virtual void presentChanged(const PixelRect* changed, int count) {
+        (void)changed;
+        (void)count;
+        present();
+    }
     virtual bool saveScreenshot(const std::string& path) = 0;
 
     const RenderStats& stats() const { return m_stats; }

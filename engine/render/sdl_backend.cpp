@@ -147,10 +147,39 @@ std::unique_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
 std::unique_ptr<SdlBackend> SdlBackend::forDisplay(std::shared_ptr<SdlDisplay> display) {
     if (!display || !display->renderer) return nullptr;
     SDL_Renderer* renderer = display->renderer;
-    return std::unique_ptr<SdlBackend>(new SdlBackend(renderer, std::move(display), nullptr));
+    auto backend = std::unique_ptr<SdlBackend>(new SdlBackend(renderer, std::move(display), nullptr));
+#ifndef __EMSCRIPTEN__
+    // SDL's software renderer on a window draws into the window's surface and presents by sending
+    // all of it; the changed areas alone can be sent instead.
+    SDL_RendererInfo info;
+    if (backend->m_display->window && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+        std::strcmp(info.name, "software") == 0) {
+        backend->m_sendsParts = true;
+        SDL_AddEventWatch(&SdlBackend::watchWindow, backend.get());
+    }
+#endif
+    return backend;
+}
+
+int SdlBackend::watchWindow(void* backend, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT) return 0;
+    auto* self = static_cast<SdlBackend*>(backend);
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: self->m_windowLost = true; break;
+    default: break;
+    }
+    return 0;
 }
 
 SdlBackend::~SdlBackend() {
+    if (m_sendsParts) SDL_DelEventWatch(&SdlBackend::watchWindow, this);
     m_text.reset();
     for (auto& [k, t] : m_gradients) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : m_layers) {
@@ -1045,7 +1074,24 @@ void SdlBackend::sweepCaches() {
 void SdlBackend::present() {
     endLayer(1.0f);
     SDL_RenderPresent(m_renderer);
+    m_windowLost = false;
     // A sweep walks every entry; twice a second is plenty.
+    if (m_frame % 30 == 0) sweepCaches();
+}
+
+// What the software renderer's present does (its queue drawn, the window surface sent), for the
+// changed areas only.
+void SdlBackend::presentChanged(const PixelRect* changed, int count) {
+    SDL_Window* window = m_display ? m_display->window : nullptr;
+    if (!m_sendsParts || m_windowLost || !window) {
+        present();
+        return;
+    }
+    endLayer(1.0f);
+    SDL_RenderFlush(m_renderer);
+    static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && offsetof(PixelRect, w) == offsetof(SDL_Rect, w));
+    if (count > 0 && SDL_UpdateWindowSurfaceRects(window, reinterpret_cast<const SDL_Rect*>(changed), count) != 0)
+        SDL_UpdateWindowSurface(window);
     if (m_frame % 30 == 0) sweepCaches();
 }
 
