@@ -267,14 +267,22 @@ uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(stat
 
 // SDL copies each call's rectangles or points to floats on the stack when they are few and on
 // the heap otherwise; a shape drawn into a layer sends hundreds, so they go in small batches.
-constexpr int kStackRects = 7, kStackPoints = 15;
+// Each batch is a queued command, and SDL takes a new one from the heap whenever more are queued
+// than ever before: the queue is run every few batches and at the end, which draws the same.
+constexpr int kStackRects = 7, kStackPoints = 15, kQueuedBatches = 32;
 void queueRects(SDL_Renderer* r, const PixelRect* rects, int count) {
-    for (int i = 0; i < count; i += kStackRects)
+    for (int i = 0, batch = 1; i < count; i += kStackRects, ++batch) {
         SDL_RenderFillRects(r, reinterpret_cast<const SDL_Rect*>(rects + i), std::min(kStackRects, count - i));
+        if (batch % kQueuedBatches == 0) SDL_RenderFlush(r);
+    }
+    SDL_RenderFlush(r);
 }
 void queuePoints(SDL_Renderer* r, const PixelPoint* points, int count) {
-    for (int i = 0; i < count; i += kStackPoints)
+    for (int i = 0, batch = 1; i < count; i += kStackPoints, ++batch) {
         SDL_RenderDrawPoints(r, reinterpret_cast<const SDL_Point*>(points + i), std::min(kStackPoints, count - i));
+        if (batch % kQueuedBatches == 0) SDL_RenderFlush(r);
+    }
+    SDL_RenderFlush(r);
 }
 } // namespace
 
