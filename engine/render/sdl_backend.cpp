@@ -696,7 +696,12 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer)
     if (m_clipped)
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
     SDL_Rect at{int(std::lround(dest.x)), int(std::lround(dest.y)), image->w, image->h};
-    if (layer && !SDL_HasSurfaceRLE(image) && blendAsEncoded(image, target, at, clip)) return true;
+    if (!SDL_HasSurfaceRLE(image)) {
+        if (blendAsEncoded(image, target, at, clip)) return true;
+        // A new text's image is left unencoded (it may be gone next frame): where it cannot be
+        // blended as its encoded copy would be, it is encoded after all.
+        if (!layer) SDL_SetSurfaceRLE(image, 1);
+    }
     SDL_SetClipRect(target, &clip);
     SDL_BlitSurface(image, nullptr, target, &at);
     SDL_SetClipRect(target, nullptr);
@@ -721,19 +726,28 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
         return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
     };
     if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
-    if (stretched && (stretched->w != at.w || stretched->h != at.h)) {
+    // A text popping in is shown at a new size each frame: the resampled copy keeps a buffer
+    // of twice its first size (its room in userdata) and takes each size that fits in it.
+    const size_t bytes = size_t(at.w) * size_t(at.h) * 4;
+    if (stretched && bytes > reinterpret_cast<uintptr_t>(stretched->userdata)) {
         SDL_FreeSurface(stretched);
         stretched = nullptr;
     }
+    const bool fresh = !stretched || stretched->w != at.w || stretched->h != at.h;
     if (!stretched) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h * 2, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return false;
-        if (SDL_SoftStretchLinear(image, nullptr, s, nullptr) != 0) {
-            SDL_FreeSurface(s);
-            return false;
-        }
+        s->userdata = reinterpret_cast<void*>(uintptr_t(bytes * 2));
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
         stretched = s;
+    }
+    if (fresh) {
+        resize(stretched, at.w, at.h);
+        if (SDL_SoftStretchLinear(image, nullptr, stretched, nullptr) != 0) {
+            SDL_FreeSurface(stretched);
+            stretched = nullptr;
+            return false;
+        }
     }
     SDL_RenderFlush(m_renderer);
     SDL_SetClipRect(target, &clip);

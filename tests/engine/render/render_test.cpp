@@ -747,10 +747,11 @@ TEST(SdlBackendCopies, TranslucentGradientRowsMatchTheRenderersCopyOfTheirImage)
     EXPECT_EQ(pixelsOf(*direct, w, h), pixelsOf(*copied, w, h));
 }
 
-// A text shown slightly resized keeps its resampled image; the pixels must be those of the
-// renderer resampling the text's image itself, frame after frame.
+// A text shown slightly resized keeps its resampled image, in a buffer that takes the next sizes
+// of a pop; the pixels must be those of the renderer resampling the text's image itself, frame
+// after frame.
 TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
-    constexpr int w = 400, h = 120;
+    constexpr int w = 440, h = 120;
     auto kept = SdlBackend::offscreen(w, h), plain = SdlBackend::offscreen(w, h);
     ASSERT_TRUE(kept && plain);
     TextRequest r;
@@ -766,7 +767,10 @@ TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
     ASSERT_TRUE(t);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    for (float grow : {1.013f, 0.97f, 1.013f}) {
+    ASSERT_LT(float(e->width) * 1.5f + 11, float(w));
+    ASSERT_LT(float(e->height) * 1.5f + 21, float(h));
+    // Grown, shrunk, its own size and a little (the renderer's own copy), past the kept buffer, back.
+    for (float grow : {1.013f, 0.97f, 1.013f, 1.0f + 0.7f / float(e->width), 1.25f, 1.5f, 0.97f}) {
         const RectF dest{10.6f, 20.3f, float(e->width) * grow, float(e->height) * grow};
         kept->beginFrame();
         stripes(*kept, w, h);
@@ -852,6 +856,49 @@ TEST(SdlBackendCopies, AFreshLayerBlendsLikeItsEncodedCopy) {
         size_t covered = 0;
         for (size_t i = 0; i < bare.size(); ++i) covered += bare[i] != fresh[i];
         EXPECT_GT(covered, 400u) << c.what;
+    }
+}
+
+// A text new this frame is blended unencoded; after a few frames its image is encoded. Both
+// must show the pixels of SDL's copy of the encoded image, whole, off the edges and clipped.
+TEST(SdlBackendCopies, AFreshTextBlendsLikeItsEncodedCopy) {
+    constexpr int w = 160, h = 90;
+    const RectF clip{10, 8, 90, 60};
+    const std::string text = "12.34";
+    TextRequest r;
+    r.text = text;
+    r.pixelSize = 36;
+    r.bold = true;
+    r.rgb = 0xF0FFFFFFu;
+    r.outline = 2;
+    r.outlineRgb = 0xD71A2A40u;
+    r.shadowY = 2;
+    r.shadowRgb = 0xD71A2A40u;
+    struct Case {
+        const char* what;
+        Vec2 at;
+        const RectF* clip;
+    } cases[] = {{"inside", {20, 15}, nullptr}, {"off the left and top", {-25, -12}, nullptr},
+                 {"off the right and bottom", {120, 60}, nullptr}, {"clipped", {30, 25}, &clip}};
+    for (const Case& c : cases) {
+        auto b = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(b);
+        auto frame = [&] {
+            b->beginFrame();
+            stripes(*b, w, h);
+            Image image = b->textImage(r);
+            b->setClip(c.clip);
+            if (image) b->blit(image, nullptr, {c.at.x, c.at.y, float(image.width), float(image.height)}, 0, false, false, Color::white());
+            b->setClip(nullptr);
+            std::vector<Uint32> px = pixelsOf(*b, w, h);
+            b->present();
+            return px;
+        };
+        const std::vector<Uint32> fresh = frame();
+        std::vector<Uint32> settled;
+        for (int i = 0; i < 20; ++i) settled = frame();
+        EXPECT_EQ(b->stats().textImagesCreated, 1) << c.what;
+        EXPECT_EQ(fresh, settled) << c.what;
     }
 }
 
