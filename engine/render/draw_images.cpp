@@ -294,7 +294,7 @@ void Draw::dot(Vec2 centre, float radius, Color color) {
     if (!m_inLayer) {
         // A frame's dots share a few dozen images: the one found last for this key this frame
         // saves a look-up in the back end's cache of every layer.
-        DotStamp& stamp = m_dotStamps[(key ^ key >> 13 ^ key >> 29) % m_dotStamps.size()];
+        DotStamp& stamp = m_dotStamps[(key * 0x9E3779B97F4A7C15ull) >> 58];
         const long frame = m_backend->stats().frames;
         if (stamp.key == key && stamp.frame == frame) {
             img = stamp.image;

@@ -818,7 +818,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     // frame point into them.
     // Particles ask for dozens of small layers a frame: the entry found last in the key's slot
     // spares a walk of the table for the next frames.
-    RecentLayer& recent = m_recentLayers[(key ^ key >> 17 ^ key >> 31) % m_recentLayers.size()];
+    RecentLayer& recent = m_recentLayers[(key * 0x9E3779B97F4A7C15ull) >> 56];
     if (recent.entry && recent.key == key && recent.entry->width == width && recent.entry->height == height &&
         (recent.entry->texture || recent.entry->surface)) {
         recent.entry->lastUsed = m_frame;
