@@ -71,6 +71,8 @@ void resize(SDL_Surface* s, int width, int height) {
     SDL_SetClipRect(s, nullptr);
 }
 
+size_t imageBytes(int width, int height) { return size_t(width) * size_t(height) * 4; }
+
 void freeImage(SDL_Surface* s) {
     if (!s) return;
     void* block = bufferCapacity(s) ? s->userdata : nullptr;
@@ -123,6 +125,7 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> displ
     m_spareSurfaces.reserve(kMaxSpares + kMaxSmallSpares);
     m_spareNodes.reserve(kMaxSpareNodes);
     m_layers.reserve(256);
+    m_trimOrder.reserve(256);
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
@@ -777,6 +780,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     if ((!e.texture && !e.surface) || e.width != width || e.height != height) {
         spareTarget(e.texture);
         spareSurface(e.surface);
+        m_layerBytes -= imageBytes(e.width, e.height);
         e = {};
         e.texture = takeTarget(width, height);
         if (!e.texture) {
@@ -785,11 +789,39 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         }
         e.width = width;
         e.height = height;
+        m_layerBytes += imageBytes(width, height);
         ++m_stats.layerImagesCreated;
         redraw = true;
     }
-    it->second.lastUsed = m_frame;
-    return handOut(&it->second.texture, &it->second.surface, width, height, nullptr, &it->second);
+    e.lastUsed = m_frame;
+    if (redraw && m_layerBytes > kLayerBudget) trimLayers();
+    return handOut(&e.texture, &e.surface, width, height, nullptr, &e);
+}
+
+SdlBackend::LayerMap::iterator SdlBackend::dropLayer(LayerMap::iterator it) {
+    spareTarget(it->second.texture);
+    spareSurface(it->second.surface);
+    m_layerBytes -= imageBytes(it->second.width, it->second.height);
+    it->second = {};
+    auto next = std::next(it);
+    if (m_spareNodes.size() < kMaxSpareNodes) m_spareNodes.push_back(m_layers.extract(it));
+    else m_layers.erase(it);
+    return next;
+}
+
+// Images handed out this frame point into their entries, so only older ones may go; the one
+// before is kept too, so art drawn every other frame is not made anew each time.
+void SdlBackend::trimLayers() {
+    if (m_trimmedFrame == m_frame) return;
+    m_trimOrder.clear();
+    for (const auto& [key, e] : m_layers)
+        if (e.lastUsed + 1 < m_frame) m_trimOrder.emplace_back(e.lastUsed, key);
+    std::sort(m_trimOrder.begin(), m_trimOrder.end());
+    for (const auto& [lastUsed, key] : m_trimOrder) {
+        if (m_layerBytes <= kLayerBudget) return;
+        dropLayer(m_layers.find(key));
+    }
+    m_trimmedFrame = m_frame; // what is left was drawn just now
 }
 
 SDL_Texture* SdlBackend::takeTarget(int width, int height) {
@@ -1013,20 +1045,8 @@ void SdlBackend::sweepCaches() {
     sweepSpares(m_spareTargets, kSpareIdleFrames);
     sweepSpares(m_spareSurfaces, kSpareIdleFrames);
     dropIdleTextures(m_gradients, m_frame);
-    // What idle layers held goes to the spares, for the new layers of the next frames.
-    for (auto it = m_layers.begin(); it != m_layers.end();) {
-        if (m_frame - it->second.lastUsed <= kIdleFrames) {
-            ++it;
-            continue;
-        }
-        spareTarget(it->second.texture);
-        spareSurface(it->second.surface);
-        it->second = {};
-        auto next = std::next(it);
-        if (m_spareNodes.size() < kMaxSpareNodes) m_spareNodes.push_back(m_layers.extract(it));
-        else m_layers.erase(it);
-        it = next;
-    }
+    for (auto it = m_layers.begin(); it != m_layers.end();)
+        it = m_frame - it->second.lastUsed <= kIdleFrames ? std::next(it) : dropLayer(it);
 }
 
 void SdlBackend::present() {
