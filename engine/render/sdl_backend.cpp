@@ -36,6 +36,7 @@ constexpr int kMaxGradientTexels = 16384;
 // many sizes and colours, come and go by the dozen), and the frames one waits to be taken again.
 constexpr size_t kMaxSpares = 8, kMaxSmallSpares = 64;
 constexpr long kSmallPixels = 64 * 64;
+constexpr long kMaxSparePixels = 256 * 1024; // 1 MB of big spares of each kind
 constexpr uint64_t kSpareIdleFrames = 30;
 constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
@@ -802,6 +803,13 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     return handOut(&e.texture, &e.surface, width, height, nullptr, &e);
 }
 
+size_t SdlBackend::spareBytes() const {
+    size_t bytes = 0;
+    for (const CachedTexture& e : m_spareTargets) bytes += imageBytes(e.width, e.height);
+    for (const CachedTexture& e : m_spareSurfaces) bytes += imageBytes(e.width, e.height);
+    return bytes;
+}
+
 SdlBackend::LayerMap::iterator SdlBackend::dropLayer(LayerMap::iterator it) {
     spareTarget(it->second.texture);
     spareSurface(it->second.surface);
@@ -891,20 +899,32 @@ SDL_Surface* SdlBackend::takeSurface(int width, int height) {
 namespace {
 // With no room left the smallest goes, the one coming in included: small images (dots, corners)
 // come and go by the dozen and are cheap to make again; a big one is a fresh mapping each time.
+// Big ones are held to a number and to a sum of pixels (art growing in hands on a few images
+// per frame for a while), though one is always kept, whatever its size.
 // True when the one coming in is to be kept.
 template <class Spares, class Free>
 bool makeRoom(Spares& spares, int width, int height, Free free) {
     auto pixels = [](const auto& e) { return long(e.width) * long(e.height); };
-    const bool small = long(width) * long(height) < kSmallPixels;
+    const long incoming = long(width) * long(height);
+    const bool small = incoming < kSmallPixels;
     auto sameKind = [&](const auto& e) { return (pixels(e) < kSmallPixels) == small; };
-    if (size_t(std::count_if(spares.begin(), spares.end(), sameKind)) < (small ? kMaxSmallSpares : kMaxSpares)) return true;
-    auto smallest = spares.end();
-    for (auto it = spares.begin(); it != spares.end(); ++it)
-        if (sameKind(*it) && (smallest == spares.end() || pixels(*it) < pixels(*smallest))) smallest = it;
-    if (pixels(*smallest) >= long(width) * long(height)) return false;
-    free(*smallest);
-    spares.erase(smallest);
-    return true;
+    for (;;) {
+        size_t count = 0;
+        long held = 0;
+        auto smallest = spares.end();
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            if (!sameKind(*it)) continue;
+            ++count;
+            held += pixels(*it);
+            if (smallest == spares.end() || pixels(*it) < pixels(*smallest)) smallest = it;
+        }
+        const bool full = count >= (small ? kMaxSmallSpares : kMaxSpares) ||
+                          (!small && held > 0 && held + incoming > kMaxSparePixels);
+        if (!full) return true;
+        if (pixels(*smallest) >= incoming) return false;
+        free(*smallest);
+        spares.erase(smallest);
+    }
 }
 } // namespace
 

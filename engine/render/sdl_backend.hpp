@@ -63,6 +63,7 @@ public:
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     size_t cachedTexts() const;
     size_t layerBytes() const { return m_layerBytes; }
+    size_t spareBytes() const; // targets and images kept for the next new layers
 
     // Frames an unused cached texture survives.
     static constexpr uint64_t kIdleFrames = 120;

@@ -936,3 +936,27 @@ TEST(SdlBackendCopies, LayersPastTheBudgetGoLeastRecentlyDrawnFirst) {
     EXPECT_EQ(layerFrame(*b, w, h, 1, kept, Color::hex(0xFFC83D), at), layerFrame(*fresh, w, h, 1, kept, Color::hex(0xFFC83D), at));
     EXPECT_EQ(b->stats().layerImagesCreated, made + 1);
 }
+
+// What idle big layers hand on is held to a sum (1 MB of targets and as much of images), yet one
+// spare of any size stays, so a big sprite flipping between sizes keeps reusing its buffer.
+TEST(SdlBackendCopies, SpareBigLayersAreHeldToASumButOneAlwaysStays) {
+    constexpr int w = 120, h = 90;
+    const Vec2 at{12, 20};
+    struct Case {
+        const char* what;
+        int count, side;
+        size_t most, least;
+    };
+    // A megabyte of images, and the one drawing target (with its room to spare) they took in turn.
+    const size_t dozen = (size_t(1) << 20) + size_t(206) * 206 * 4;
+    const Case cases[] = {{"a dozen of 200 x 200", 12, 200, dozen, size_t(5) * 200 * 200 * 4}, {"one of 700 x 700", 1, 700, SIZE_MAX, 1}};
+    for (const Case& c : cases) {
+        auto b = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(b);
+        for (int i = 0; i < c.count; ++i) layerFrame(*b, w, h, 100 + uint64_t(i), {float(c.side), float(c.side)}, Color::hex(0x1C8CB8), at);
+        // Idle past kIdleFrames: swept, their targets and images handed to the spares.
+        for (uint64_t frame = 0; frame <= SdlBackend::kIdleFrames + 30; ++frame) layerFrame(*b, w, h, 1, {20, 20}, Color::hex(0xFF0000), at);
+        EXPECT_LE(b->spareBytes(), c.most) << c.what;
+        EXPECT_GE(b->spareBytes(), c.least) << c.what;
+    }
+}
