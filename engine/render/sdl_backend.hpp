@@ -6,6 +6,7 @@
 // layers go through the renderer. Caches drop what was not drawn for a couple of seconds.
 #include "engine/render/render_backend.hpp"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -158,6 +159,12 @@ private:
     size_t m_layerBytes = 0; // the layers' images at their own sizes
     uint64_t m_trimmedFrame = 0; // a frame whose layers were all recent: no second look
     std::vector<std::pair<uint64_t, uint64_t>> m_trimOrder; // (last drawn, key), reused
+    struct RecentLayer {
+        uint64_t key = 0;
+        CachedTexture* entry = nullptr;
+    };
+    std::array<RecentLayer, 256> m_recentLayers{};
+    RecentLayer& recentLayer(uint64_t key) { return m_recentLayers[(key ^ key >> 17 ^ key >> 31) % m_recentLayers.size()]; }
     std::vector<CachedTexture> m_spareTargets, m_spareSurfaces;
     std::vector<std::unordered_map<uint64_t, CachedTexture>::node_type> m_spareNodes; // erased layers' entries
     std::unordered_map<uint64_t, RowTable> m_gradientRows;
