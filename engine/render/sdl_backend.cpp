@@ -19,6 +19,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace sd {
 
@@ -34,6 +37,7 @@ constexpr int kMaxGradientTexels = 16384;
 // many sizes and colours, come and go by the dozen), and the frames one waits to be taken again.
 constexpr size_t kMaxSpares = 8, kMaxSmallSpares = 64;
 constexpr long kSmallPixels = 64 * 64;
+constexpr long kMaxSparePixels = 256 * 1024; // 1 MB of big spares of each kind
 constexpr uint64_t kSpareIdleFrames = 30;
 // Images this small (particles' dots, in a few hundred sizes and colours that keep coming back)
 // stay a minute unused: making one again costs several allocations, keeping all of them a play
@@ -44,6 +48,7 @@ constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
 // buffer the size of the image and is only repaid by the copies after it.
 constexpr uint64_t kSettleFrames = 30;
+constexpr uint64_t kTrimFrames = 120;
 
 // A big layer image lives in a buffer of its own with a sixteenth to spare, so the next image a
 // pixel wider or taller (a sprite moving by fractions of a pixel flips between up to four sizes)
@@ -76,6 +81,8 @@ void resize(SDL_Surface* s, int width, int height) {
     s->pitch = width * 4;
     SDL_SetClipRect(s, nullptr);
 }
+
+size_t imageBytes(int width, int height) { return size_t(width) * size_t(height) * 4; }
 
 void freeImage(SDL_Surface* s) {
     if (!s) return;
@@ -129,6 +136,7 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> displ
     m_spareSurfaces.reserve(kMaxSpares + kMaxSmallSpares);
     m_spareNodes.reserve(kMaxSpareNodes);
     m_layers.reserve(256);
+    m_trimOrder.reserve(256);
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
@@ -818,7 +826,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     // frame point into them.
     // Particles ask for dozens of small layers a frame: the entry found last in the key's slot
     // spares a walk of the table for the next frames.
-    RecentLayer& recent = m_recentLayers[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    RecentLayer& recent = recentLayer(key);
     if (recent.entry && recent.key == key && recent.entry->width == width && recent.entry->height == height &&
         (recent.entry->texture || recent.entry->surface)) {
         recent.entry->lastUsed = m_frame;
@@ -840,6 +848,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     if ((!e.texture && !e.surface) || e.width != width || e.height != height) {
         spareTarget(e.texture);
         spareSurface(e.surface);
+        m_layerBytes -= imageBytes(e.width, e.height);
         e = {};
         e.texture = takeTarget(width, height);
         if (!e.texture) {
@@ -849,12 +858,48 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         }
         e.width = width;
         e.height = height;
+        m_layerBytes += imageBytes(width, height);
         ++m_stats.layerImagesCreated;
         redraw = true;
     }
-    it->second.lastUsed = m_frame;
-    recent = {key, &it->second};
-    return handOut(&it->second.texture, &it->second.surface, width, height, nullptr, &it->second);
+    e.lastUsed = m_frame;
+    recent = {key, &e};
+    if (redraw && m_layerBytes > kLayerBudget) trimLayers();
+    return handOut(&e.texture, &e.surface, width, height, nullptr, &e);
+}
+
+size_t SdlBackend::spareBytes() const {
+    size_t bytes = 0;
+    for (const CachedTexture& e : m_spareTargets) bytes += imageBytes(e.width, e.height);
+    for (const CachedTexture& e : m_spareSurfaces) bytes += imageBytes(e.width, e.height);
+    return bytes;
+}
+
+SdlBackend::LayerMap::iterator SdlBackend::dropLayer(LayerMap::iterator it) {
+    if (RecentLayer& recent = recentLayer(it->first); recent.entry == &it->second) recent = {};
+    spareTarget(it->second.texture);
+    spareSurface(it->second.surface);
+    m_layerBytes -= imageBytes(it->second.width, it->second.height);
+    it->second = {};
+    auto next = std::next(it);
+    if (m_spareNodes.size() < kMaxSpareNodes) m_spareNodes.push_back(m_layers.extract(it));
+    else m_layers.erase(it);
+    return next;
+}
+
+// Images handed out this frame point into their entries, so only older ones may go; the one
+// before is kept too, so art drawn every other frame is not made anew each time.
+void SdlBackend::trimLayers() {
+    if (m_trimmedFrame == m_frame) return;
+    m_trimOrder.clear();
+    for (const auto& [key, e] : m_layers)
+        if (e.lastUsed + 1 < m_frame) m_trimOrder.emplace_back(e.lastUsed, key);
+    std::sort(m_trimOrder.begin(), m_trimOrder.end());
+    for (const auto& [lastUsed, key] : m_trimOrder) {
+        if (m_layerBytes <= kLayerBudget) return;
+        dropLayer(m_layers.find(key));
+    }
+    m_trimmedFrame = m_frame; // what is left was drawn just now
 }
 
 SDL_Texture* SdlBackend::takeTarget(int width, int height) {
@@ -920,20 +965,32 @@ SDL_Surface* SdlBackend::takeSurface(int width, int height) {
 namespace {
 // With no room left the smallest goes, the one coming in included: small images (dots, corners)
 // come and go by the dozen and are cheap to make again; a big one is a fresh mapping each time.
+// Big ones are held to a number and to a sum of pixels (art growing in hands on a few images
+// per frame for a while), though one is always kept, whatever its size.
 // True when the one coming in is to be kept.
 template <class Spares, class Free>
 bool makeRoom(Spares& spares, int width, int height, Free free) {
     auto pixels = [](const auto& e) { return long(e.width) * long(e.height); };
-    const bool small = long(width) * long(height) < kSmallPixels;
+    const long incoming = long(width) * long(height);
+    const bool small = incoming < kSmallPixels;
     auto sameKind = [&](const auto& e) { return (pixels(e) < kSmallPixels) == small; };
-    if (size_t(std::count_if(spares.begin(), spares.end(), sameKind)) < (small ? kMaxSmallSpares : kMaxSpares)) return true;
-    auto smallest = spares.end();
-    for (auto it = spares.begin(); it != spares.end(); ++it)
-        if (sameKind(*it) && (smallest == spares.end() || pixels(*it) < pixels(*smallest))) smallest = it;
-    if (pixels(*smallest) >= long(width) * long(height)) return false;
-    free(*smallest);
-    spares.erase(smallest);
-    return true;
+    for (;;) {
+        size_t count = 0;
+        long held = 0;
+        auto smallest = spares.end();
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            if (!sameKind(*it)) continue;
+            ++count;
+            held += pixels(*it);
+            if (smallest == spares.end() || pixels(*it) < pixels(*smallest)) smallest = it;
+        }
+        const bool full = count >= (small ? kMaxSmallSpares : kMaxSpares) ||
+                          (!small && held > 0 && held + incoming > kMaxSparePixels);
+        if (!full) return true;
+        if (pixels(*smallest) >= incoming) return false;
+        free(*smallest);
+        spares.erase(smallest);
+    }
 }
 } // namespace
 
@@ -1097,17 +1154,7 @@ void SdlBackend::sweepCaches() {
     m_recentLayers.fill({});
     for (auto it = m_layers.begin(); it != m_layers.end();) {
         const bool stamp = long(it->second.width) * it->second.height <= kStampPixels;
-        if (m_frame - it->second.lastUsed <= (stamp ? kStampIdleFrames : kIdleFrames)) {
-            ++it;
-            continue;
-        }
-        spareTarget(it->second.texture);
-        spareSurface(it->second.surface);
-        it->second = {};
-        auto next = std::next(it);
-        if (m_spareNodes.size() < kMaxSpareNodes) m_spareNodes.push_back(m_layers.extract(it));
-        else m_layers.erase(it);
-        it = next;
+        it = m_frame - it->second.lastUsed <= (stamp ? kStampIdleFrames : kIdleFrames) ? std::next(it) : dropLayer(it);
     }
 }
 
@@ -1117,6 +1164,12 @@ void SdlBackend::present() {
     m_windowLost = false;
     // A sweep walks every entry; twice a second is plenty.
     if (m_frame % 30 == 0) sweepCaches();
+#if defined(__GLIBC__)
+    // Text and layer images of every size come and go, leaving freed pages all over the heap that
+    // the allocator keeps resident; handing them back every couple of seconds costs a few tenths
+    // of a millisecond and keeps the resident set about 1.5 MB lower in play.
+    if (m_frame % kTrimFrames == 0) malloc_trim(0);
+#endif
 }
 
 // What the software renderer's present does (its queue drawn, the window surface sent), for the

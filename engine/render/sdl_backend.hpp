@@ -66,9 +66,15 @@ public:
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     size_t cachedTexts() const;
+    size_t layerBytes() const { return m_layerBytes; }
+    size_t spareBytes() const; // targets and images kept for the next new layers
 
     // Frames an unused cached texture survives.
     static constexpr uint64_t kIdleFrames = 120;
+    // Layer images together: a play shows about 1.3 MB of them. Past this, the least recently
+    // drawn go at once instead of after kIdleFrames, so art that changes size every frame (a
+    // shadow growing in) leaves one image behind, not one per size. Soft, as the text cache's.
+    static constexpr size_t kLayerBudget = size_t(2) << 20;
 
 private:
     struct CachedTexture;
@@ -134,6 +140,11 @@ private:
     void spareTarget(SDL_Texture* texture);
     void spareSurface(SDL_Surface* surface);
     void sweepSpares(std::vector<CachedTexture>& spares, uint64_t idleFrames);
+    using LayerMap = std::unordered_map<uint64_t, CachedTexture>;
+    // What a layer held goes to the spares, for the new layers of the next frames.
+    LayerMap::iterator dropLayer(LayerMap::iterator it);
+    // Past the budget: the least recently drawn layers not drawn this frame or the one before go.
+    void trimLayers();
     struct RowTable {
         std::vector<uint32_t> rows; // one ARGB colour per output row, as the gradient's image holds it
         bool opaque = true;
@@ -148,12 +159,16 @@ private:
     std::shared_ptr<FontLibrary> m_fonts;
     std::unique_ptr<TextCache> m_text;
     std::unordered_map<uint64_t, CachedTexture> m_gradients;
-    std::unordered_map<uint64_t, CachedTexture> m_layers;
+    LayerMap m_layers;
+    size_t m_layerBytes = 0; // the layers' images at their own sizes
+    uint64_t m_trimmedFrame = 0; // a frame whose layers were all recent: no second look
+    std::vector<std::pair<uint64_t, uint64_t>> m_trimOrder; // (last drawn, key), reused
     struct RecentLayer {
         uint64_t key = 0;
         CachedTexture* entry = nullptr;
     };
     std::array<RecentLayer, 256> m_recentLayers{};
+    RecentLayer& recentLayer(uint64_t key) { return m_recentLayers[(key * 0x9E3779B97F4A7C15ull) >> 56]; }
     std::vector<CachedTexture> m_spareTargets, m_spareSurfaces;
     std::vector<std::unordered_map<uint64_t, CachedTexture>::node_type> m_spareNodes; // erased layers' entries
     std::unordered_map<uint64_t, RowTable> m_gradientRows;

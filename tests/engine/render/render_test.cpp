@@ -989,6 +989,76 @@ TEST(SdlBackendCopies, ALayerDrawnUnderAClipLeavesThatClipInForce) {
         }
 }
 
+// Art whose size changes every frame (a shadow growing in) makes a new layer each frame: past the
+// budget the old ones go at once, not after kIdleFrames, while a layer drawn every frame keeps its
+// image, and an evicted one drawn again is what a fresh back end draws.
+TEST(SdlBackendCopies, LayersPastTheBudgetGoLeastRecentlyDrawnFirst) {
+    constexpr int w = 120, h = 90;
+    auto b = SdlBackend::offscreen(w, h), fresh = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(b && fresh);
+    const Vec2 kept{40, 30}, at{12, 20};
+    const int side = 200; // 160 KB: a dozen of them fill the budget
+    const size_t one = size_t(side) * side * 4;
+    layerFrame(*b, w, h, 1, kept, Color::hex(0xFF0000), at);
+    const long before = b->stats().layerImagesCreated;
+    for (int frame = 0; frame < 40; ++frame) {
+        b->beginFrame();
+        bool redraw = false;
+        Image k = b->layerImage(1, int(kept.x), int(kept.y), redraw);
+        ASSERT_TRUE(k);
+        EXPECT_FALSE(redraw) << "the layer drawn every frame is kept, frame " << frame;
+        Image grown = b->layerImage(1000 + uint64_t(frame), side + frame % 3, side, redraw);
+        ASSERT_TRUE(grown && redraw);
+        drawSoftLayer(*b, grown, Color::hex(0x1C8CB8), 0.8f);
+        b->present();
+        EXPECT_LE(b->layerBytes(), SdlBackend::kLayerBudget) << "frame " << frame;
+    }
+    EXPECT_EQ(b->stats().layerImagesCreated, before + 40);
+    // A budget is soft: a frame showing more than it holds keeps every image it handed out.
+    b->beginFrame();
+    std::vector<Image> all;
+    for (int i = 0; i < 20; ++i) {
+        bool redraw = false;
+        all.push_back(b->layerImage(2000 + uint64_t(i), side, side, redraw));
+        ASSERT_TRUE(all.back());
+        if (redraw) drawSoftLayer(*b, all.back(), Color::hex(0x40D040), 1.0f);
+    }
+    EXPECT_GE(b->layerBytes(), 20 * one);
+    for (const Image& i : all) b->blit(i, nullptr, {0, 0, float(side), float(side)}, 0, false, false, Color::white());
+    const std::vector<Uint32> shown = pixelsOf(*b, w, h);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](Uint32 p) { return p != 0; }));
+    b->present();
+    // The big ones pushed the small layer out; drawn again it is whole.
+    for (int frame = 0; frame < 3; ++frame) layerFrame(*b, w, h, 3000 + uint64_t(frame), {float(side), float(side)}, Color::hex(0x8040FF), at);
+    const long made = b->stats().layerImagesCreated;
+    EXPECT_EQ(layerFrame(*b, w, h, 1, kept, Color::hex(0xFFC83D), at), layerFrame(*fresh, w, h, 1, kept, Color::hex(0xFFC83D), at));
+    EXPECT_EQ(b->stats().layerImagesCreated, made + 1);
+}
+
+// What idle big layers hand on is held to a sum (1 MB of targets and as much of images), yet one
+// spare of any size stays, so a big sprite flipping between sizes keeps reusing its buffer.
+TEST(SdlBackendCopies, SpareBigLayersAreHeldToASumButOneAlwaysStays) {
+    constexpr int w = 120, h = 90;
+    const Vec2 at{12, 20};
+    struct Case {
+        const char* what;
+        int count, side;
+        size_t most, least;
+    };
+    // A megabyte of images, and the one drawing target (with its room to spare) they took in turn.
+    const size_t dozen = (size_t(1) << 20) + size_t(206) * 206 * 4;
+    const Case cases[] = {{"a dozen of 200 x 200", 12, 200, dozen, size_t(5) * 200 * 200 * 4}, {"one of 700 x 700", 1, 700, SIZE_MAX, 1}};
+    for (const Case& c : cases) {
+        auto b = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(b);
+        for (int i = 0; i < c.count; ++i) layerFrame(*b, w, h, 100 + uint64_t(i), {float(c.side), float(c.side)}, Color::hex(0x1C8CB8), at);
+        // Idle past kIdleFrames: swept, their targets and images handed to the spares.
+        for (uint64_t frame = 0; frame <= SdlBackend::kIdleFrames + 30; ++frame) layerFrame(*b, w, h, 1, {20, 20}, Color::hex(0xFF0000), at);
+        EXPECT_LE(b->spareBytes(), c.most) << c.what;
+        EXPECT_GE(b->spareBytes(), c.least) << c.what;
+    }
+}
+
 namespace {
 
 struct DotAt {
