@@ -49,6 +49,7 @@ constexpr int kWindowIconSize = 64;
 struct Program::Parts {
     std::unique_ptr<sd::Window> window; // outlives nothing: the back end shares its SDL objects
     std::unique_ptr<sd::Engine> engine;
+    std::shared_ptr<sd::FontLibrary> fonts; // from the start of boot until the renderer holds them
     std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
     std::shared_ptr<ServicesRuntime> services;
     sd::Ref<ServicesStartup> startup;
@@ -146,6 +147,13 @@ void Program::boot() {
     m_dataDir = resolveDataDir(m_options.dataDir);
     if (const char* fonts = std::getenv(app_identity::kFontDirVariable)) sd::FontLibrary::setFontFolder(fonts);
     sd::Log::attachFile(install_paths::logFile(m_options.dataDir, m_dataDir).string());
+    // The text library, the font files and the faces' tables are made ready on the fonts' thread
+    // while the window, the store and the services start: the title's first frame spent a third
+    // of its time opening faces. Every text the title draws is bold.
+    if (!m_options.headless || !m_options.screenshot.empty()) {
+        m_parts->fonts = sd::FontLibrary::shared();
+        m_parts->fonts->openInBackground({.regular = 0, .bold = sd::FontLibrary::kMaxFaces});
+    }
 
     sd::Engine::Config config;
     config.seed = m_options.seed;
@@ -160,9 +168,7 @@ void Program::boot() {
         PointerScript::attach(e, std::move(*script));
     }
     startupMark("platform");
-    // The window first: making its back end starts the fonts' thread, whose loading of the text
-    // library then overlaps the store and the services instead of holding the loader while SDL
-    // video starts.
+    // The window before the store: the store waits on a worker, and the fonts' thread runs beside both.
     const bool audible = !m_options.headless; // a window that fails to open leaves the sound as it was
     // The store's file is read and checked, and the analytics queue opened, on a worker while the
     // window opens; should the store fail in any way, it opens here as before.
@@ -197,6 +203,7 @@ void Program::boot() {
     if (m_options.autoplay) installAutopilot(e);
     startupMark("systems");
     addRenderer(std::move(backend));
+    m_parts->fonts.reset();
     startupMark("renderer");
     startPublisherServices();
     startupMark("services");

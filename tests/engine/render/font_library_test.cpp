@@ -142,3 +142,75 @@ TEST_F(FontFolderReset, DamagedFontFilesAreRefusedWithOneLine) {
         EXPECT_EQ(log.count("fonts-dejavu-core"), 1) << c.name;
     }
 }
+
+// Faces opened ahead on the fonts' thread, of the weights asked for, are the faces the first
+// texts take: each size draws as a face opened straight at it, and none is opened anew.
+TEST_F(FontFolderReset, FacesOpenedAheadServeTheFirstSizes) {
+    const sd::TtfLibrary* ttf = nullptr;
+    auto straight = [&](bool bold, int size, const char* text) {
+        SDL_RWops* file = SDL_RWFromFile(FontLibrary::fontPath(bold).c_str(), "rb");
+        TTF_Font* font = file ? ttf->openFontRw(file, 1, size) : nullptr;
+        if (!font) return std::vector<Uint32>{};
+        ttf->setFontHinting(font, TTF_HINTING_LIGHT);
+        std::vector<Uint32> out = drawn(font, text);
+        ttf->closeFont(font);
+        return out;
+    };
+    const struct {
+        sd::FacesAhead ahead;
+        int regular, bold; // faces open once the thread is done
+    } cases[] = {{{0, FontLibrary::kMaxFaces}, 0, FontLibrary::kMaxFaces}, {{1, 2}, 1, 2}, {{}, 1, 1}, {{3, 3}, 3, 1}};
+    for (const auto& c : cases) {
+        auto lib = freshLibrary();
+        lib->openInBackground(c.ahead);
+        lib->finishOpening();
+        ttf = sd::ttfLibrary();
+        ASSERT_NE(ttf, nullptr);
+        EXPECT_EQ(lib->facesOpen(), c.regular + c.bold);
+        // The first sizes of a weight, no more than were opened ahead, set those faces' sizes.
+        const int sizes[] = {66, 63, 21, 14};
+        for (int weight = 0; weight < 2; ++weight)
+            for (int i = 0; i < (weight ? c.bold : c.regular); ++i) {
+                const std::vector<Uint32> want = straight(weight == 1, sizes[i], "Reach 30 gold!");
+                ASSERT_FALSE(want.empty());
+                EXPECT_EQ(drawn(lib->font(weight == 1, sizes[i]), "Reach 30 gold!"), want) << weight << " " << sizes[i];
+            }
+        EXPECT_EQ(lib->facesOpen(), c.regular + c.bold) << "a face was opened for a size a face ahead could take";
+    }
+}
+
+// A text asked for while faces are still being opened ahead takes what is open by then: the
+// sizes draw as ever, whichever face each lands on.
+TEST_F(FontFolderReset, TextsAskedForWhileFacesOpenAheadDrawAsEver) {
+    std::vector<Uint32> title, line;
+    {
+        auto plain = freshLibrary();
+        ASSERT_TRUE(plain->available());
+        title = drawn(plain->font(true, 66), "Splashdown");
+        line = drawn(plain->font(true, 21), "Reach an altitude of 30");
+    }
+    ASSERT_FALSE(title.empty());
+    ASSERT_FALSE(line.empty());
+    for (int round = 0; round < 5; ++round) {
+        auto lib = freshLibrary();
+        lib->openInBackground({0, FontLibrary::kMaxFaces});
+        EXPECT_EQ(drawn(lib->font(true, 66), "Splashdown"), title);
+        EXPECT_EQ(drawn(lib->font(true, 21), "Reach an altitude of 30"), line);
+        EXPECT_LE(lib->facesOpen(), FontLibrary::kMaxFaces);
+    }
+}
+
+// Opening bold faces only ahead still tries the regular file: a damaged one is refused as ever.
+TEST_F(FontFolderReset, BoldFacesAheadStillRefuseADamagedRegularFile) {
+    const TempDir dir("sd-fonts");
+    ASSERT_TRUE(writeFile(dir.file("DejaVuSans.ttf"), "this is not a font file at all"));
+    std::filesystem::copy_file(FontLibrary::fontPath(true), dir.file("DejaVuSans-Bold.ttf"));
+    sd::LogCapture log;
+    auto lib = freshLibrary(dir.path);
+    lib->openInBackground({0, FontLibrary::kMaxFaces});
+    lib->finishOpening();
+    EXPECT_FALSE(lib->available());
+    EXPECT_EQ(lib->font(true, 20), nullptr);
+    EXPECT_EQ(lib->facesOpen(), 0);
+    EXPECT_EQ(log.count("text cannot be drawn"), 1);
+}
