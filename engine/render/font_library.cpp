@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 
+#include "engine/render/glyph_lines.hpp"
 #include "engine/render/ttf_library.hpp"
 
 #include <SDL.h>
@@ -225,6 +226,7 @@ long FontLibrary::fileReads() const {
 
 FontLibrary::~FontLibrary() {
     if (m_opener.joinable()) m_opener.join();
+    m_lines.reset(); // reads from the files
     for (Face& f : m_faces)
         if (f.font) ttfLibrary()->closeFont(f.font);
     if (m_ttfStarted) ttfLibrary()->quit();
@@ -312,6 +314,10 @@ void FontLibrary::openFaces() {
         }
     }
     m_ready = true;
+    m_lines = GlyphLines::open(m_files[0]->reader(), m_files[1]->reader());
+    // Its first line reads the shaper's tables and the glyphs of the first texts: done here.
+    if (m_lines)
+        for (bool bold : {false, true}) m_lines->layout(bold, kOpeningSize, "0123456789", 0);
 }
 
 // A face is opened and one glyph of it shaped and measured, which reads what every size of the
@@ -355,6 +361,8 @@ void FontLibrary::openAhead() {
 }
 
 bool FontLibrary::available() { return open(); }
+
+GlyphLines* FontLibrary::glyphLines() { return open() ? m_lines.get() : nullptr; }
 
 int FontLibrary::facesOpen() const {
     int n = 0;

@@ -22,6 +22,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace sd {
 
 class FontFile; // a font file's bytes, read as the faces need them
+class GlyphLines;
 
 // The faces of each weight opened ahead of the first text, at most FontLibrary::kMaxFaces in all.
 struct FacesAhead {
@@ -52,6 +53,9 @@ public:
     // The face at this pixel size, or null when the font is missing. Valid until the next call.
     TTF_Font* font(bool bold, int pixelSize);
     bool available();
+    // One-line texts from cached glyphs, opened with the faces; null where they cannot be had
+    // (then every text is rendered whole).
+    GlyphLines* glyphLines();
 
     // Faces open now, and how many times a face was opened or set to another size (each time,
     // its glyphs are loaded anew).
@@ -85,6 +89,7 @@ private:
     std::atomic<bool> m_asked{false}; // a text wants a face: the fonts' thread stops opening ahead
     WorkerThread m_opener;
     std::unique_ptr<FontFile> m_files[2]; // regular, bold
+    std::unique_ptr<GlyphLines> m_lines;
     Face m_faces[kMaxFaces];
     uint64_t m_clock = 0;
     long m_sizeChanges = 0;

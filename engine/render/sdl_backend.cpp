@@ -696,7 +696,12 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer)
     if (m_clipped)
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
     SDL_Rect at{int(std::lround(dest.x)), int(std::lround(dest.y)), image->w, image->h};
-    if (layer && !SDL_HasSurfaceRLE(image) && blendAsEncoded(image, target, at, clip)) return true;
+    if (!SDL_HasSurfaceRLE(image)) {
+        if (blendAsEncoded(image, target, at, clip)) return true;
+        // A new text's image is left unencoded (it may be gone next frame): where it cannot be
+        // blended as its encoded copy would be, it is encoded after all.
+        if (!layer) SDL_SetSurfaceRLE(image, 1);
+    }
     SDL_SetClipRect(target, &clip);
     SDL_BlitSurface(image, nullptr, target, &at);
     SDL_SetClipRect(target, nullptr);

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/font_library.hpp"
+#include "engine/render/glyph_lines.hpp"
 #include "engine/render/ttf_library.hpp"
 
 #include <SDL.h>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace sd {
@@ -28,13 +31,70 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
 }
 
 TextCache::TextCache(std::shared_ptr<FontLibrary> fonts, size_t budgetBytes)
-    : m_fonts(std::move(fonts)), m_budget(budgetBytes) {}
+    : m_fonts(std::move(fonts)), m_budget(budgetBytes) {
+    m_spareEntries.reserve(kSpareNodes);
+    m_spareSizes.reserve(kSpareNodes);
+    m_spareImages.reserve(kSpareImages);
+}
+
+// A text that changes every frame replaces one entry with another: the freed entry's node (and
+// its key's buffer) takes the next one, so the map allocates nothing in steady play.
+template <class Map, class Spares, class Value>
+typename Map::iterator TextCache::insertReused(Map& map, Spares& spares, const Key& key, const Value& value) {
+    if (spares.empty()) return map.emplace(key, value).first;
+    auto node = std::move(spares.back());
+    spares.pop_back();
+    node.key() = key;
+    node.mapped() = value;
+    return map.insert(std::move(node)).position;
+}
+
+// One entry made from glyphs and not drawn for a few frames (a timer's value of a moment ago) is
+// cheap to make again: it gives its node, and its image, to the new text.
+template <class Map, class Spares> void TextCache::recycleStale(Map& map, Spares& spares, uint64_t frame) {
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (!it->second.fromGlyphs || it->second.lastUsed + kStaleFrames >= frame) continue;
+        if constexpr (std::is_same_v<typename Map::mapped_type, Entry>) {
+            m_bytes -= std::min(m_bytes, it->second.bytes);
+            retire(it->second, frame);
+        }
+        keepSpare(spares, map.extract(it));
+        return;
+    }
+}
+
+template <class Node> void TextCache::keepSpare(std::vector<Node>& spares, Node&& node) {
+    if (spares.size() < kSpareNodes) spares.push_back(std::move(node));
+}
 
 namespace {
+// Images the cache makes own their pixels (kept in userdata): run-length encoding then leaves
+// the pixels in place, so the image can take another text of its size.
+SDL_Surface* newImage(int w, int h) {
+    void* pixels = SDL_malloc(size_t(w) * size_t(h) * 4);
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    s->userdata = pixels;
+    return s;
+}
+
+bool ownImage(const SDL_Surface* s) { return s && (s->flags & SDL_PREALLOC) && s->userdata == s->pixels; }
+
+void freeImage(SDL_Surface* s) {
+    if (!s) return;
+    void* pixels = ownImage(s) ? s->userdata : nullptr;
+    SDL_FreeSurface(s);
+    SDL_free(pixels);
+}
+
 void release(TextCache::Entry& e) {
     if (e.texture) SDL_DestroyTexture(e.texture);
-    if (e.surface) SDL_FreeSurface(e.surface);
-    if (e.stretched) SDL_FreeSurface(e.stretched);
+    freeImage(e.surface);
+    freeImage(e.stretched);
     e.texture = nullptr;
     e.surface = nullptr;
     e.stretched = nullptr;
@@ -52,6 +112,34 @@ size_t cost(const TextCache::Entry& e) {
 
 TextCache::~TextCache() {
     for (auto& [key, entry] : m_entries) release(entry);
+    for (const SpareImage& spare : m_spareImages) freeImage(spare.surface);
+}
+
+// Takes back an entry's images for later texts of their sizes, the rest is freed.
+void TextCache::retire(Entry& e, uint64_t frame) {
+    giveBack(e.surface, frame);
+    giveBack(e.stretched, frame);
+    e.surface = e.stretched = nullptr;
+    release(e);
+}
+
+void TextCache::giveBack(SDL_Surface* image, uint64_t frame) {
+    if (ownImage(image) && m_spareImages.size() < kSpareImages) m_spareImages.push_back({image, frame});
+    else freeImage(image);
+}
+
+SDL_Surface* TextCache::takeImage(int w, int h) {
+    for (size_t i = 0; i < m_spareImages.size(); ++i) {
+        SDL_Surface* s = m_spareImages[i].surface;
+        if (s->w != w || s->h != h) continue;
+        m_spareImages[i] = m_spareImages.back();
+        m_spareImages.pop_back();
+        // Its encoded copy is of the old text: dropped here, made again from the new pixels when
+        // it is next copied.
+        SDL_SetSurfaceRLE(s, 0);
+        return s;
+    }
+    return newImage(w, h);
 }
 
 void TextCache::setProbe(const TextRequest& r) {
@@ -73,16 +161,19 @@ TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     setProbe(r);
     auto it = m_entries.find(m_probe);
     if (it == m_entries.end()) {
+        if (m_spareEntries.empty()) recycleStale(m_entries, m_spareEntries, frame);
         Entry entry;
-        render(m_probe, entry); // a failure is kept too, so it is not retried every frame
+        render(m_probe, entry, frame); // a failure is kept too, so it is not retried every frame
         entry.bytes = cost(entry);
         entry.lastUsed = frame;
         m_bytes += entry.bytes;
-        it = m_entries.emplace(m_probe, entry).first;
+        it = insertReused(m_entries, m_spareEntries, m_probe, entry);
         if (m_bytes > m_budget) trim(frame); // the new entry is this frame's: it stays
     }
-    it->second.lastUsed = frame;
-    return it->second.surface ? &it->second : nullptr;
+    Entry& e = it->second;
+    e.lastUsed = frame;
+    if (e.fromGlyphs && e.surface && frame - e.made > kStaleFrames && !SDL_HasSurfaceRLE(e.surface)) SDL_SetSurfaceRLE(e.surface, 1);
+    return e.surface ? &e : nullptr;
 }
 
 bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& height) {
@@ -93,6 +184,7 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
     setProbe(shape);
     auto it = m_sizes.find(m_probe);
     if (it == m_sizes.end()) {
+        if (m_spareSizes.empty()) recycleStale(m_sizes, m_spareSizes, frame);
         Size size;
         bool multiline = r.wrapWidth > 0 || r.text.find('\n') != std::string_view::npos;
         if (multiline) {
@@ -101,10 +193,13 @@ bool TextCache::measure(const TextRequest& r, uint64_t frame, int& width, int& h
                 size = {s->w, s->h, true};
                 SDL_FreeSurface(s);
             }
+        } else if (GlyphLines* line = lines(m_probe, frame)) {
+            size = {line->width(), line->height(), true};
+            size.fromGlyphs = true;
         } else if (TTF_Font* font = m_fonts ? m_fonts->font(r.bold, r.pixelSize) : nullptr) {
             size.drawn = ttfLibrary()->sizeUtf8(font, m_probe.text.c_str(), &size.width, &size.height) == 0 && size.width > 0;
         }
-        it = m_sizes.emplace(m_probe, size).first;
+        it = insertReused(m_sizes, m_spareSizes, m_probe, size);
     }
     it->second.lastUsed = frame;
     width = it->second.width;
@@ -127,9 +222,11 @@ SDL_Surface* TextCache::glyphs(const Key& key, uint32_t argb) {
 }
 
 namespace {
-// One white glyph image laid onto the composed image in a colour (0xAARRGGBB).
+// One coverage plane laid onto the composed image in a colour (0xAARRGGBB).
 struct Layer {
-    SDL_Surface* white;
+    const Uint8* coverage;
+    size_t stride;
+    int w, h;
     int x, y;
     uint32_t argb;
 };
@@ -149,14 +246,13 @@ void compose(SDL_Surface* image, const Layer* layers, int count) {
         const Layer& layer = layers[l];
         const Uint32 rgb = layer.argb & 0xFFFFFFu, alpha = layer.argb >> 24;
         const Uint32 r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-        const int x0 = std::max(0, -layer.x), x1 = std::min(layer.white->w, image->w - layer.x);
-        const int y0 = std::max(0, -layer.y), y1 = std::min(layer.white->h, image->h - layer.y);
-        const auto* in = static_cast<const Uint8*>(layer.white->pixels);
+        const int x0 = std::max(0, -layer.x), x1 = std::min(layer.w, image->w - layer.x);
+        const int y0 = std::max(0, -layer.y), y1 = std::min(layer.h, image->h - layer.y);
         for (int y = y0; y < y1; ++y) {
-            const auto* src = reinterpret_cast<const Uint32*>(in + y * layer.white->pitch);
+            const Uint8* src = layer.coverage + size_t(y) * layer.stride;
             auto* dst = reinterpret_cast<Uint32*>(out + (layer.y + y) * image->pitch) + layer.x;
             for (int x = x0; x < x1; ++x) {
-                Uint32 coverage = src[x] >> 24;
+                Uint32 coverage = src[x];
                 if (coverage == 0) continue;
                 Uint32 sa = alpha == 255 ? coverage : div255(coverage * alpha);
                 Uint32 d = dst[x];
@@ -186,51 +282,6 @@ void compose(SDL_Surface* image, const Layer* layers, int count) {
     }
 }
 
-// The outline: the glyphs' coverage spread by a disc of `radius` pixels (a dilation, done as
-// one running maximum per width of the disc's rows), in a white image `radius` larger on every
-// side. It gives the shape a stroked outline has around the glyphs, in a fraction of the time
-// that stroking each glyph's curves takes.
-SDL_Surface* outlineOf(SDL_Surface* fill, int radius) {
-    const int w = fill->w + 2 * radius, h = fill->h + 2 * radius;
-    SDL_Surface* ring = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!ring) return nullptr;
-    // Rows padded by one zero on each side, so the running maximum needs no edge cases.
-    const size_t stride = size_t(w) + 2, plane = stride * size_t(h);
-    // spread[k]: the coverage's maximum over k pixels either side along the row.
-    std::vector<Uint8> spread((size_t(radius) + 1) * plane, 0);
-    for (int y = 0; y < fill->h; ++y) {
-        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fill->pixels) + y * fill->pitch);
-        Uint8* row = spread.data() + size_t(y + radius) * stride + 1 + size_t(radius);
-        for (int x = 0; x < fill->w; ++x) row[x] = Uint8(src[x] >> 24);
-    }
-    for (int k = 1; k <= radius; ++k) {
-        const Uint8* prev = spread.data() + size_t(k - 1) * plane;
-        Uint8* next = spread.data() + size_t(k) * plane;
-        for (int y = 0; y < h; ++y) {
-            const Uint8* p = prev + size_t(y) * stride + 1;
-            Uint8* q = next + size_t(y) * stride + 1;
-            for (int x = 0; x < w; ++x) q[x] = std::max(std::max(p[x - 1], p[x]), p[x + 1]);
-        }
-    }
-    // The disc's half-width on each row, from a radius half a pixel larger so small ones are round.
-    std::vector<int> half(size_t(2 * radius + 1));
-    for (int dy = -radius; dy <= radius; ++dy)
-        half[size_t(dy + radius)] = int(std::sqrt((float(radius) + 0.5f) * (float(radius) + 0.5f) - float(dy * dy)));
-    std::vector<Uint8> acc(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        std::fill(acc.begin(), acc.end(), Uint8(0));
-        for (int dy = -radius; dy <= radius; ++dy) {
-            int sy = y + dy;
-            if (sy < 0 || sy >= h) continue;
-            const Uint8* src = spread.data() + size_t(half[size_t(dy + radius)]) * plane + size_t(sy) * stride + 1;
-            for (int x = 0; x < w; ++x) acc[size_t(x)] = std::max(acc[size_t(x)], src[x]);
-        }
-        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ring->pixels) + y * ring->pitch);
-        for (int x = 0; x < w; ++x) dst[x] = Uint32(acc[size_t(x)]) << 24 | 0xFFFFFFu;
-    }
-    return ring;
-}
-
 // The glyph renderer's images are 32-bit ARGB already; anything else is converted first.
 SDL_Surface* asArgb(SDL_Surface* s) {
     if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
@@ -238,46 +289,113 @@ SDL_Surface* asArgb(SDL_Surface* s) {
     SDL_FreeSurface(s);
     return converted;
 }
+
+bool singleLine(const std::string& text, int wrapWidth) {
+    return wrapWidth <= 0 && text.find('\n') == std::string::npos;
+}
+
+uint8_t* planeOf(std::vector<uint8_t>& plane, int w, int h) {
+    const size_t n = size_t(w) * size_t(h);
+    if (plane.size() < n) plane.resize(n);
+    return plane.data();
+}
 } // namespace
 
+GlyphLines* TextCache::lines(const Key& key, uint64_t frame) {
+    if (m_wholeStrings || !m_fonts || !singleLine(key.text, key.wrapWidth)) return nullptr;
+    GlyphLines* lines = m_fonts->glyphLines();
+    return lines && lines->layout(key.bold, key.pixelSize, key.text.c_str(), frame) ? lines : nullptr;
+}
+
 // Shadow, outline and glyphs composed into one image, in that order.
-bool TextCache::render(const Key& key, Entry& out) {
+bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
     int o = key.outline > 0 && (key.outlineRgb >> 24) ? key.outline : 0;
     bool shadow = (key.shadowX || key.shadowY) && (key.shadowRgb >> 24);
     // A plain text is rendered in its colour; a composed one from white renders, tinted.
     bool composed = o > 0 || shadow;
-    SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb);
-    if (!fill) {
-        if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
-        return false;
-    }
-    SDL_Surface* image = fill;
-    if (composed) {
-        int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
-        int w = fill->w + 2 * o + std::abs(sx), h = fill->h + 2 * o + std::abs(sy);
-        image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        fill = asArgb(fill);
-        SDL_Surface* ring = o > 0 && fill ? outlineOf(fill, o) : nullptr;
-        if (!image || !fill || (o > 0 && !ring)) {
-            if (image) SDL_FreeSurface(image);
-            if (ring) SDL_FreeSurface(ring);
-            if (fill) SDL_FreeSurface(fill);
-            return false;
+    GlyphLines* line = lines(key, frame);
+    SDL_Surface* image = nullptr;
+    if (line && !composed) {
+        // As the renderer fills its image: the colour everywhere, the glyphs' coverage as alpha.
+        const int w = line->width(), h = line->height();
+        image = takeImage(w, h);
+        if (!image) return false;
+        const uint8_t alpha = uint8_t(key.rgb >> 24);
+        uint8_t* ink = planeOf(m_fill, w, h);
+        line->coverage(alpha ? alpha : 255, ink, size_t(w));
+        const Uint32 rgb = key.rgb & 0xFFFFFFu;
+        for (int y = 0; y < h; ++y) {
+            auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(image->pixels) + y * image->pitch);
+            const uint8_t* src = ink + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) dst[x] = Uint32(src[x]) << 24 | rgb;
         }
-        SDL_FillRect(image, nullptr, 0);
-        int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
-        Layer layers[3];
-        int count = 0;
-        if (shadow) layers[count++] = {ring ? ring : fill, bx + sx, by + sy, key.shadowRgb}; // the outline's shape
-        if (ring) layers[count++] = {ring, bx, by, key.outlineRgb};
-        layers[count++] = {fill, bx + o, by + o, key.rgb};
-        compose(image, layers, count);
-        if (ring) SDL_FreeSurface(ring);
-        SDL_FreeSurface(fill);
+    } else {
+        int fw = 0, fh = 0;
+        uint8_t* ink = nullptr;
+        bool apart = false;
+        if (line) {
+            fw = line->width();
+            fh = line->height();
+            ink = planeOf(m_fill, fw, fh);
+            apart = line->coverage(255, ink, size_t(fw));
+        } else {
+            SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb);
+            if (!fill) {
+                if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
+                return false;
+            }
+            if (!composed) {
+                image = fill;
+            } else {
+                fill = asArgb(fill);
+                if (!fill) return false;
+                fw = fill->w;
+                fh = fill->h;
+                ink = planeOf(m_fill, fw, fh);
+                for (int y = 0; y < fh; ++y) {
+                    const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fill->pixels) + y * fill->pitch);
+                    for (int x = 0; x < fw; ++x) ink[size_t(y) * size_t(fw) + size_t(x)] = Uint8(src[x] >> 24);
+                }
+                SDL_FreeSurface(fill);
+            }
+        }
+        if (composed) {
+            int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
+            int w = fw + 2 * o + std::abs(sx), h = fh + 2 * o + std::abs(sy);
+            image = takeImage(w, h);
+            if (!image) return false;
+            const int rw = fw + 2 * o, rh = fh + 2 * o;
+            uint8_t* ring = nullptr;
+            if (o > 0) {
+                ring = planeOf(m_ring, rw, rh);
+                // The outline of glyphs whose ink does not meet is the union of their own outlines.
+                if (line && apart) line->outline(o, ring, size_t(rw), frame);
+                else dilateCoverage(ink, size_t(fw), fw, fh, o, ring, size_t(rw));
+            }
+            for (int y = 0; y < h; ++y) std::memset(static_cast<Uint8*>(image->pixels) + y * image->pitch, 0, size_t(w) * 4);
+            int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
+            Layer layers[3];
+            int count = 0;
+            const Layer inkLayer{ink, size_t(fw), fw, fh, bx + o, by + o, key.rgb};
+            const Layer ringLayer{ring, size_t(rw), rw, rh, bx, by, key.outlineRgb};
+            if (shadow) { // the outline's shape
+                layers[count] = ring ? ringLayer : inkLayer;
+                layers[count].x = bx + sx;
+                layers[count].y = by + sy;
+                layers[count++].argb = key.shadowRgb;
+            }
+            if (ring) layers[count++] = ringLayer;
+            layers[count++] = inkLayer;
+            compose(image, layers, count);
+        }
     }
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceRLE(image, 1);
+    // An image from glyphs is encoded only once it has stayed a while (see find): a timer's
+    // value is shown for a frame, and encoding it would cost more than blending it plainly.
+    if (!line) SDL_SetSurfaceRLE(image, 1);
+    out.made = frame;
     out.surface = image;
+    out.fromGlyphs = line != nullptr;
     out.width = image->w;
     out.height = image->h;
     ++m_created;
@@ -293,18 +411,25 @@ void TextCache::trim(uint64_t frame) {
                 oldest = it;
         if (oldest == m_entries.end()) return; // all in use now
         m_bytes -= std::min(m_bytes, oldest->second.bytes);
-        release(oldest->second);
-        m_entries.erase(oldest);
+        retire(oldest->second, frame);
+        keepSpare(m_spareEntries, m_entries.extract(oldest));
     }
 }
 
 void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
-    std::erase_if(m_sizes, [&](const auto& entry) { return frame - entry.second.lastUsed > maxIdleFrames; });
+    if (GlyphLines* lines = m_fonts && m_fonts->available() ? m_fonts->glyphLines() : nullptr) lines->sweep(frame, maxIdleFrames);
+    for (auto it = m_sizes.begin(); it != m_sizes.end();) {
+        auto next = std::next(it);
+        if (frame - it->second.lastUsed > maxIdleFrames) keepSpare(m_spareSizes, m_sizes.extract(it));
+        it = next;
+    }
     m_bytes = 0; // recounted: the back end adds resampled images and textures after a find
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (frame - it->second.lastUsed > maxIdleFrames) {
-            release(it->second);
-            it = m_entries.erase(it);
+            retire(it->second, frame);
+            auto next = std::next(it);
+            keepSpare(m_spareEntries, m_entries.extract(it));
+            it = next;
         } else {
             it->second.bytes = cost(it->second);
             m_bytes += it->second.bytes;
@@ -312,6 +437,11 @@ void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
         }
     }
     if (m_bytes > m_budget) trim(frame);
+    std::erase_if(m_spareImages, [&](const SpareImage& spare) {
+        if (frame - spare.since <= maxIdleFrames) return false;
+        freeImage(spare.surface);
+        return true;
+    });
 }
 
 } // namespace sd

@@ -4,12 +4,16 @@
 // are freed (a running timer or a fade makes new images every frame; old ones must not pile up),
 // and the images together stay within a byte budget: past it, the least recently drawn go first.
 // Whatever was drawn this frame or the one before is never evicted, so the budget is soft.
+// One-line texts are composed from cached glyphs (glyph_lines.hpp), the same bytes as SDL_ttf's
+// whole-string render; an entry of those not drawn for a few frames hands its map node and its
+// image on to the next new text, so a timer running in steady play allocates nothing here.
 #include "engine/render/render_backend.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -17,11 +21,13 @@ struct SDL_Texture;
 namespace sd {
 
 class FontLibrary;
+class GlyphLines;
 
 class TextCache {
 public:
     // The image as a run-length encoded surface (copied straight onto a software target, which
-    // skips the transparent pixels); a texture of it is made only for rotated or scaled copies.
+    // skips the transparent pixels; one from glyphs is encoded once it has stayed a few frames);
+    // a texture of it is made only for rotated or scaled copies.
     struct Entry {
         SDL_Surface* surface = nullptr;
         SDL_Texture* texture = nullptr;
@@ -29,6 +35,8 @@ public:
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
         size_t bytes = 0; // as last counted, see cost()
+        bool fromGlyphs = false; // laid out from cached glyphs, so cheap to make again
+        uint64_t made = 0;
     };
 
     // A play's frame in a window shows about 1.6 MB of text images (resampled copies included):
@@ -46,6 +54,14 @@ public:
     bool measure(const TextRequest& request, uint64_t frame, int& width, int& height);
     // Frees entries not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
+
+    // An ARGB image of this size, one a freed entry left if there is one; an entry frees it, or
+    // it is given back.
+    SDL_Surface* takeImage(int w, int h);
+    void giveBack(SDL_Surface* image, uint64_t frame);
+
+    // Every text rendered whole by SDL_ttf, as the glyph runs are checked against.
+    void setWholeStrings(bool whole) { m_wholeStrings = whole; }
 
     long created() const { return m_created; }
     size_t size() const { return m_entries.size(); }
@@ -68,20 +84,42 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    bool render(const Key& key, Entry& out);
+    bool render(const Key& key, Entry& out, uint64_t frame);
+    // The key's text laid out from cached glyphs, or null where it takes the whole-string path.
+    GlyphLines* lines(const Key& key, uint64_t frame);
     void setProbe(const TextRequest& request);
     void trim(uint64_t frame);
     struct Size {
         int width = 0, height = 0;
         bool drawn = false;
         uint64_t lastUsed = 0;
+        bool fromGlyphs = false;
     };
 
     std::shared_ptr<FontLibrary> m_fonts;
     std::unordered_map<Key, Entry, KeyHash> m_entries;
     std::unordered_map<Key, Size, KeyHash> m_sizes; // by text, size, weight and wrapping only
     Key m_probe; // reused for lookups, so a hit allocates nothing
+    std::vector<uint8_t> m_fill, m_ring; // coverage planes, reused from text to text
+    static constexpr size_t kSpareNodes = 64;
+    using Entries = std::unordered_map<Key, Entry, KeyHash>;
+    using Sizes = std::unordered_map<Key, Size, KeyHash>;
+    std::vector<Entries::node_type> m_spareEntries;
+    std::vector<Sizes::node_type> m_spareSizes;
+    template <class Map, class Spares, class Value>
+    typename Map::iterator insertReused(Map& map, Spares& spares, const Key& key, const Value& value);
+    template <class Node> static void keepSpare(std::vector<Node>& spares, Node&& node);
+    static constexpr uint64_t kStaleFrames = 8;
+    template <class Map, class Spares> void recycleStale(Map& map, Spares& spares, uint64_t frame);
+    struct SpareImage {
+        SDL_Surface* surface;
+        uint64_t since;
+    };
+    static constexpr size_t kSpareImages = 32;
+    std::vector<SpareImage> m_spareImages; // images of freed entries, by size
+    void retire(Entry& e, uint64_t frame);
     long m_created = 0;
+    bool m_wholeStrings = false;
     size_t m_budget;
     size_t m_bytes = 0;
 };

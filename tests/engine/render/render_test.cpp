@@ -859,6 +859,49 @@ TEST(SdlBackendCopies, AFreshLayerBlendsLikeItsEncodedCopy) {
     }
 }
 
+// A text new this frame is blended unencoded; after a few frames its image is encoded. Both
+// must show the pixels of SDL's copy of the encoded image, whole, off the edges and clipped.
+TEST(SdlBackendCopies, AFreshTextBlendsLikeItsEncodedCopy) {
+    constexpr int w = 160, h = 90;
+    const RectF clip{10, 8, 90, 60};
+    const std::string text = "12.34";
+    TextRequest r;
+    r.text = text;
+    r.pixelSize = 36;
+    r.bold = true;
+    r.rgb = 0xF0FFFFFFu;
+    r.outline = 2;
+    r.outlineRgb = 0xD71A2A40u;
+    r.shadowY = 2;
+    r.shadowRgb = 0xD71A2A40u;
+    struct Case {
+        const char* what;
+        Vec2 at;
+        const RectF* clip;
+    } cases[] = {{"inside", {20, 15}, nullptr}, {"off the left and top", {-25, -12}, nullptr},
+                 {"off the right and bottom", {120, 60}, nullptr}, {"clipped", {30, 25}, &clip}};
+    for (const Case& c : cases) {
+        auto b = SdlBackend::offscreen(w, h);
+        ASSERT_TRUE(b);
+        auto frame = [&] {
+            b->beginFrame();
+            stripes(*b, w, h);
+            Image image = b->textImage(r);
+            b->setClip(c.clip);
+            if (image) b->blit(image, nullptr, {c.at.x, c.at.y, float(image.width), float(image.height)}, 0, false, false, Color::white());
+            b->setClip(nullptr);
+            std::vector<Uint32> px = pixelsOf(*b, w, h);
+            b->present();
+            return px;
+        };
+        const std::vector<Uint32> fresh = frame();
+        std::vector<Uint32> settled;
+        for (int i = 0; i < 20; ++i) settled = frame();
+        EXPECT_EQ(b->stats().textImagesCreated, 1) << c.what;
+        EXPECT_EQ(fresh, settled) << c.what;
+    }
+}
+
 // A layer whose size keeps changing (a sprite moving by fractions of a pixel) gets back targets
 // and images used before: each showing must be what a fresh back end draws, nothing left over
 // from the other size, and a second layer of the same size keeps its own image. Big images share
