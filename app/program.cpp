@@ -156,12 +156,12 @@ void Program::boot() {
     m_dataDir = resolveDataDir(m_options.dataDir);
     if (const char* fonts = std::getenv(app_identity::kFontDirVariable)) sd::FontLibrary::setFontFolder(fonts);
     sd::Log::attachFile(install_paths::logFile(m_options.dataDir, m_dataDir).string());
-    // The text library, the font files and the faces' tables are made ready on the fonts' thread
-    // while the window, the store and the services start: the title's first frame spent a third
-    // of its time opening faces. Every text the title draws is bold.
+    // The text library, the font files and the glyph lines are made ready on the fonts' thread
+    // from here, beside the window, the store and the services, rather than from the renderer's
+    // start, which left the first frame waiting for them.
     if (!m_options.headless || !m_options.screenshot.empty()) {
         m_parts->fonts = sd::FontLibrary::shared();
-        m_parts->fonts->openInBackground({.regular = 0, .bold = sd::FontLibrary::kMaxFaces});
+        m_parts->fonts->openInBackground();
     }
 
     sd::Engine::Config config;

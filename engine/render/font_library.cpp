@@ -246,23 +246,11 @@ std::string FontLibrary::fontPath(bool bold) {
     return dir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 
-void FontLibrary::openInBackground(FacesAhead ahead) {
-    if (m_opener.joinable()) return;
-    m_ahead = ahead;
-    m_opener = startWorker("fonts", [this] {
-        std::call_once(m_opened, [this] {
-            openFaces();
-            openAhead();
-        });
-    });
-}
-
-void FontLibrary::finishOpening() {
-    if (m_opener.joinable()) m_opener.join();
+void FontLibrary::openInBackground() {
+    if (!m_opener.joinable()) m_opener = startWorker("fonts", [this] { open(); });
 }
 
 bool FontLibrary::open() {
-    m_asked.store(true, std::memory_order_relaxed);
     std::call_once(m_opened, [this] { openFaces(); });
     return m_ready;
 }
@@ -318,46 +306,6 @@ void FontLibrary::openFaces() {
     // Its first line reads the shaper's tables and the glyphs of the first texts: done here.
     if (m_lines)
         for (bool bold : {false, true}) m_lines->layout(bold, kOpeningSize, "0123456789", 0);
-}
-
-// A face is opened and one glyph of it shaped and measured, which reads what every size of the
-// face shares: the hinter's map of the font's characters, the shaper's layout tables and plan.
-// Setting the face to another size later keeps them.
-void FontLibrary::openAhead() {
-    if (!m_ready) return;
-    const TtfLibrary* ttf = ttfLibrary();
-    auto ready = [ttf](Face& f) {
-        int width = 0, height = 0;
-        ttf->sizeUtf8(f.font, "a", &width, &height);
-    };
-    const int wanted[2] = {std::clamp(m_ahead.regular, 0, kMaxFaces),
-                           std::clamp(m_ahead.bold, 0, kMaxFaces - std::clamp(m_ahead.regular, 0, kMaxFaces))};
-    // The faces opened to try each weight: kept if that weight is wanted ahead, else their slot
-    // goes to the other weight.
-    for (Face& f : m_faces)
-        if (f.font && wanted[f.bold ? 1 : 0] == 0) {
-            ttf->closeFont(f.font);
-            f = {};
-        }
-    int have[2] = {0, 0};
-    for (Face& f : m_faces) {
-        if (!f.font) continue;
-        if (m_asked.load(std::memory_order_relaxed)) return;
-        ready(f);
-        ++have[f.bold ? 1 : 0];
-    }
-    for (Face& f : m_faces) {
-        if (f.font) continue;
-        const int weight = have[1] < wanted[1] ? 1 : have[0] < wanted[0] ? 0 : -1;
-        if (weight < 0 || m_asked.load(std::memory_order_relaxed)) return;
-        f = {openFace(weight == 1, kOpeningSize), weight == 1, kOpeningSize, 0};
-        if (!f.font) {
-            f = {};
-            return; // the texts open it themselves, and say so should it fail
-        }
-        ready(f);
-        ++have[weight];
-    }
 }
 
 bool FontLibrary::available() { return open(); }

@@ -10,7 +10,6 @@
 // used face is set to the new size.
 #include "engine/platform/worker_thread.hpp"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,12 +23,6 @@ namespace sd {
 class FontFile; // a font file's bytes, read as the faces need them
 class GlyphLines;
 
-// The faces of each weight opened ahead of the first text, at most FontLibrary::kMaxFaces in all.
-struct FacesAhead {
-    int regular = 1;
-    int bold = 1;
-};
-
 class FontLibrary {
 public:
     // About 190 KB each once shaped (the shaper copies the font's layout tables per face). A
@@ -42,14 +35,9 @@ public:
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
 
-    // Opens the faces on a thread of their own (loading the text library, reading and parsing
-    // the faces is a good part of the first frame); the first text waits for it if it is not
-    // done. Past one face of each weight (which tell the font works), each face is opened and
-    // readied for drawing only while no text has been asked for: the first text then waits for
-    // the face in hand at most, and the faces still missing open as texts need them.
-    void openInBackground(FacesAhead ahead = {});
-    // Waits for that thread without asking for a text, so every face ahead is open.
-    void finishOpening();
+    // Opens the faces on a thread of their own (reading and parsing them is a good part of the
+    // first frame); the first text waits for it if it is not done.
+    void openInBackground();
     // The face at this pixel size, or null when the font is missing. Valid until the next call.
     TTF_Font* font(bool bold, int pixelSize);
     bool available();
@@ -77,16 +65,13 @@ private:
     };
 
     FontLibrary();
-    bool open(); // for a text: faces not yet opened ahead are left to the texts
+    bool open();
     void openFaces();
-    void openAhead();
     TTF_Font* openFace(bool bold, int pixelSize);
 
     bool m_ttfStarted = false;
     bool m_ready = false; // both files read and a face of each opened
     std::once_flag m_opened;
-    FacesAhead m_ahead;
-    std::atomic<bool> m_asked{false}; // a text wants a face: the fonts' thread stops opening ahead
     WorkerThread m_opener;
     std::unique_ptr<FontFile> m_files[2]; // regular, bold
     std::unique_ptr<GlyphLines> m_lines;
