@@ -115,6 +115,7 @@ private:
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
         uint64_t finished = 0; // layers: the frame the image was made
+        bool encode = true;    // layers: worth run-length encoding once settled
     };
     // What an Image id of this frame stands for; the pointers lead into the caches' entries.
     struct FrameImage {
@@ -161,6 +162,8 @@ private:
     uint64_t m_frame = 0;
     bool m_inLayer = false;
     bool m_layerPadded = false; // the layer's target is larger than the layer
+    bool m_clippedOutside = false; // the clip outside the layer
+    RectF m_clipOutside;
     Image m_layer;
     SDL_Texture* m_retiredTarget = nullptr; // a finished layer's drawing target, freed once unbound
 };
