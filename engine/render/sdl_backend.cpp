@@ -153,10 +153,39 @@ std::unique_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
 std::unique_ptr<SdlBackend> SdlBackend::forDisplay(std::shared_ptr<SdlDisplay> display) {
     if (!display || !display->renderer) return nullptr;
     SDL_Renderer* renderer = display->renderer;
-    return std::unique_ptr<SdlBackend>(new SdlBackend(renderer, std::move(display), nullptr));
+    auto backend = std::unique_ptr<SdlBackend>(new SdlBackend(renderer, std::move(display), nullptr));
+#ifndef __EMSCRIPTEN__
+    // SDL's software renderer on a window draws into the window's surface and presents by sending
+    // all of it; the changed areas alone can be sent instead.
+    SDL_RendererInfo info;
+    if (backend->m_display->window && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+        std::strcmp(info.name, "software") == 0) {
+        backend->m_sendsParts = true;
+        SDL_AddEventWatch(&SdlBackend::watchWindow, backend.get());
+    }
+#endif
+    return backend;
+}
+
+int SdlBackend::watchWindow(void* backend, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT) return 0;
+    auto* self = static_cast<SdlBackend*>(backend);
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: self->m_windowLost = true; break;
+    default: break;
+    }
+    return 0;
 }
 
 SdlBackend::~SdlBackend() {
+    if (m_sendsParts) SDL_DelEventWatch(&SdlBackend::watchWindow, this);
     m_text.reset();
     for (auto& [k, t] : m_gradients) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : m_layers) {
@@ -670,8 +699,10 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer)
 // A text shown a little larger or smaller than its image (its size in pixels is whole, its size
 // on screen is not). The renderer's copy resamples the image into a fresh surface of the shown
 // size every frame, then blends that on; the resampled surface is kept here instead, made by the
-// same resampling, and blended on the same way, so the pixels are the same. Only where that copy
-// clips nothing (its clipping resamples differently); elsewhere the renderer copies.
+// same resampling, and blended on the same way, so the pixels are the same. A clip cuts the kept
+// surface's copy exactly, so a changed area over part of a text copies only that part (the
+// renderer's clipped copy would resample differently). Only where the text lies wholly on the
+// output; elsewhere the renderer copies.
 bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest) {
 #if SDL_VERSION_ATLEAST(2, 0, 16)
     SDL_Surface* target = targetSurface();
@@ -681,10 +712,7 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
     SDL_Rect clip{0, 0, target->w, target->h};
     if (m_clipped)
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
-    auto inside = [&at](const SDL_Rect& r) {
-        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
-    };
-    if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
+    if (at.x < 0 || at.y < 0 || at.x + at.w > target->w || at.y + at.h > target->h) return false;
     // A text popping in is shown at a new size each frame: the resampled copy keeps a buffer
     // of twice its first size (its room in userdata) and takes each size that fits in it.
     const size_t bytes = size_t(at.w) * size_t(at.h) * 4;
@@ -717,6 +745,16 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
     (void)image;
     (void)stretched;
     (void)dest;
+    return false;
+#endif
+}
+
+bool SdlBackend::clipsResampledTexts(const RectF& box) const {
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+    const SDL_Surface* target = m_inLayer ? nullptr : targetSurface();
+    return target && box.x >= 0 && box.y >= 0 && box.x + box.w <= float(target->w) && box.y + box.h <= float(target->h);
+#else
+    (void)box;
     return false;
 #endif
 }
@@ -937,6 +975,8 @@ void SdlBackend::beginLayer(Image layer) {
     if (!layer || layer.id > m_frameImages.size() || m_inLayer) return;
     SDL_Texture* target = *m_frameImages[layer.id - 1].texture;
     if (SDL_SetRenderTarget(m_renderer, target) != 0) return;
+    m_outputClip = m_clip;
+    m_outputClipped = m_clipped;
     m_inLayer = true;
     m_layer = layer;
     int w = 0, h = 0;
@@ -945,8 +985,6 @@ void SdlBackend::beginLayer(Image layer) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
     SDL_RenderClear(m_renderer);
-    m_clippedOutside = m_clipped;
-    m_clipOutside = m_clip;
     if (m_layerPadded) setClip(nullptr);
 }
 
@@ -1017,8 +1055,8 @@ void SdlBackend::endLayer(float opacity) {
     m_inLayer = false;
     finishLayer(opacity);
     SDL_SetRenderTarget(m_renderer, nullptr);
-    // A padded layer cleared the clip; the copy of it and what follows are held to the old one.
-    if (m_layerPadded) setClip(m_clippedOutside ? &m_clipOutside : nullptr);
+    // A padded layer's clip replaced the output's: the fills and copies after it keep to that one.
+    setClip(m_outputClipped ? &m_outputClip : nullptr);
     spareTarget(m_retiredTarget);
     m_retiredTarget = nullptr;
 }
@@ -1068,7 +1106,24 @@ void SdlBackend::sweepCaches() {
 void SdlBackend::present() {
     endLayer(1.0f);
     SDL_RenderPresent(m_renderer);
+    m_windowLost = false;
     // A sweep walks every entry; twice a second is plenty.
+    if (m_frame % 30 == 0) sweepCaches();
+}
+
+// What the software renderer's present does (its queue drawn, the window surface sent), for the
+// changed areas only.
+void SdlBackend::presentChanged(const PixelRect* changed, int count) {
+    SDL_Window* window = m_display ? m_display->window : nullptr;
+    if (!m_sendsParts || m_windowLost || !window) {
+        present();
+        return;
+    }
+    endLayer(1.0f);
+    SDL_RenderFlush(m_renderer);
+    static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && offsetof(PixelRect, w) == offsetof(SDL_Rect, w));
+    if (count > 0 && SDL_UpdateWindowSurfaceRects(window, reinterpret_cast<const SDL_Rect*>(changed), count) != 0)
+        SDL_UpdateWindowSurface(window);
     if (m_frame % 30 == 0) sweepCaches();
 }
 

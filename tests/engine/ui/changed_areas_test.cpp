@@ -84,6 +84,31 @@ TEST(ChangedAreas, AnAreaGrowsOverAWholeLookItTouches) {
     EXPECT_TRUE(same(areas[0], {16, 8, 40, 24}));
 }
 
+// A wide band and a tall mover across it: one area holding both would draw the band's whole
+// height again, so they stay apart, the mover's area less what the band's holds.
+TEST(ChangedAreas, OverlappingAreasStayApartWhereOneWouldDrawMore) {
+    ChangedAreas ch;
+    std::vector<PixelRect> areas;
+    const std::vector<Look> looks{{&a, 0, {0, 64, 160, 16}, false}, {&b, 0, {32, 32, 16, 64}, false}};
+    frame(ch, looks, areas);
+    ASSERT_TRUE(frame(ch, looks, areas));
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_TRUE(same(areas[0], {0, 64, 160, 16}));
+    EXPECT_TRUE(same(areas[1], {32, 32, 16, 32}));
+    EXPECT_TRUE(same(areas[2], {32, 80, 16, 16}));
+}
+
+// Where the pieces of an area would meet across a look a clip may not cut, the areas are joined.
+TEST(ChangedAreas, PiecesThatWouldCutAWholeLookAreJoinedInstead) {
+    ChangedAreas ch;
+    std::vector<PixelRect> areas;
+    const std::vector<Look> looks{{&a, 0, {96, 48, 64, 64}, false}, {&b, 0, {0, 32, 128, 48}, false}, {&c, 7, {16, 40, 16, 16}, true}};
+    frame(ch, looks, areas);
+    ASSERT_TRUE(frame(ch, looks, areas));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(same(areas[0], {0, 32, 160, 80}));
+}
+
 TEST(ChangedAreas, FramesAreDrawnWholeWhenTheyCannotBeCompared) {
     struct Case {
         const char* what;
@@ -128,6 +153,7 @@ struct Twin {
     sd::SpriteRenderer* snappedCloud = nullptr;
     sd::UIText* counter = nullptr;
     sd::SceneObject* button = nullptr;
+    int now = 0;
 
     explicit Twin(bool changesOnly) {
         auto backend = sd::SdlBackend::offscreen(kWidth, kHeight);
@@ -168,6 +194,14 @@ struct Twin {
                 });
             };
             snappedCloud->stillArt = snappedCloud->shapesOnly = snappedCloud->snapped = true;
+            // A band across the view, moving every frame, which the ball crosses.
+            auto* band = sprite("Band", {0, -0.2f}, {8, 0.5f}, sd::SpriteShape::Custom, -1);
+            band->art = [this](sd::Draw& d, sd::Vec2) {
+                float t = float(now % 40) * 0.01f;
+                sd::Vec2 p[4] = {{-4, -0.2f + t * 0.3f}, {4, -0.2f}, {4, 0.2f - t * 0.2f}, {-4, 0.15f}};
+                d.polygon(p, 4, sd::Color::hex(0x30A0D0, 0.7f));
+            };
+            band->shapesOnly = true;
 
             auto* canvasObject = s.createObject("Canvas");
             canvasObject->addComponent<sd::Canvas>();
@@ -177,6 +211,13 @@ struct Twin {
             title->size = {900, 160};
             title->style.outline = 6;
             title->setColor(sd::Color::white());
+            // 24.25 pixels: a resampled copy, which the cloud's areas cut.
+            auto* name = s.createObject("Name", canvasObject);
+            name->transform().setLocalPosition({540, 1440, 0});
+            auto* resized = name->addComponent<sd::UIText>("Resized name", 97, true);
+            resized->size = {900, 160};
+            resized->style.outline = 5;
+            resized->setColor(sd::Color::hex(0xFFE070));
             auto* count = s.createObject("Counter", canvasObject);
             count->transform().setLocalPosition({540, 300, 0});
             counter = count->addComponent<sd::UIText>("0", 70, true);
@@ -191,6 +232,7 @@ struct Twin {
     }
 
     void step(int frame) {
+        now = frame;
         float jump = frame >= 25 ? 2.5f : 0; // leaves where it was at once
         ball->object().transform().setLocalPosition({-1 + 0.037f * float(frame) + jump, -0.4f + 0.011f * float(frame) - jump, 0});
         cloud->object().transform().setLocalPosition({-2 + 0.013f * float(frame), 2.5f, 0}); // behind the title
