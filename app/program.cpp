@@ -35,7 +35,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <fstream>
+#include <optional>
 
 #include <SDL.h>
 
@@ -49,10 +51,18 @@ constexpr int kWindowIconSize = 64;
 struct Program::Parts {
     std::unique_ptr<sd::Window> window; // outlives nothing: the back end shares its SDL objects
     std::unique_ptr<sd::Engine> engine;
+    std::shared_ptr<sd::FontLibrary> fonts; // from the start of boot until the renderer holds them
     std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
     std::shared_ptr<ServicesRuntime> services;
     sd::Ref<ServicesStartup> startup;
     ReplayRecorder* recorder = nullptr; // --record: an engine system
+};
+
+// What the services start from, read from the assets (any thread).
+struct Program::ServiceFiles {
+    std::string assetsDir;
+    nlohmann::json config;
+    std::shared_ptr<ProjectGameSettingsScriptable> localSettings;
 };
 
 namespace {
@@ -146,6 +156,13 @@ void Program::boot() {
     m_dataDir = resolveDataDir(m_options.dataDir);
     if (const char* fonts = std::getenv(app_identity::kFontDirVariable)) sd::FontLibrary::setFontFolder(fonts);
     sd::Log::attachFile(install_paths::logFile(m_options.dataDir, m_dataDir).string());
+    // The text library, the font files and the glyph lines are made ready on the fonts' thread
+    // from here, beside the window, the store and the services, rather than from the renderer's
+    // start, which left the first frame waiting for them.
+    if (!m_options.headless || !m_options.screenshot.empty()) {
+        m_parts->fonts = sd::FontLibrary::shared();
+        m_parts->fonts->openInBackground();
+    }
 
     sd::Engine::Config config;
     config.seed = m_options.seed;
@@ -160,16 +177,17 @@ void Program::boot() {
         PointerScript::attach(e, std::move(*script));
     }
     startupMark("platform");
-    // The window first: making its back end starts the fonts' thread, whose loading of the text
-    // library then overlaps the store and the services instead of holding the loader while SDL
-    // video starts.
+    // The window before the store: the store waits on a worker, and the fonts' thread runs beside both.
     const bool audible = !m_options.headless; // a window that fails to open leaves the sound as it was
-    // The store's file is read and checked, and the analytics queue opened, on a worker while the
-    // window opens; should the store fail in any way, it opens here as before.
+    // The store's file is read and checked, the analytics queue opened and the services' files
+    // read, on a worker while the window opens; should the store fail in any way, it opens here
+    // as before, and a fault in the services' files stops the start here as before.
     std::unique_ptr<sd::PrefsStore> store;
+    std::optional<ServiceFiles> serviceFiles;
+    std::exception_ptr serviceFilesFault;
     sd::WorkerThread storeOpener;
     if (!m_options.headless)
-        storeOpener = sd::startWorker("store-open", [this, &store] {
+        storeOpener = sd::startWorker("store-open", [this, &store, &serviceFiles, &serviceFilesFault] {
             try {
                 store = std::make_unique<sd::PrefsStore>(m_dataDir);
             } catch (...) {
@@ -179,6 +197,11 @@ void Program::boot() {
                 if (m_options.analyticsQueue) EventStore::openAhead(AnalyticsPipeline::queuePath(m_dataDir));
             } catch (...) {
                 // the services open it themselves
+            }
+            try {
+                serviceFiles = readServiceFiles();
+            } catch (...) {
+                serviceFilesFault = std::current_exception();
             }
         });
     std::unique_ptr<sd::RenderBackend> backend = openWindow();
@@ -197,8 +220,10 @@ void Program::boot() {
     if (m_options.autoplay) installAutopilot(e);
     startupMark("systems");
     addRenderer(std::move(backend));
+    m_parts->fonts.reset();
     startupMark("renderer");
-    startPublisherServices();
+    if (serviceFilesFault) std::rethrow_exception(serviceFilesFault);
+    startPublisherServices(serviceFiles ? std::move(*serviceFiles) : readServiceFiles());
     startupMark("services");
     registerScenes(e, LevelOptions{m_options.controlScheme});
     registerDemoLevel(e);
@@ -240,12 +265,20 @@ void Program::addRenderer(std::unique_ptr<sd::RenderBackend> backend) {
     });
 }
 
-void Program::startPublisherServices() {
+Program::ServiceFiles Program::readServiceFiles() const {
+    ServiceFiles files;
+    files.assetsDir = assetsDir();
+    files.config = readServiceConfig(files.assetsDir + "/config/services.json");
+    files.localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(files.assetsDir, m_options.settingsFile));
+    return files;
+}
+
+void Program::startPublisherServices(ServiceFiles files) {
     ServiceContext ctx;
     ctx.engine = m_parts->engine.get();
     ctx.dataDir = m_dataDir;
-    ctx.assetsDir = assetsDir();
-    ctx.config = readServiceConfig(ctx.assetsDir + "/config/services.json");
+    ctx.assetsDir = std::move(files.assetsDir);
+    ctx.config = std::move(files.config);
     ctx.options.offline = m_options.offline;
     ctx.options.adsMode = m_options.ads;
     ctx.options.settingsUrl = m_options.settingsUrl;
@@ -254,7 +287,7 @@ void Program::startPublisherServices() {
     ctx.options.analyticsOut = m_options.analyticsOut;
     ctx.options.analyticsQueue = m_options.analyticsQueue;
     ctx.options.headless = m_options.headless;
-    m_parts->localSettings = loadLocalSettings(ProjectGameSettingsScriptable::assetPath(ctx.assetsDir, ctx.options.settingsFile));
+    m_parts->localSettings = std::move(files.localSettings);
 
     // The start-up object and the three components it calls back into, built as a first scene
     // builds them, on an object that lasts the whole run whichever scene comes first. The

@@ -46,7 +46,9 @@ public:
 private:
     std::unique_ptr<sd::RenderBackend> openWindow();
     void addRenderer(std::unique_ptr<sd::RenderBackend> backend);
-    void startPublisherServices();
+    struct ServiceFiles;
+    ServiceFiles readServiceFiles() const; // throws StartupError
+    void startPublisherServices(ServiceFiles files);
     void writeScreenshot();
     void reportFirstFrame();
     struct Parts;

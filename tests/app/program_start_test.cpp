@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace {
 
 Options windowed(const std::string& dataDir) {
@@ -43,6 +46,31 @@ TEST(ProgramStart, AWindowedStartPlaysOnTheSavedStoreAndWritesBackToIt) {
     }
     sd::PrefsStore reopened(dir.path);
     EXPECT_EQ(reopened.getInt("probe.saved", 0), 42);
+}
+
+// The services' files are read on that worker too: a configuration that is not a JSON object
+// still stops a windowed start with the one error a headless start gives.
+TEST(ProgramStart, ADamagedServiceConfigurationStopsAWindowedStartAsAHeadlessOne) {
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+    TempDir assets("sd-program-assets");
+    ScopedEnv assetsDir("SPLASHDOWN_ASSETS", assets.path.c_str());
+    std::filesystem::create_directories(assets.path + "/config");
+    for (const char* text : {"not json at all", "[1, 2]"}) {
+        ASSERT_TRUE(writeFile(assets.path + "/config/services.json", text));
+        for (bool headless : {false, true}) {
+            TempDir dir("sd-program-start");
+            auto platform = std::make_unique<sd::TestPlatform>();
+            Options options = windowed(dir.path);
+            options.headless = headless;
+            Program program(options);
+            try {
+                program.boot();
+                ADD_FAILURE() << text << (headless ? " headless" : " windowed") << ": the start went on";
+            } catch (const StartupError& e) {
+                EXPECT_NE(std::string(e.what()).find("is not a JSON object"), std::string::npos) << e.what();
+            }
+        }
+    }
 }
 
 } // namespace
