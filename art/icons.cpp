@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace art {
 
@@ -18,12 +19,19 @@ void drawCoin(sd::Draw& draw, sd::Vec2 c, float r, CoinFinish finish, float phas
         draw.ellipse(c + sd::Vec2{-r * 0.3f, r * 0.35f}, {r * 0.22f, r * 0.12f}, kWhite.withAlpha(0.65f));
         return;
     }
-    // Turning: the same face over a soft drop shadow, its ring a little wider round the slot.
-    draw.circle(c + sd::Vec2{0, -r * 0.06f}, r, kGoldRim.withAlpha(0.35f));
-    draw.circle(c, r, kGoldRim);
-    draw.circle(c, r * 0.82f, kGold);
-    draw.ring(c, r * 0.62f, r * 0.5f, kGoldRim.withAlpha(0.75f));
-    draw.roundedRect(c, {r * 0.16f, r * 0.62f}, r * 0.08f, kGoldRim.withAlpha(0.8f));
+    // Turning: the same face over a soft drop shadow, its ring a little wider round the slot. The
+    // face is alike on every coin of a size, so they all copy one image of it; only the shine moves.
+    uint32_t radiusBits;
+    std::memcpy(&radiusBits, &r, sizeof radiusBits);
+    sd::Draw::CachedLayer face = draw.beginCachedLayer(0xC0151FACE0000000ull ^ radiusBits, c, {2.0f * r, 2.2f * r});
+    if (face.draw) {
+        draw.circle(c + sd::Vec2{0, -r * 0.06f}, r, kGoldRim.withAlpha(0.35f));
+        draw.circle(c, r, kGoldRim);
+        draw.circle(c, r * 0.82f, kGold);
+        draw.ring(c, r * 0.62f, r * 0.5f, kGoldRim.withAlpha(0.75f));
+        draw.roundedRect(c, {r * 0.16f, r * 0.62f}, r * 0.08f, kGoldRim.withAlpha(0.8f));
+    }
+    draw.endCachedLayer(face);
     // The shine sweeps round the rim, one turn every 1.6 s.
     float a = std::fmod(float(sd::Time::time()) / 1.6f + phase, 1.0f) * 360.0f;
     draw.arc(c, r * 0.8f, r * 0.66f, a, 70, kWhite.withAlpha(0.75f));

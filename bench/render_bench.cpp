@@ -87,12 +87,17 @@ void BM_DemoFrame(benchmark::State& state) {
     engine.registerScene(0, "demo", [](sd::Scene& s) { addPresentationDemo(s); });
     engine.loadSceneImmediately(0);
     engine.runFrames(120); // caches warm, particles in their steady count
+    window->pumpEvents(engine); // the first pump after a frame opens the gamepads, once
+    // SPLASHDOWN_ALLOC_TRACE=file: the call stacks of the measured frames' allocations, for addr2line.
+    const char* tracePath = std::getenv("SPLASHDOWN_ALLOC_TRACE");
+    if (tracePath) bench::startTracing();
     long long before = bench::allocations();
     for (auto _ : state) {
         window->pumpEvents(engine);
         engine.frame();
     }
     state.counters["news/frame"] = double(bench::allocations() - before) / double(state.iterations());
+    if (tracePath) bench::writeTraces(tracePath, "demo");
     state.counters["drawn"] = rs->lastDrawnRenderers();
 }
 

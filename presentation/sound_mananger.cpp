@@ -17,17 +17,17 @@ void SoundMananger::awake() {
     }
 }
 
-Sound* SoundMananger::find(const std::string& name) {
+Sound* SoundMananger::find(std::string_view name) {
     auto it = std::find_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.name == name; });
     return it == sounds.end() ? nullptr : &*it;
 }
 
-Sound* SoundMananger::start(const std::string& name, float pitch, bool loop) {
+Sound* SoundMananger::start(std::string_view name, float pitch, bool loop) {
     Sound* sound = find(name);
     if (!sound || !sound->source) {
         if (std::find(m_reportedMissing.begin(), m_reportedMissing.end(), name) == m_reportedMissing.end()) {
-            m_reportedMissing.push_back(name);
-            sd::Log::warn("sound: \"" + name + "\" is not in the sound table; nothing plays");
+            m_reportedMissing.emplace_back(name);
+            sd::Log::warn("sound: \"" + std::string(name) + "\" is not in the sound table; nothing plays");
         }
         return nullptr;
     }
@@ -37,7 +37,8 @@ Sound* SoundMananger::start(const std::string& name, float pitch, bool loop) {
     if (!takeClip(*sound)) {
         // No frame waits for a clip: a loop starts once its clip is made, a one-shot is skipped.
         if (loop) sound->waiting = true;
-        else sd::Log::debug("sound: \"" + name + "\" is not made yet; this play is skipped");
+        else if (sd::Log::wanted(sd::LogLevel::Debug))
+            sd::Log::debug("sound: \"" + std::string(name) + "\" is not made yet; this play is skipped");
         return sound;
     }
     sound->waiting = false;
@@ -61,6 +62,6 @@ void SoundMananger::update() {
         }
 }
 
-void SoundMananger::Play(const std::string& name, float pitch) { start(name, pitch, false); }
+void SoundMananger::Play(std::string_view name, float pitch) { start(name, pitch, false); }
 
-Sound* SoundMananger::PlayLoop(const std::string& name, float pitch) { return start(name, pitch, true); }
+Sound* SoundMananger::PlayLoop(std::string_view name, float pitch) { return start(name, pitch, true); }

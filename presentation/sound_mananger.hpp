@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One named sound of the table (filled by the level, as in a scene editor).
@@ -34,15 +35,15 @@ public:
     void update() override;
 
     // Plays the named sound once from its start at `pitch`.
-    void Play(const std::string& name, float pitch);
+    void Play(std::string_view name, float pitch);
     // The same with looping on; the record lets the caller drive its source. Null when missing.
-    Sound* PlayLoop(const std::string& name, float pitch);
+    Sound* PlayLoop(std::string_view name, float pitch);
 
     // The first record of that exact name, or null.
-    Sound* find(const std::string& name);
+    Sound* find(std::string_view name);
 
 private:
-    Sound* start(const std::string& name, float pitch, bool loop);
+    Sound* start(std::string_view name, float pitch, bool loop);
     bool takeClip(Sound& sound);
 
     std::vector<std::string> m_reportedMissing;

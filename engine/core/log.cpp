@@ -57,6 +57,12 @@ void Log::write(LogLevel level, std::string_view line) {
     for (auto& [id, sink] : s.sinks) sink(level, line);
 }
 
+bool Log::wanted(LogLevel level) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return level >= s.level || level >= s.fileLevel;
+}
+
 void Log::setLevel(LogLevel level) { std::lock_guard lock(state().mutex); state().level = level; }
 LogLevel Log::level() { return state().level; }
 void Log::setFileLevel(LogLevel level) { std::lock_guard lock(state().mutex); state().fileLevel = level; }

@@ -20,6 +20,8 @@ public:
     static void info(std::string_view line) { write(LogLevel::Info, line); }
     static void warn(std::string_view line) { write(LogLevel::Warning, line); }
     static void error(std::string_view line) { write(LogLevel::Error, line); }
+    // Whether a line at `level` goes anywhere: a line built only to be dropped need not be built.
+    static bool wanted(LogLevel level);
 
     // The console's level (stderr).
     static void setLevel(LogLevel level);

@@ -13,6 +13,15 @@ namespace {
 BoxCollider2D* colliderOf(b2Fixture* f) {
     return reinterpret_cast<BoxCollider2D*>(f->GetUserData().pointer);
 }
+
+// Box2D keeps the world's small-block allocator to itself. An explicit instantiation may name a
+// private member, so this one hands it out through the friend it defines.
+b2BlockAllocator& blockAllocator(b2World& world);
+template <b2BlockAllocator b2World::*Member>
+struct BlockAllocatorOf {
+    friend b2BlockAllocator& blockAllocator(b2World& world) { return world.*Member; }
+};
+template struct BlockAllocatorOf<&b2World::m_blockAllocator>;
 Vec2 toVec(b2Vec2 v) { return {v.x, v.y}; }
 
 // A report is delivered only while both of its colliders still take part in contacts.
@@ -36,6 +45,10 @@ void notify(SceneObject& object, const ContactReport& report, bool trigger) {
 
 PhysicsWorld::PhysicsWorld() : m_world(b2Vec2(0, kGravity)) {
     m_world.SetContactListener(this);
+    // The allocator takes a block of contacts from the heap when the first contact of the session
+    // comes, which is in the middle of a play: it is taken now, and handed back for the contacts.
+    b2BlockAllocator& blocks = blockAllocator(m_world);
+    blocks.Free(blocks.Allocate(int32(sizeof(b2Contact))), int32(sizeof(b2Contact)));
     m_links.reserve(128);
     m_recorded.reserve(64);
     m_dispatching.reserve(64);

@@ -111,10 +111,14 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
         x1 = std::max(x1, o.x);
         y1 = std::max(y1, o.y);
     }
-    // Room for the soft edges, on whole pixels so the copy is not resampled.
+    // Room for the soft edges, on whole pixels so the copy is not resampled. The image's size
+    // depends on the box's size alone, never on where it lies between pixels: a layer moving by
+    // fractions of a pixel would otherwise flip between sizes and be drawn anew at each flip.
+    int w = int(std::ceil(x1 - x0)) + 5, hgt = int(std::ceil(y1 - y0)) + 5;
     x0 = std::floor(x0) - 2;
     y0 = std::floor(y0) - 2;
-    int w = int(std::ceil(x1) + 2 - x0), hgt = int(std::ceil(y1) + 2 - y0);
+    w = std::max(w, int(std::ceil(x1) + 2 - x0));
+    hgt = std::max(hgt, int(std::ceil(y1) + 2 - y0));
     // Scale, rotation and tint are part of what the image shows; the position is not. The tint
     // goes into the image because tinting a copy is several times slower than the copy.
     const Affine& t = m_transform;
@@ -257,7 +261,19 @@ void Draw::dot(Vec2 centre, float radius, Color color) {
     uint64_t key = 0xD07000000000000ull | uint64_t(rq * 2.0f) << 16 | q(c.r) << 12 | q(c.g) << 8 | q(c.b) << 4 | q(c.a);
     int size = int(std::ceil(rq * 2.0f)) + 2;
     bool redraw = false;
-    Image img = m_inLayer ? Image{} : m_backend->layerImage(key, size, size, redraw);
+    Image img;
+    if (!m_inLayer) {
+        // A frame's dots share a few dozen images: the one found last for this key this frame
+        // saves a look-up in the back end's cache of every layer.
+        DotStamp& stamp = m_dotStamps[(key ^ key >> 13 ^ key >> 29) % m_dotStamps.size()];
+        const long frame = m_backend->stats().frames;
+        if (stamp.key == key && stamp.frame == frame) {
+            img = stamp.image;
+        } else {
+            img = m_backend->layerImage(key, size, size, redraw);
+            if (img) stamp = {key, frame, img};
+        }
+    }
     if (!img) {
         circle(centre, radius, color);
         return;

@@ -34,6 +34,11 @@ constexpr int kMaxGradientTexels = 16384;
 constexpr size_t kMaxSpares = 8, kMaxSmallSpares = 64;
 constexpr long kSmallPixels = 64 * 64;
 constexpr uint64_t kSpareIdleFrames = 30;
+// Images this small (particles' dots, in a few hundred sizes and colours that keep coming back)
+// stay a minute unused: making one again costs several allocations, keeping all of them a play
+// shows well under a megabyte.
+constexpr long kStampPixels = 32 * 32;
+constexpr uint64_t kStampIdleFrames = 60 * 60;
 constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
 // buffer the size of the image and is only repaid by the copies after it.
@@ -618,6 +623,33 @@ namespace {
 // the encoded form made first, a buffer the size of the image, each time the image changes.
 // False where it would take another path (a pixel format other than 32-bit RGB, a surface that
 // must be locked, a colour or alpha modulation).
+#ifdef __SSE2__
+// Four pixels of the loop below at once, with the same 32-bit steps (two channels to a word, the
+// borrow between them included), so the pixels are the same.
+inline __m128i mulLow32(__m128i x, __m128i y) {
+    const __m128i even = _mm_mul_epu32(x, y), odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(y, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+inline void blendEncodedFour(const Uint32* src, Uint32* dst) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i none = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+    if (_mm_movemask_epi8(none) == 0xFFFF) return; // the clear corners of a dot
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i rbMask = _mm_set1_epi32(0xFF00FF), gMask = _mm_set1_epi32(0xFF00);
+    const __m128i drb = _mm_and_si128(d, rbMask), dg = _mm_and_si128(d, gMask);
+    const __m128i xrb = _mm_sub_epi32(_mm_and_si128(s, rbMask), drb), xg = _mm_sub_epi32(_mm_and_si128(s, gMask), dg);
+    const __m128i rb = _mm_and_si128(_mm_add_epi32(drb, _mm_srli_epi32(mulLow32(xrb, a), 8)), rbMask);
+    const __m128i gg = _mm_and_si128(_mm_add_epi32(dg, _mm_srli_epi32(mulLow32(xg, a), 8)), gMask);
+    const __m128i blended = _mm_or_si128(_mm_set1_epi32(int(0xFF000000u)), _mm_or_si128(rb, gg));
+    const __m128i full = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+    __m128i out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, blended));
+    out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+}
+#endif
+
 bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at, const SDL_Rect& clip) {
     const SDL_PixelFormat* f = target->format;
     if (image->format->format != SDL_PIXELFORMAT_ARGB8888 || f->BytesPerPixel != 4 || SDL_MUSTLOCK(target) ||
@@ -634,7 +666,11 @@ bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at,
     for (int y = box.y; y < box.y + box.h; ++y) {
         const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) + (y - at.y) * image->pitch) + (box.x - at.x);
         Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + box.x;
-        for (int n = box.w; n > 0; --n, ++src, ++dst) {
+        int n = box.w;
+#ifdef __SSE2__
+        for (; n >= 4; n -= 4, src += 4, dst += 4) blendEncodedFour(src, dst);
+#endif
+        for (; n > 0; --n, ++src, ++dst) {
             Uint32 s = *src, a = s >> 24;
             if (a == 0) continue;
             if (a == 255) {
@@ -690,19 +726,28 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
         return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
     };
     if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
-    if (stretched && (stretched->w != at.w || stretched->h != at.h)) {
-        m_text->giveBack(stretched, m_frame);
+    // A text popping in is shown at a new size each frame: the resampled copy keeps a buffer
+    // of twice its first size (its room in userdata) and takes each size that fits in it.
+    const size_t bytes = size_t(at.w) * size_t(at.h) * 4;
+    if (stretched && bytes > reinterpret_cast<uintptr_t>(stretched->userdata)) {
+        SDL_FreeSurface(stretched);
         stretched = nullptr;
     }
+    const bool fresh = !stretched || stretched->w != at.w || stretched->h != at.h;
     if (!stretched) {
-        SDL_Surface* s = m_text->takeImage(at.w, at.h, true);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h * 2, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return false;
-        if (SDL_SoftStretchLinear(image, nullptr, s, nullptr) != 0) {
-            m_text->giveBack(s, m_frame);
-            return false;
-        }
+        s->userdata = reinterpret_cast<void*>(uintptr_t(bytes * 2));
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
         stretched = s;
+    }
+    if (fresh) {
+        resize(stretched, at.w, at.h);
+        if (SDL_SoftStretchLinear(image, nullptr, stretched, nullptr) != 0) {
+            SDL_FreeSurface(stretched);
+            stretched = nullptr;
+            return false;
+        }
     }
     SDL_RenderFlush(m_renderer);
     SDL_SetClipRect(target, &clip);
@@ -766,6 +811,14 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return {};
     // Entries are rebuilt in place, never erased mid-frame: images handed out earlier in this
     // frame point into them.
+    // Particles ask for dozens of small layers a frame: the entry found last in the key's slot
+    // spares a walk of the table for the next frames.
+    RecentLayer& recent = m_recentLayers[(key ^ key >> 17 ^ key >> 31) % m_recentLayers.size()];
+    if (recent.entry && recent.key == key && recent.entry->width == width && recent.entry->height == height &&
+        (recent.entry->texture || recent.entry->surface)) {
+        recent.entry->lastUsed = m_frame;
+        return handOut(&recent.entry->texture, &recent.entry->surface, width, height, nullptr, recent.entry);
+    }
     auto it = m_layers.find(key);
     if (it == m_layers.end()) {
         if (m_spareNodes.empty()) {
@@ -785,6 +838,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         e = {};
         e.texture = takeTarget(width, height);
         if (!e.texture) {
+            if (recent.entry == &e) recent = {};
             m_layers.erase(it);
             return {};
         }
@@ -794,6 +848,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
         redraw = true;
     }
     it->second.lastUsed = m_frame;
+    recent = {key, &it->second};
     return handOut(&it->second.texture, &it->second.surface, width, height, nullptr, &it->second);
 }
 
@@ -1019,8 +1074,10 @@ void SdlBackend::sweepCaches() {
     sweepSpares(m_spareSurfaces, kSpareIdleFrames);
     dropIdleTextures(m_gradients, m_frame);
     // What idle layers held goes to the spares, for the new layers of the next frames.
+    m_recentLayers.fill({});
     for (auto it = m_layers.begin(); it != m_layers.end();) {
-        if (m_frame - it->second.lastUsed <= kIdleFrames) {
+        const bool stamp = long(it->second.width) * it->second.height <= kStampPixels;
+        if (m_frame - it->second.lastUsed <= (stamp ? kStampIdleFrames : kIdleFrames)) {
             ++it;
             continue;
         }

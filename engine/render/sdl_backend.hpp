@@ -6,6 +6,7 @@
 // layers go through the renderer. Caches drop what was not drawn for a couple of seconds.
 #include "engine/render/render_backend.hpp"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -144,6 +145,11 @@ private:
     std::unique_ptr<TextCache> m_text;
     std::unordered_map<uint64_t, CachedTexture> m_gradients;
     std::unordered_map<uint64_t, CachedTexture> m_layers;
+    struct RecentLayer {
+        uint64_t key = 0;
+        CachedTexture* entry = nullptr;
+    };
+    std::array<RecentLayer, 256> m_recentLayers{};
     std::vector<CachedTexture> m_spareTargets, m_spareSurfaces;
     std::vector<std::unordered_map<uint64_t, CachedTexture>::node_type> m_spareNodes; // erased layers' entries
     std::unordered_map<uint64_t, RowTable> m_gradientRows;

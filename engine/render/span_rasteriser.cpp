@@ -1,6 +1,7 @@
 #include "engine/render/span_rasteriser.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #ifdef __SSE2__
@@ -190,27 +191,93 @@ SpanRasteriser::Memo* SpanRasteriser::findMemo(uint64_t key, const RectF& clip) 
     for (size_t i = 0; i < m_memoKeys.size(); ++i) {
         if (m_memoKeys[i] != key) continue;
         Memo& m = m_memos[i];
-        if (m.edges.size() == m_edges.size() && sameClip(m.clip, clip) &&
-            std::memcmp(m.edges.data(), m_edges.data(), m_edges.size() * sizeof(Edge)) == 0)
+        if (m.edges == m_edges.size() && sameClip(m.clip, clip) &&
+            std::memcmp(m.edgeData(), m_edges.data(), m_edges.size() * sizeof(Edge)) == 0)
             return &m;
     }
     return nullptr;
 }
 
-// The least recently used entry, to be overwritten.
-size_t SpanRasteriser::memoSlot() {
+// The entry a shape of `bytes` overwrites, among those gone unused for at least half as long as
+// the least recently used one: the smallest buffer it fits in, so the large buffers stay for the
+// large shapes; where none fits, the smallest of them grows.
+size_t SpanRasteriser::memoSlot(size_t bytes) {
     if (m_memos.capacity() < kMemos) {
         m_memos.reserve(kMemos);
         m_memoKeys.reserve(kMemos);
     }
     if (m_memos.size() < kMemos) {
-        m_memos.emplace_back();
+        m_memos.emplace_back().data.reserve(std::max(bytes, kMemoBytes));
         m_memoKeys.push_back(0);
         return m_memos.size() - 1;
     }
-    return size_t(std::min_element(m_memos.begin(), m_memos.end(),
-                                   [](const Memo& a, const Memo& b) { return a.lastUse < b.lastUse; }) -
-                  m_memos.begin());
+    uint64_t oldest = m_fills;
+    for (const Memo& m : m_memos) oldest = std::min(oldest, m.lastUse);
+    const uint64_t unusedSince = m_fills - (m_fills - oldest) / 8;
+    size_t fit = kMemos, smallest = kMemos;
+    for (size_t i = 0; i < m_memos.size(); ++i) {
+        const Memo& m = m_memos[i];
+        if (m.lastUse > unusedSince) continue;
+        const size_t room = m.data.capacity();
+        auto better = [&](size_t other) {
+            return other == kMemos || room < m_memos[other].data.capacity() ||
+                   (room == m_memos[other].data.capacity() && m.lastUse < m_memos[other].lastUse);
+        };
+        if (better(smallest)) smallest = i;
+        if (room >= bytes && better(fit)) fit = i;
+    }
+    if (fit < kMemos) return fit;
+    m_memos[smallest].data.reserve(std::bit_ceil(bytes)); // whole powers of two: one grown buffer fits many shapes
+    return smallest;
+}
+
+void SpanRasteriser::keepMemo(uint64_t key, const RectF& clip) {
+    size_t softPoints = 0;
+    for (const auto& level : m_soft) softPoints += level.size();
+    const size_t bytes = m_keptEdges.size() * sizeof(Edge) + m_runs.size() * sizeof(PixelRect) +
+                         m_faint.size() * sizeof(Faint) + softPoints * sizeof(PixelPoint);
+    const size_t slot = memoSlot(bytes);
+    m_memoKeys[slot] = key;
+    Memo& m = m_memos[slot];
+    m.lastUse = m_fills;
+    m.clip = clip;
+    m.edges = uint32_t(m_keptEdges.size());
+    m.runs = uint32_t(m_runs.size());
+    m.faint = uint32_t(m_faint.size());
+    m.data.resize(bytes); // within the capacity memoSlot made sure of
+    std::byte* out = m.data.data();
+    auto put = [&out](const auto& v) {
+        const size_t n = v.size() * sizeof(v[0]);
+        if (n) std::memcpy(out, v.data(), n);
+        out += n;
+    };
+    put(m_keptEdges);
+    put(m_runs);
+    put(m_faint);
+    uint32_t at = 0;
+    for (int level = 0; level < kLevels; ++level) {
+        m.soft[size_t(level)] = at;
+        at += uint32_t(m_soft[size_t(level)].size());
+        put(m_soft[size_t(level)]);
+    }
+    m.soft[kLevels] = at;
+}
+
+void SpanRasteriser::emit(RenderBackend& backend, Color color, const Memo& m) {
+    const std::byte* p = m.data.data() + m.edges * sizeof(Edge);
+    ShapePieces shape;
+    shape.solid = reinterpret_cast<const PixelRect*>(p);
+    shape.solidCount = int(m.runs);
+    p += m.runs * sizeof(PixelRect);
+    shape.faint = reinterpret_cast<const Faint*>(p);
+    shape.faintCount = int(m.faint);
+    p += m.faint * sizeof(Faint);
+    const auto* soft = reinterpret_cast<const PixelPoint*>(p);
+    for (int level = 0; level < kLevels; ++level) {
+        shape.soft[level] = soft + m.soft[size_t(level)];
+        shape.softCount[level] = int(m.soft[size_t(level) + 1] - m.soft[size_t(level)]);
+    }
+    backend.fillShape(shape, color);
 }
 
 void SpanRasteriser::emit(RenderBackend& backend, Color color, const std::vector<PixelRect>& runs,
@@ -256,21 +323,12 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
     if (Memo* memo = findMemo(key, clip)) {
         memo->lastUse = m_fills;
         m_edges.clear();
-        emit(backend, color, memo->runs, memo->faint, memo->soft);
+        emit(backend, color, *memo);
         return;
     }
     uint64_t& seen = m_seen[key % kSeenSlots];
-    Memo* keep = nullptr;
-    uint64_t* keepKey = nullptr;
-    if (seen == key) {
-        const size_t slot = memoSlot();
-        keep = &m_memos[slot];
-        keepKey = &m_memoKeys[slot];
-        *keepKey = key;
-        keep->lastUse = m_fills;
-        keep->clip = clip;
-        keep->edges.assign(m_edges.begin(), m_edges.end());
-    }
+    const bool keep = seen == key;
+    if (keep) m_keptEdges.assign(m_edges.begin(), m_edges.end());
     seen = key;
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     m_runs.clear();
@@ -361,12 +419,7 @@ void SpanRasteriser::fill(RenderBackend& backend, Color color, const RectF& clip
         emitRow(row);
     }
     m_edges.clear();
-    if (keep) {
-        keep->runs.assign(m_runs.begin(), m_runs.end());
-        keep->faint.assign(m_faint.begin(), m_faint.end());
-        for (int level = 0; level < kLevels; ++level)
-            keep->soft[size_t(level)].assign(m_soft[size_t(level)].begin(), m_soft[size_t(level)].end());
-    }
+    if (keep) keepMemo(key, clip);
     emit(backend, color, m_runs, m_faint, m_soft);
 }
 

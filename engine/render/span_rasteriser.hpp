@@ -6,6 +6,7 @@
 #include "engine/render/render_backend.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,22 +51,29 @@ private:
 
     // Shapes drawn again exactly as before (a still title, the HUD's panels, a card) take their
     // pixels from the last time instead of walking their edges again. A shape is kept from its
-    // second sighting on, so moving ones never fill the table; the buffers are reused.
+    // second sighting on, so moving ones never fill the table. Shapes that sway back and forth
+    // (a pointing hand, bouncing arrows) are kept and pushed out again several times a frame, so
+    // an entry holds everything in one buffer that is reused, and an entry a shape replaces is
+    // picked by the room it has (see memoSlot): buffers stop growing once they suit the shapes in
+    // play, and from then on keeping a shape allocates nothing.
     struct Memo {
         uint64_t lastUse = 0;
         RectF clip;
-        std::vector<Edge> edges;
-        std::vector<PixelRect> runs;
-        std::vector<Faint> faint;
-        SoftLevels soft;
+        uint32_t edges = 0, runs = 0, faint = 0;
+        std::array<uint32_t, kLevels + 1> soft{}; // where each level's points start, and the end
+        std::vector<std::byte> data;               // edges, runs, faint pieces, soft points in turn
+        const Edge* edgeData() const { return reinterpret_cast<const Edge*>(data.data()); }
     };
-    static constexpr size_t kMemos = 128, kSeenSlots = 1024;
+    static constexpr size_t kMemos = 128, kSeenSlots = 1024, kMemoBytes = 512;
     Memo* findMemo(uint64_t key, const RectF& clip);
-    size_t memoSlot();
+    size_t memoSlot(size_t bytes);
+    void keepMemo(uint64_t key, const RectF& clip);
+    static void emit(RenderBackend& backend, Color color, const Memo& memo);
     std::vector<Memo> m_memos;
     std::vector<uint64_t> m_memoKeys; // beside the memos, not in them: the scan stays in a few lines of cache
     std::array<uint64_t, kSeenSlots> m_seen{};
     uint64_t m_fills = 0;
+    std::vector<Edge> m_keptEdges; // the shape to keep, in the order it came (the fill sorts them)
 
     std::vector<Edge> m_edges;
     float m_minX = 1e30f, m_maxX = -1e30f; // over every point added since begin()

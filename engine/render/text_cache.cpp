@@ -150,12 +150,10 @@ void TextCache::giveBack(SDL_Surface* image, uint64_t frame) {
     else freeImage(image);
 }
 
-SDL_Surface* TextCache::takeImage(int w, int h, bool forSdl) {
+SDL_Surface* TextCache::takeImage(int w, int h) {
     for (size_t i = 0; i < m_spareImages.size(); ++i) {
         SDL_Surface* s = m_spareImages[i].surface;
         if (s->w != w || s->h != h) continue;
-        // Still encoded: SDL's own drawing into it would lock it, and unlocking encodes it again.
-        if (forSdl && (s->flags & SDL_RLEACCEL)) continue;
         m_spareImages[i] = m_spareImages.back();
         m_spareImages.pop_back();
         // Its encoded copy is of the old text: dropped here, made again from the new pixels when

@@ -56,10 +56,6 @@ public:
     // Frees entries not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
 
-    // An ARGB image of this size, one a freed entry left if there is one (`forSdl`: one SDL may
-    // draw into), for a text or its resampled copy; an entry frees it, or it is given back.
-    SDL_Surface* takeImage(int w, int h, bool forSdl = false);
-    void giveBack(SDL_Surface* image, uint64_t frame);
     // A texture of an entry's image for rotated or scaled copies: one a freed entry of that size
     // left, filled with its pixels, else a new one.
     SDL_Texture* textureOf(SDL_Renderer* renderer, SDL_Surface* image);
@@ -128,6 +124,9 @@ private:
     };
     std::vector<SpareTexture> m_spareTextures;
     void retire(Entry& e, uint64_t frame);
+    // An ARGB image of this size, one a freed entry left if there is one.
+    SDL_Surface* takeImage(int w, int h);
+    void giveBack(SDL_Surface* image, uint64_t frame);
     long m_created = 0;
     bool m_wholeStrings = false;
     size_t m_budget;

@@ -14,6 +14,8 @@ void CrashReporter::start() {
     if (m_folder.empty())
         if (auto* pipeline = AnalyticsPipeline::active(); pipeline && !pipeline->dataDir().empty())
             m_folder = (std::filesystem::path(pipeline->dataDir()) / "crash").string();
+    // Made now: the check is taken in during play, whose frames allocate nothing.
+    m_startedLine = "crash reporting started (" + m_folder + ")";
     auto done = std::make_shared<std::promise<CrashFolderCheck>>();
     m_check = done->get_future();
     m_checker = sd::startWorker("crash-check", [done, folder = m_folder] {
@@ -42,8 +44,9 @@ void CrashReporter::takeIn(CrashFolderCheck check) {
         sd::Log::info("crash reporting: not on this platform (no fatal signals reach the program)");
         return;
     }
+    static const std::string noSession;
     auto* pipeline = AnalyticsPipeline::active();
-    if (!CrashHandlers::install(m_folder, pipeline ? pipeline->sessionId() : std::string())) {
+    if (!CrashHandlers::install(m_folder, pipeline ? pipeline->sessionId() : noSession)) {
         sd::Log::error("crash reporting not started: crash folder path too long (" + m_folder + ")");
         return;
     }
@@ -52,7 +55,7 @@ void CrashReporter::takeIn(CrashFolderCheck check) {
         CrashReports::setAside(m_folder, report);
         sd::Log::warn("crash report from an earlier run queued: " + report.file + " (" + report.signalName + ")");
     }
-    sd::Log::info("crash reporting started (" + m_folder + ")");
+    sd::Log::info(m_startedLine);
 }
 
 void CrashReporter::queue(const CrashReport& report) {

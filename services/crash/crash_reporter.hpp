@@ -30,6 +30,7 @@ private:
     static void queue(const CrashReport& report);
 
     std::string m_folder;
+    std::string m_startedLine;
     std::future<CrashFolderCheck> m_check;
     sd::WorkerThread m_checker; // joined when the reporter goes, so the check never outlives it
     std::optional<CrashFolderStatus> m_status;

@@ -63,3 +63,21 @@ TEST_F(LogFileTest, AnEarlierRunsFullLogIsSetAsideAtAttachAndASmallOneIsAppended
 }
 
 } // namespace
+
+// A line is wanted when the console or the file would take it, each by its own level.
+TEST_F(LogFileTest, ALineIsWantedWhenTheConsoleOrTheFileTakesIt) {
+    struct Case {
+        LogLevel console, file, line;
+        bool wanted;
+    } cases[] = {{LogLevel::Warning, LogLevel::Info, LogLevel::Debug, false},
+                 {LogLevel::Warning, LogLevel::Info, LogLevel::Info, true},
+                 {LogLevel::Debug, LogLevel::Info, LogLevel::Debug, true},
+                 {LogLevel::Error, LogLevel::Error, LogLevel::Warning, false},
+                 {LogLevel::Error, LogLevel::Error, LogLevel::Error, true}};
+    for (const Case& c : cases) {
+        Log::setLevel(c.console);
+        Log::setFileLevel(c.file);
+        EXPECT_EQ(Log::wanted(c.line), c.wanted) << int(c.console) << " " << int(c.file) << " " << int(c.line);
+    }
+    Log::setFileLevel(LogLevel::Info);
+}

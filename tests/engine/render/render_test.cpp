@@ -161,6 +161,29 @@ TEST_F(RenderFixture, CachedSpritesDrawIntoALayerOnceUntilChanged) {
     EXPECT_EQ(rs->backend().stats().layerImagesCreated, 2);
 }
 
+// A sprite drifting by fractions of a pixel (waves under a following camera) spans one pixel more
+// or less from frame to frame: its image must hold all the same, drawn once.
+TEST_F(RenderFixture, ACachedSpriteDriftingBetweenPixelsIsDrawnOnce) {
+    SpriteRenderer* wave = nullptr;
+    int draws = 0;
+    load([&](Scene& s) {
+        addCamera(s);
+        wave = addSprite(s, "wave", {0, 0, 0}, SpriteShape::Custom, {4.1f, 1.3f}, Color::white());
+        wave->cached = true;
+        wave->art = [&draws](Draw& d, Vec2 size) {
+            ++draws;
+            d.rect({}, size, Color::white());
+        };
+    });
+    for (int i = 0; i < 24; ++i) {
+        wave->transform().setPosition({float(i) * 0.013f, float(i) * -0.009f, 0});
+        engine.frame();
+    }
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(rs->backend().stats().layerImagesCreated, 1);
+    EXPECT_TRUE(at(135 + 8, 240 - 6).near(Color::white()));
+}
+
 TEST_F(RenderFixture, ATranslucentCachedSpriteIsEvenWhereItsShapesOverlap) {
     load([](Scene& s) {
         addCamera(s, Color::black());
@@ -724,10 +747,11 @@ TEST(SdlBackendCopies, TranslucentGradientRowsMatchTheRenderersCopyOfTheirImage)
     EXPECT_EQ(pixelsOf(*direct, w, h), pixelsOf(*copied, w, h));
 }
 
-// A text shown slightly resized keeps its resampled image; the pixels must be those of the
-// renderer resampling the text's image itself, frame after frame.
+// A text shown slightly resized keeps its resampled image, in a buffer that takes the next sizes
+// of a pop; the pixels must be those of the renderer resampling the text's image itself, frame
+// after frame.
 TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
-    constexpr int w = 400, h = 120;
+    constexpr int w = 440, h = 120;
     auto kept = SdlBackend::offscreen(w, h), plain = SdlBackend::offscreen(w, h);
     ASSERT_TRUE(kept && plain);
     TextRequest r;
@@ -743,7 +767,10 @@ TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
     ASSERT_TRUE(t);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    for (float grow : {1.013f, 0.97f, 1.013f}) {
+    ASSERT_LT(float(e->width) * 1.5f + 11, float(w));
+    ASSERT_LT(float(e->height) * 1.5f + 21, float(h));
+    // Grown, shrunk, its own size and a little (the renderer's own copy), past the kept buffer, back.
+    for (float grow : {1.013f, 0.97f, 1.013f, 1.0f + 0.7f / float(e->width), 1.25f, 1.5f, 0.97f}) {
         const RectF dest{10.6f, 20.3f, float(e->width) * grow, float(e->height) * grow};
         kept->beginFrame();
         stripes(*kept, w, h);
@@ -961,4 +988,50 @@ TEST(SdlBackendCopies, ANewLayerTakingASweptOnesImageShowsOnlyItsOwnDrawing) {
     EXPECT_EQ(layerFrame(*b, w, h, 3, size, Color::hex(0x1C8CB8), at), layerFrame(*fresh, w, h, 3, size, Color::hex(0x1C8CB8), at));
     EXPECT_EQ(layerFrame(*b, w, h, 1, size, Color::hex(0xFFC83D), at), layerFrame(*fresh, w, h, 1, size, Color::hex(0xFFC83D), at));
     EXPECT_EQ(b->stats().layerImagesCreated, before + 2) << "the swept layer is drawn anew";
+}
+
+namespace {
+
+struct DotAt {
+    Vec2 at;
+    Color color;
+};
+
+std::vector<Uint32> dotFrame(SdlBackend& b, Draw& d, std::initializer_list<DotAt> dots) {
+    b.beginFrame();
+    b.fillRect({0, 0, 60, 30}, Color::black());
+    for (const DotAt& dot : dots) d.dot(dot.at, 6, dot.color);
+    d.flush();
+    std::vector<Uint32> px = pixelsOf(b, 60, 30);
+    b.present();
+    return px;
+}
+
+} // namespace
+
+// Dots of a frame share their images by size and colour: the next frame, asking for them in
+// another order, must get each colour's own image, as a back end that never drew the first shows.
+TEST(DotStamps, EachFrameShowsEachDotInItsOwnColour) {
+    auto b = SdlBackend::offscreen(60, 30), fresh = SdlBackend::offscreen(60, 30);
+    ASSERT_TRUE(b && fresh);
+    Draw d(*b), freshDraw(*fresh);
+    dotFrame(*b, d, {{{15, 15}, kRed}, {{45, 15}, kSea}, {{30, 15}, kRed}});
+    const std::vector<Uint32> swapped = dotFrame(*b, d, {{{15, 15}, kSea}, {{45, 15}, kRed}});
+    EXPECT_EQ(swapped, dotFrame(*fresh, freshDraw, {{{15, 15}, kSea}, {{45, 15}, kRed}}));
+    const Uint32 left = swapped[15 * 60 + 15], right = swapped[15 * 60 + 45]; // colours in 16 steps
+    EXPECT_GT(left & 0xFF, left >> 16 & 0xFF) << "sea blue on the left";
+    EXPECT_GT(right >> 16 & 0xFF, right & 0xFF) << "red on the right";
+    EXPECT_EQ(b->stats().layerImagesCreated, 2);
+}
+
+// A dot's image outlives the idle time of other layers: particles bring the same few hundred back
+// every few seconds, and each one made again costs allocations.
+TEST(DotStamps, ADotUnusedForSecondsKeepsItsImage) {
+    auto b = SdlBackend::offscreen(60, 30);
+    ASSERT_TRUE(b);
+    Draw d(*b);
+    const std::vector<Uint32> first = dotFrame(*b, d, {{{15, 15}, kGold}});
+    for (uint64_t frame = 0; frame < SdlBackend::kIdleFrames * 3; ++frame) dotFrame(*b, d, {});
+    EXPECT_EQ(dotFrame(*b, d, {{{15, 15}, kGold}}), first);
+    EXPECT_EQ(b->stats().layerImagesCreated, 1);
 }
