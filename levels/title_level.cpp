@@ -14,11 +14,14 @@
 #include "progression/saved_keys.hpp"
 
 #include "engine/render/camera.hpp"
+#include "engine/render/snapped_art.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -56,8 +59,15 @@ void buildSky(sd::Scene& scene, sd::SceneObject* world) {
         auto* cloud = sprite(scene, world, "Cloud", {c.x, c.y, 3}, {c.w * 1.6f, c.w * 0.8f}, -80 + i++);
         cloud->shape = sd::SpriteShape::Custom;
         float w = c.w;
-        cloud->art = [w](sd::Draw& d, sd::Vec2) { worldart::drawDawnCloud(d, w); };
-        cloud->stillArt = cloud->shapesOnly = true;
+        // Drawn once into an image, copied on whole pixels: a clip cuts that as it cuts shapes.
+        const worldart::ArtBox box = worldart::dawnCloudBounds(w);
+        uint32_t bits;
+        std::memcpy(&bits, &w, sizeof bits);
+        cloud->art = [w, box, key = 0x6461776Eull << 32 | bits, images = sd::SnappedArt{}](sd::Draw& d, sd::Vec2) mutable {
+            images.draw(d, key, (box.min + box.max) * 0.5f, box.max - box.min,
+                        [w](sd::Draw& art) { worldart::drawDawnCloud(art, w); });
+        };
+        cloud->stillArt = cloud->shapesOnly = cloud->snapped = true;
         // Clouds drift a little, each at its own pace.
         sd::tween::moveX(cloud, c.x + 0.6f, 9.0f + float(i) * 2.0f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
     }
@@ -82,10 +92,39 @@ void buildSea(sd::Scene& scene, sd::SceneObject* world) {
     waves->shapesOnly = true; // they move with the clock: drawn every frame
 }
 
+// The bobbing craft is dozens of shapes. It is drawn once per step of its rocking into a cached
+// image that then moves as a whole: the angle goes in steps that move its farthest point under a
+// quarter pixel, and its centre lands on a whole pixel, so one step's image serves wherever the
+// swell has it, never more than about three quarters of a pixel off. The image is copied at its
+// own size, which a clip cuts exactly, and stays inside `box`.
+constexpr sd::Vec2 kCraftModel{1.9f, 0.95f};
+constexpr sd::Vec2 kCraftBox{kCraftModel.x * 1.1f, kCraftModel.x * 0.8f}; // room for a tower and periscope
+
+void drawBobbingCraft(sd::Draw& d, int skin) {
+    const sd::Affine m = d.transform();
+    const float s = m.uniformScale(), reach = 0.5f * std::hypot(kCraftModel.x, kCraftModel.y) * s;
+    // Only the plain view (uniform scale, y flipped onto the output) is rebuilt from its angle.
+    bool plain = s > 0 && m.determinant() < 0 && std::fabs(m.b - m.c) < 1e-3f * s && std::fabs(m.a + m.d) < 1e-3f * s;
+    if (!plain || reach < 1) {
+        drawSkinModel(skin, d, kCraftModel);
+        return;
+    }
+    const float step = std::clamp(0.5f / reach * sd::kRadToDeg, 0.1f, 1.0f); // degrees
+    const float r = std::round(m.angleDegrees() / step) * step * sd::kDegToRad;
+    const float cs = s * std::cos(r), sn = s * std::sin(r);
+    d.setTransform({cs, sn, sn, -cs, std::round(m.tx), std::round(m.ty)});
+    sd::Draw::CachedLayer layer = d.beginCachedLayer(0x7C4AF7000ull + uint64_t(skin), {}, kCraftBox);
+    if (layer.draw) drawSkinModel(skin, d, kCraftModel);
+    d.endCachedLayer(layer);
+    d.setTransform(m);
+}
+
 void buildCraft(sd::Scene& scene, sd::SceneObject* world) {
-    auto* craft = sprite(scene, world, "Craft", {-0.6f, kWater + 0.05f, 1}, {1.9f, 0.95f}, 10);
+    auto* craft = sprite(scene, world, "Craft", {-0.6f, kWater + 0.05f, 1}, kCraftBox, 10);
     craft->shape = sd::SpriteShape::Custom;
-    craft->art = skinModelArt(SavedKeys::SELECTED_SKIN.get()); // a skin the store cannot name draws skin 0
+    int skin = SavedKeys::SELECTED_SKIN.get(); // a skin the store cannot name draws skin 0
+    craft->art = [skin](sd::Draw& d, sd::Vec2) { drawBobbingCraft(d, skin); };
+    craft->shapesOnly = true; // as clips go: shapes, or one image copied at its own size
     craft->object().transform().setLocalEulerZ(4);
     // Bobbing: up and down on the swell, nose rocking with it.
     sd::tween::moveY(craft, kWater + 0.22f, 1.3f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);

@@ -84,6 +84,73 @@ void ChangedAreas::begin(uint64_t frameKey) {
     m_unknown = false;
 }
 
+// Merged until no area cuts a look that must stay whole and no two overlap. Two that overlap
+// become one where that draws no more pixels than both (`thrifty`), or always (not `thrifty`);
+// every merge removes an area or grows one within the view, so this ends.
+void ChangedAreas::merge(const PixelRect& viewport, std::vector<PixelRect>& areas, bool thrifty) const {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < areas.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
+                if (!overlaps(areas[i], areas[j])) continue;
+                PixelRect both = unite(areas[i], areas[j]);
+                if (thrifty && area(both) > area(areas[i]) + area(areas[j])) continue;
+                areas[i] = both;
+                areas.erase(areas.begin() + long(j));
+                merged = true;
+            }
+            for (const Look& l : m_now) {
+                if (merged) break;
+                PixelRect box = l.box;
+                if (!l.whole || !within(box, viewport) || !overlaps(areas[i], box)) continue;
+                PixelRect grown = unite(areas[i], box);
+                if (std::memcmp(&grown, &areas[i], sizeof grown) != 0) {
+                    areas[i] = grown;
+                    merged = true;
+                }
+            }
+        }
+    }
+}
+
+// The areas left overlapping by a thrifty merge, made disjoint: each loses what those before it
+// hold, in up to four pieces. False where a piece would cut a whole look (the pieces of one area
+// may meet across it).
+bool ChangedAreas::separate(const PixelRect& viewport, std::vector<PixelRect>& areas) {
+    m_pieces.clear();
+    for (const PixelRect& r : areas) {
+        size_t first = m_pieces.size();
+        m_pieces.push_back(r);
+        for (size_t k = 0; k < first; ++k) {
+            const PixelRect o = m_pieces[k];
+            for (size_t n = first; n < m_pieces.size();) {
+                PixelRect p = m_pieces[n];
+                if (!overlaps(p, o)) {
+                    ++n;
+                    continue;
+                }
+                m_pieces.erase(m_pieces.begin() + long(n));
+                int top = std::max(p.y, o.y), bottom = std::min(p.y + p.h, o.y + o.h);
+                const PixelRect cut[4] = {{p.x, p.y, p.w, top - p.y},
+                                          {p.x, bottom, p.w, p.y + p.h - bottom},
+                                          {p.x, top, o.x - p.x, bottom - top},
+                                          {o.x + o.w, top, p.x + p.w - o.x - o.w, bottom - top}};
+                for (const PixelRect& c : cut)
+                    if (c.w > 0 && c.h > 0) m_pieces.insert(m_pieces.begin() + long(n++), c);
+            }
+        }
+    }
+    for (const Look& l : m_now) {
+        PixelRect box = l.box;
+        if (!l.whole || !within(box, viewport)) continue;
+        for (const PixelRect& p : m_pieces)
+            if (overlaps(p, box) && !(box.x >= p.x && box.y >= p.y && box.x + box.w <= p.x + p.w && box.y + box.h <= p.y + p.h))
+                return false;
+    }
+    areas.swap(m_pieces);
+    return true;
+}
+
 bool ChangedAreas::compare(const PixelRect& viewport, std::vector<PixelRect>& areas) {
     areas.clear();
     bool whole = m_unknown || !m_havePast || m_frameKey != m_pastFrameKey || m_now.size() != m_past.size();
@@ -97,27 +164,14 @@ bool ChangedAreas::compare(const PixelRect& viewport, std::vector<PixelRect>& ar
         for (PixelRect r : {past.box, now.box})
             if (r = onGrid(r); within(r, viewport)) areas.push_back(r);
     }
-    // Merged until no two areas overlap and none cuts a look that must stay whole; every merge
-    // removes an area, so this ends.
-    for (bool merged = !whole; merged;) {
-        merged = false;
-        for (size_t i = 0; i < areas.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < areas.size() && !merged; ++j)
-                if (overlaps(areas[i], areas[j])) {
-                    areas[i] = unite(areas[i], areas[j]);
-                    areas.erase(areas.begin() + long(j));
-                    merged = true;
-                }
-            for (const Look& l : m_now) {
-                if (merged) break;
-                PixelRect box = l.box;
-                if (!l.whole || !within(box, viewport) || !overlaps(areas[i], box)) continue;
-                PixelRect grown = unite(areas[i], box);
-                if (std::memcmp(&grown, &areas[i], sizeof grown) != 0) {
-                    areas[i] = grown;
-                    merged = true;
-                }
-            }
+    // Overlapping areas joined into one would draw again what lies between them (a wide band and
+    // a tall mover beside it); kept apart where that saves pixels.
+    if (!whole) {
+        m_raw = areas;
+        merge(viewport, areas, true);
+        if (!separate(viewport, areas)) {
+            areas.swap(m_raw);
+            merge(viewport, areas, false);
         }
     }
     if (!whole) {

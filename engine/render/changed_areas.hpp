@@ -53,7 +53,11 @@ public:
     const std::vector<Look>& looks() const { return m_now; }
 
 private:
+    void merge(const PixelRect& viewport, std::vector<PixelRect>& areas, bool thrifty) const;
+    bool separate(const PixelRect& viewport, std::vector<PixelRect>& areas);
+
     std::vector<Look> m_now, m_past;
+    std::vector<PixelRect> m_raw, m_pieces; // kept for their room
     uint64_t m_frameKey = 0, m_pastFrameKey = 0;
     bool m_unknown = false;
     bool m_havePast = false;

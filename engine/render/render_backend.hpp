@@ -126,6 +126,12 @@ public:
                                   bool upsideDown) = 0;
     virtual void blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX,
                       bool flipY, Color tint) = 0;
+    // Whether a plain, resampled copy of a text image to somewhere inside `box` (output pixels)
+    // shows, under any clip, exactly the pixels of the unclipped copy within that clip.
+    virtual bool clipsResampledTexts(const RectF& box) const {
+        (void)box;
+        return false;
+    }
 
     // Offscreen layers: a cached image that is drawn into once and copied every frame after.
     // beginLayer redirects drawing into the layer's image (fresh and transparent), endLayer back
@@ -136,6 +142,14 @@ public:
     virtual void endLayer(float opacity = 1.0f) = 0;
 
     virtual void present() = 0;
+    // Presents a frame that differs from the last one only within `changed` (disjoint areas of
+    // output pixels; none: the same frame). A back end that cannot send part of a frame sends
+    // all of it.
+    virtual void presentChanged(const PixelRect* changed, int count) {
+        (void)changed;
+        (void)count;
+        present();
+    }
     virtual bool saveScreenshot(const std::string& path) = 0;
 
     const RenderStats& stats() const { return m_stats; }

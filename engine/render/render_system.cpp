@@ -54,7 +54,8 @@ void RenderSystem::render(Engine& engine) {
         return;
     }
     drawFrame(engine);
-    m_backend->present();
+    if (m_changedAreas >= 0) m_backend->presentChanged(m_areas.data(), int(m_areas.size()));
+    else m_backend->present();
     if (m_presented) m_presented();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/shared_library.hpp"
 #include "engine/render/font_library.hpp"
+#include "engine/render/row_blend.hpp"
 #include "engine/render/text_cache.hpp"
 
 #include <SDL.h>
@@ -152,10 +153,39 @@ std::unique_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
 std::unique_ptr<SdlBackend> SdlBackend::forDisplay(std::shared_ptr<SdlDisplay> display) {
     if (!display || !display->renderer) return nullptr;
     SDL_Renderer* renderer = display->renderer;
-    return std::unique_ptr<SdlBackend>(new SdlBackend(renderer, std::move(display), nullptr));
+    auto backend = std::unique_ptr<SdlBackend>(new SdlBackend(renderer, std::move(display), nullptr));
+#ifndef __EMSCRIPTEN__
+    // SDL's software renderer on a window draws into the window's surface and presents by sending
+    // all of it; the changed areas alone can be sent instead.
+    SDL_RendererInfo info;
+    if (backend->m_display->window && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+        std::strcmp(info.name, "software") == 0) {
+        backend->m_sendsParts = true;
+        SDL_AddEventWatch(&SdlBackend::watchWindow, backend.get());
+    }
+#endif
+    return backend;
+}
+
+int SdlBackend::watchWindow(void* backend, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT) return 0;
+    auto* self = static_cast<SdlBackend*>(backend);
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: self->m_windowLost = true; break;
+    default: break;
+    }
+    return 0;
 }
 
 SdlBackend::~SdlBackend() {
+    if (m_sendsParts) SDL_DelEventWatch(&SdlBackend::watchWindow, this);
     m_text.reset();
     for (auto& [k, t] : m_gradients) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : m_layers) {
@@ -237,14 +267,22 @@ uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(stat
 
 // SDL copies each call's rectangles or points to floats on the stack when they are few and on
 // the heap otherwise; a shape drawn into a layer sends hundreds, so they go in small batches.
-constexpr int kStackRects = 7, kStackPoints = 15;
+// Each batch is a queued command, and SDL takes a new one from the heap whenever more are queued
+// than ever before: the queue is run every few batches and at the end, which draws the same.
+constexpr int kStackRects = 7, kStackPoints = 15, kQueuedBatches = 32;
 void queueRects(SDL_Renderer* r, const PixelRect* rects, int count) {
-    for (int i = 0; i < count; i += kStackRects)
+    for (int i = 0, batch = 1; i < count; i += kStackRects, ++batch) {
         SDL_RenderFillRects(r, reinterpret_cast<const SDL_Rect*>(rects + i), std::min(kStackRects, count - i));
+        if (batch % kQueuedBatches == 0) SDL_RenderFlush(r);
+    }
+    SDL_RenderFlush(r);
 }
 void queuePoints(SDL_Renderer* r, const PixelPoint* points, int count) {
-    for (int i = 0; i < count; i += kStackPoints)
+    for (int i = 0, batch = 1; i < count; i += kStackPoints, ++batch) {
         SDL_RenderDrawPoints(r, reinterpret_cast<const SDL_Point*>(points + i), std::min(kStackPoints, count - i));
+        if (batch % kQueuedBatches == 0) SDL_RenderFlush(r);
+    }
+    SDL_RenderFlush(r);
 }
 } // namespace
 
@@ -623,33 +661,6 @@ namespace {
 // the encoded form made first, a buffer the size of the image, each time the image changes.
 // False where it would take another path (a pixel format other than 32-bit RGB, a surface that
 // must be locked, a colour or alpha modulation).
-#ifdef __SSE2__
-// Four pixels of the loop below at once, with the same 32-bit steps (two channels to a word, the
-// borrow between them included), so the pixels are the same.
-inline __m128i mulLow32(__m128i x, __m128i y) {
-    const __m128i even = _mm_mul_epu32(x, y), odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(y, 32));
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
-inline void blendEncodedFour(const Uint32* src, Uint32* dst) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i a = _mm_srli_epi32(s, 24);
-    const __m128i none = _mm_cmpeq_epi32(a, _mm_setzero_si128());
-    if (_mm_movemask_epi8(none) == 0xFFFF) return; // the clear corners of a dot
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    const __m128i rbMask = _mm_set1_epi32(0xFF00FF), gMask = _mm_set1_epi32(0xFF00);
-    const __m128i drb = _mm_and_si128(d, rbMask), dg = _mm_and_si128(d, gMask);
-    const __m128i xrb = _mm_sub_epi32(_mm_and_si128(s, rbMask), drb), xg = _mm_sub_epi32(_mm_and_si128(s, gMask), dg);
-    const __m128i rb = _mm_and_si128(_mm_add_epi32(drb, _mm_srli_epi32(mulLow32(xrb, a), 8)), rbMask);
-    const __m128i gg = _mm_and_si128(_mm_add_epi32(dg, _mm_srli_epi32(mulLow32(xg, a), 8)), gMask);
-    const __m128i blended = _mm_or_si128(_mm_set1_epi32(int(0xFF000000u)), _mm_or_si128(rb, gg));
-    const __m128i full = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
-    __m128i out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, blended));
-    out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
-}
-#endif
-
 bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at, const SDL_Rect& clip) {
     const SDL_PixelFormat* f = target->format;
     if (image->format->format != SDL_PIXELFORMAT_ARGB8888 || f->BytesPerPixel != 4 || SDL_MUSTLOCK(target) ||
@@ -666,22 +677,7 @@ bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at,
     for (int y = box.y; y < box.y + box.h; ++y) {
         const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) + (y - at.y) * image->pitch) + (box.x - at.x);
         Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + box.x;
-        int n = box.w;
-#ifdef __SSE2__
-        for (; n >= 4; n -= 4, src += 4, dst += 4) blendEncodedFour(src, dst);
-#endif
-        for (; n > 0; --n, ++src, ++dst) {
-            Uint32 s = *src, a = s >> 24;
-            if (a == 0) continue;
-            if (a == 255) {
-                *dst = s;
-                continue;
-            }
-            Uint32 d = *dst, drb = d & 0xFF00FFu, dg = d & 0xFF00u;
-            Uint32 rb = (drb + (((s & 0xFF00FFu) - drb) * a >> 8)) & 0xFF00FFu;
-            Uint32 gg = (dg + (((s & 0xFF00u) - dg) * a >> 8)) & 0xFF00u;
-            *dst = 0xFF000000u | rb | gg;
-        }
+        blendRow(src, dst, box.w);
     }
     return true;
 }
@@ -711,8 +707,10 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer)
 // A text shown a little larger or smaller than its image (its size in pixels is whole, its size
 // on screen is not). The renderer's copy resamples the image into a fresh surface of the shown
 // size every frame, then blends that on; the resampled surface is kept here instead, made by the
-// same resampling, and blended on the same way, so the pixels are the same. Only where that copy
-// clips nothing (its clipping resamples differently); elsewhere the renderer copies.
+// same resampling, and blended on the same way, so the pixels are the same. A clip cuts the kept
+// surface's copy exactly, so a changed area over part of a text copies only that part (the
+// renderer's clipped copy would resample differently). Only where the text lies wholly on the
+// output; elsewhere the renderer copies.
 bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest) {
 #if SDL_VERSION_ATLEAST(2, 0, 16)
     SDL_Surface* target = targetSurface();
@@ -722,10 +720,7 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
     SDL_Rect clip{0, 0, target->w, target->h};
     if (m_clipped)
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
-    auto inside = [&at](const SDL_Rect& r) {
-        return at.x >= r.x && at.y >= r.y && at.x + at.w <= r.x + r.w && at.y + at.h <= r.y + r.h;
-    };
-    if (!inside(clip) || !inside({0, 0, target->w, target->h})) return false;
+    if (at.x < 0 || at.y < 0 || at.x + at.w > target->w || at.y + at.h > target->h) return false;
     // A text popping in is shown at a new size each frame: the resampled copy keeps a buffer
     // of twice its first size (its room in userdata) and takes each size that fits in it.
     const size_t bytes = size_t(at.w) * size_t(at.h) * 4;
@@ -762,6 +757,16 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
 #endif
 }
 
+bool SdlBackend::clipsResampledTexts(const RectF& box) const {
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+    const SDL_Surface* target = m_inLayer ? nullptr : targetSurface();
+    return target && box.x >= 0 && box.y >= 0 && box.x + box.w <= float(target->w) && box.y + box.h <= float(target->h);
+#else
+    (void)box;
+    return false;
+#endif
+}
+
 void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float angleDegrees, bool flipX, bool flipY,
                       Color tint) {
     if (!image || image.id > m_frameImages.size() || tint.a <= 0) return;
@@ -769,8 +774,8 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     SDL_Surface* surface = f.surface ? *f.surface : nullptr;
     bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
     // A layer that has stayed the same for a while is encoded for SDL's faster copy of it.
-    if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && long(surface->w) * surface->h >= kSmallPixels &&
-        !SDL_HasSurfaceRLE(surface)) {
+    if (f.layer && f.layer->encode && surface && m_frame - f.layer->finished >= kSettleFrames &&
+        long(surface->w) * surface->h >= kSmallPixels && !SDL_HasSurfaceRLE(surface)) {
         // Encoding keeps a borrowed buffer beside the encoded form: a plain copy is encoded and
         // the buffer goes back to the spares.
         if (bufferCapacity(surface)) {
@@ -813,7 +818,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     // frame point into them.
     // Particles ask for dozens of small layers a frame: the entry found last in the key's slot
     // spares a walk of the table for the next frames.
-    RecentLayer& recent = m_recentLayers[(key ^ key >> 17 ^ key >> 31) % m_recentLayers.size()];
+    RecentLayer& recent = m_recentLayers[(key * 0x9E3779B97F4A7C15ull) >> 56];
     if (recent.entry && recent.key == key && recent.entry->width == width && recent.entry->height == height &&
         (recent.entry->texture || recent.entry->surface)) {
         recent.entry->lastUsed = m_frame;
@@ -978,6 +983,8 @@ void SdlBackend::beginLayer(Image layer) {
     if (!layer || layer.id > m_frameImages.size() || m_inLayer) return;
     SDL_Texture* target = *m_frameImages[layer.id - 1].texture;
     if (SDL_SetRenderTarget(m_renderer, target) != 0) return;
+    m_outputClip = m_clip;
+    m_outputClipped = m_clipped;
     m_inLayer = true;
     m_layer = layer;
     int w = 0, h = 0;
@@ -991,7 +998,9 @@ void SdlBackend::beginLayer(Image layer) {
 
 namespace {
 // Divides the coverage out of colours blended onto a transparent target and scales the alpha.
-void finishPixels(Uint32* px, int count, Uint32 scale) {
+// Counts the pixels left translucent.
+long finishPixels(Uint32* px, int count, Uint32 scale) {
+    long translucent = 0;
     for (Uint32* end = px + count; px != end; ++px) {
         Uint32 a = *px >> 24;
         if (a == 0) continue;
@@ -1000,7 +1009,9 @@ void finishPixels(Uint32* px, int count, Uint32 scale) {
             *px = (a << 24) | (channel((*px >> 16) & 255) << 16) | (channel((*px >> 8) & 255) << 8) | channel(*px & 255);
         }
         if (scale < 256) *px = (*px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
+        translucent += (*px >> 24) - 1u < 254u;
     }
+    return translucent;
 }
 } // namespace
 
@@ -1030,12 +1041,19 @@ void SdlBackend::finishLayer(float opacity) {
         spareSurface(s);
         return;
     }
-    for (int y = 0; y < h; ++y) finishPixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w, scale);
+    long translucent = 0;
+    for (int y = 0; y < h; ++y)
+        translucent += finishPixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w, scale);
     // The finished image, for the straight copies of later frames. The drawing target goes: a
     // copy that needs a texture makes one from this image when it comes.
     spareSurface(*f.surface);
     *f.surface = s;
-    if (f.layer) f.layer->finished = m_frame;
+    if (f.layer) {
+        f.layer->finished = m_frame;
+        // SDL's copy of an encoded image is quick over opaque runs and slow over translucent
+        // pixels, which blendRow blends about twice as fast.
+        f.layer->encode = translucent * 4 < long(w) * h;
+    }
     m_retiredTarget = t;
     *f.texture = nullptr;
 }
@@ -1045,6 +1063,8 @@ void SdlBackend::endLayer(float opacity) {
     m_inLayer = false;
     finishLayer(opacity);
     SDL_SetRenderTarget(m_renderer, nullptr);
+    // A padded layer's clip replaced the output's: the fills and copies after it keep to that one.
+    setClip(m_outputClipped ? &m_outputClip : nullptr);
     spareTarget(m_retiredTarget);
     m_retiredTarget = nullptr;
 }
@@ -1094,7 +1114,24 @@ void SdlBackend::sweepCaches() {
 void SdlBackend::present() {
     endLayer(1.0f);
     SDL_RenderPresent(m_renderer);
+    m_windowLost = false;
     // A sweep walks every entry; twice a second is plenty.
+    if (m_frame % 30 == 0) sweepCaches();
+}
+
+// What the software renderer's present does (its queue drawn, the window surface sent), for the
+// changed areas only.
+void SdlBackend::presentChanged(const PixelRect* changed, int count) {
+    SDL_Window* window = m_display ? m_display->window : nullptr;
+    if (!m_sendsParts || m_windowLost || !window) {
+        present();
+        return;
+    }
+    endLayer(1.0f);
+    SDL_RenderFlush(m_renderer);
+    static_assert(sizeof(PixelRect) == sizeof(SDL_Rect) && offsetof(PixelRect, w) == offsetof(SDL_Rect, w));
+    if (count > 0 && SDL_UpdateWindowSurfaceRects(window, reinterpret_cast<const SDL_Rect*>(changed), count) != 0)
+        SDL_UpdateWindowSurface(window);
     if (m_frame % 30 == 0) sweepCaches();
 }
 

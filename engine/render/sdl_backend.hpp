@@ -16,6 +16,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
+union SDL_Event;
 
 namespace sd {
 
@@ -59,7 +60,9 @@ public:
     void beginLayer(Image layer) override;
     void endLayer(float opacity = 1.0f) override;
     void present() override;
+    void presentChanged(const PixelRect* changed, int count) override;
     bool saveScreenshot(const std::string& path) override;
+    bool clipsResampledTexts(const RectF& box) const override;
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     size_t cachedTexts() const;
@@ -115,6 +118,7 @@ private:
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
         uint64_t finished = 0; // layers: the frame the image was made
+        bool encode = true;    // layers: worth run-length encoding once settled
     };
     // What an Image id of this frame stands for; the pointers lead into the caches' entries.
     struct FrameImage {
@@ -161,6 +165,13 @@ private:
     uint64_t m_frame = 0;
     bool m_inLayer = false;
     bool m_layerPadded = false; // the layer's target is larger than the layer
+    // The window surface is sent in part only while the window still shows the last frame sent;
+    // it may lose its pixels (uncovered, resized, shown again) and then gets the whole one.
+    bool m_sendsParts = false;
+    bool m_windowLost = true;
+    static int watchWindow(void* backend, SDL_Event* event);
+    RectF m_outputClip;          // the output's clip while a layer is drawn, for its end
+    bool m_outputClipped = false;
     Image m_layer;
     SDL_Texture* m_retiredTarget = nullptr; // a finished layer's drawing target, freed once unbound
 };

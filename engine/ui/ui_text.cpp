@@ -40,8 +40,13 @@ void UIText::drawUI(Draw& draw) {
 // The measured glyphs where the anchor puts them, with room for the outline, the shadow and a
 // pixel size rounded up; a text may run past its rectangle.
 bool UIText::drawnBox(Draw& draw, Rect& box) {
-    box = localRect();
-    if (m_text.empty() || m_color.a <= 0) return true;
+    box = glyphBox(draw);
+    return true;
+}
+
+Rect UIText::glyphBox(Draw& draw) const {
+    Rect box = localRect();
+    if (m_text.empty() || m_color.a <= 0) return box;
     Vec2 anchor;
     TextStyle s = shaped(draw, anchor);
     Vec2 m = draw.measureText(m_text, s);
@@ -50,18 +55,21 @@ bool UIText::drawnBox(Draw& draw, Rect& box) {
     Rect glyphs{x0 - grow, anchor.y - m.y * 0.5f - grow, m.x + 2 * grow, m.y + 2 * grow};
     float bx0 = std::min(box.x, glyphs.x), by0 = std::min(box.y, glyphs.y);
     float bx1 = std::max(box.x + box.w, glyphs.x + glyphs.w), by1 = std::max(box.y + box.h, glyphs.y + glyphs.h);
-    box = {bx0, by0, bx1 - bx0, by1 - by0};
-    return true;
+    return {bx0, by0, bx1 - bx0, by1 - by0};
 }
 
 // Rasterised at a whole pixel size, the text is copied at its own size, which a clip cuts exactly;
-// at any other size the copy is resampled.
+// at any other size the copy is resampled, which only some back ends clip exactly.
 bool UIText::clipSafe(Draw& draw) const {
     const Affine& t = draw.transform();
     if (!t.axisAligned() || t.determinant() > 0 || std::fabs(std::fabs(t.a) - std::fabs(t.d)) > 1e-6f) return false;
     Vec2 anchor;
     float exact = shaped(draw, anchor).size * draw.pixelsPerUnit();
-    return exact >= 1 && std::fabs(exact - std::round(exact)) < 1e-4f;
+    if (exact >= 1 && std::fabs(exact - std::round(exact)) < 1e-4f) return true;
+    Rect b = glyphBox(draw);
+    Vec2 p = t.apply({b.x, b.y}), q = t.apply({b.x + b.w, b.y + b.h});
+    RectF out{std::min(p.x, q.x), std::min(p.y, q.y), std::fabs(q.x - p.x), std::fabs(q.y - p.y)};
+    return draw.backend().clipsResampledTexts(out);
 }
 
 uint64_t UIText::lookKey() const {

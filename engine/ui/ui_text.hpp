@@ -40,6 +40,8 @@ public:
 private:
     // The style and anchor drawUI draws with.
     TextStyle shaped(Draw& draw, Vec2& anchor) const;
+    // Where the glyphs, outline and shadow may reach, in local units (at least the rectangle).
+    Rect glyphBox(Draw& draw) const;
 
     std::string m_text;
     Color m_color = Color::hex(0x1B2440);

@@ -990,6 +990,34 @@ TEST(SdlBackendCopies, ANewLayerTakingASweptOnesImageShowsOnlyItsOwnDrawing) {
     EXPECT_EQ(b->stats().layerImagesCreated, before + 2) << "the swept layer is drawn anew";
 }
 
+// A big layer is drawn on a target with room to spare and clipped to itself meanwhile; what is
+// drawn on the output after it must keep to the output's clip again.
+TEST(SdlBackendCopies, ALayerDrawnUnderAClipLeavesThatClipInForce) {
+    constexpr int w = 120, h = 90;
+    auto b = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(b);
+    b->beginFrame();
+    stripes(*b, w, h);
+    const std::vector<Uint32> before = pixelsOf(*b, w, h);
+    const RectF clip{30, 20, 40, 30};
+    b->setClip(&clip);
+    bool redraw = false;
+    Image layer = b->layerImage(7, 80, 64, redraw);
+    ASSERT_TRUE(layer && redraw);
+    drawSoftLayer(*b, layer, Color::hex(0x40D040), 1.0f);
+    b->fillRect({0, 0, float(w), float(h)}, Color::hex(0xFF0000));
+    b->fillRect({0, 0, float(w), float(h)}, Color::hex(0x0000FF, 0.5f));
+    const std::vector<Uint32> after = pixelsOf(*b, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool inside = x >= 30 && x < 70 && y >= 20 && y < 50;
+            size_t i = size_t(y * w + x);
+            if (inside) EXPECT_NE(after[i], before[i]) << x << "," << y;
+            else EXPECT_EQ(after[i], before[i]) << x << "," << y;
+            if (testing::Test::HasFailure()) return;
+        }
+}
+
 namespace {
 
 struct DotAt {

@@ -5,6 +5,7 @@
 #include "engine/render/sdl_backend.hpp"
 
 #include "engine/render/changed_areas.hpp"
+#include "engine/render/snapped_art.hpp"
 #include "engine/ui/ui.hpp"
 
 #include <SDL.h>
@@ -83,6 +84,31 @@ TEST(ChangedAreas, AnAreaGrowsOverAWholeLookItTouches) {
     EXPECT_TRUE(same(areas[0], {16, 8, 40, 24}));
 }
 
+// A wide band and a tall mover across it: one area holding both would draw the band's whole
+// height again, so they stay apart, the mover's area less what the band's holds.
+TEST(ChangedAreas, OverlappingAreasStayApartWhereOneWouldDrawMore) {
+    ChangedAreas ch;
+    std::vector<PixelRect> areas;
+    const std::vector<Look> looks{{&a, 0, {0, 64, 160, 16}, false}, {&b, 0, {32, 32, 16, 64}, false}};
+    frame(ch, looks, areas);
+    ASSERT_TRUE(frame(ch, looks, areas));
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_TRUE(same(areas[0], {0, 64, 160, 16}));
+    EXPECT_TRUE(same(areas[1], {32, 32, 16, 32}));
+    EXPECT_TRUE(same(areas[2], {32, 80, 16, 16}));
+}
+
+// Where the pieces of an area would meet across a look a clip may not cut, the areas are joined.
+TEST(ChangedAreas, PiecesThatWouldCutAWholeLookAreJoinedInstead) {
+    ChangedAreas ch;
+    std::vector<PixelRect> areas;
+    const std::vector<Look> looks{{&a, 0, {96, 48, 64, 64}, false}, {&b, 0, {0, 32, 128, 48}, false}, {&c, 7, {16, 40, 16, 16}, true}};
+    frame(ch, looks, areas);
+    ASSERT_TRUE(frame(ch, looks, areas));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(same(areas[0], {0, 32, 160, 80}));
+}
+
 TEST(ChangedAreas, FramesAreDrawnWholeWhenTheyCannotBeCompared) {
     struct Case {
         const char* what;
@@ -124,8 +150,10 @@ struct Twin {
     sd::RenderSystem* rs = nullptr;
     sd::SpriteRenderer* ball = nullptr;
     sd::SpriteRenderer* cloud = nullptr;
+    sd::SpriteRenderer* snappedCloud = nullptr;
     sd::UIText* counter = nullptr;
     sd::SceneObject* button = nullptr;
+    int now = 0;
 
     explicit Twin(bool changesOnly) {
         auto backend = sd::SdlBackend::offscreen(kWidth, kHeight);
@@ -157,6 +185,23 @@ struct Twin {
                 d.circle({0.2f, 0.15f}, 0.3f, sd::Color::white().withAlpha(0.9f));
             };
             cloud->stillArt = cloud->shapesOnly = true;
+            // Copied from an image on whole pixels: redrawn only when the pixel it lands on moves.
+            snappedCloud = sprite("SnappedCloud", {1.5f, 3.2f}, {2, 1}, sd::SpriteShape::Custom, 2);
+            snappedCloud->art = [images = sd::SnappedArt{}](sd::Draw& d, sd::Vec2) mutable {
+                images.draw(d, 77, {0, 0}, {2, 1}, [](sd::Draw& a) {
+                    a.ellipse({0, -0.1f}, {0.9f, 0.3f}, sd::Color::hex(0xF0E0F0, 0.85f));
+                    a.circle({-0.2f, 0.1f}, 0.35f, sd::Color::white().withAlpha(0.9f));
+                });
+            };
+            snappedCloud->stillArt = snappedCloud->shapesOnly = snappedCloud->snapped = true;
+            // A band across the view, moving every frame, which the ball crosses.
+            auto* band = sprite("Band", {0, -0.2f}, {8, 0.5f}, sd::SpriteShape::Custom, -1);
+            band->art = [this](sd::Draw& d, sd::Vec2) {
+                float t = float(now % 40) * 0.01f;
+                sd::Vec2 p[4] = {{-4, -0.2f + t * 0.3f}, {4, -0.2f}, {4, 0.2f - t * 0.2f}, {-4, 0.15f}};
+                d.polygon(p, 4, sd::Color::hex(0x30A0D0, 0.7f));
+            };
+            band->shapesOnly = true;
 
             auto* canvasObject = s.createObject("Canvas");
             canvasObject->addComponent<sd::Canvas>();
@@ -166,6 +211,13 @@ struct Twin {
             title->size = {900, 160};
             title->style.outline = 6;
             title->setColor(sd::Color::white());
+            // 24.25 pixels: a resampled copy, which the cloud's areas cut.
+            auto* name = s.createObject("Name", canvasObject);
+            name->transform().setLocalPosition({540, 1440, 0});
+            auto* resized = name->addComponent<sd::UIText>("Resized name", 97, true);
+            resized->size = {900, 160};
+            resized->style.outline = 5;
+            resized->setColor(sd::Color::hex(0xFFE070));
             auto* count = s.createObject("Counter", canvasObject);
             count->transform().setLocalPosition({540, 300, 0});
             counter = count->addComponent<sd::UIText>("0", 70, true);
@@ -180,9 +232,11 @@ struct Twin {
     }
 
     void step(int frame) {
+        now = frame;
         float jump = frame >= 25 ? 2.5f : 0; // leaves where it was at once
         ball->object().transform().setLocalPosition({-1 + 0.037f * float(frame) + jump, -0.4f + 0.011f * float(frame) - jump, 0});
         cloud->object().transform().setLocalPosition({-2 + 0.013f * float(frame), 2.5f, 0}); // behind the title
+        snappedCloud->object().transform().setLocalPosition({1.5f - 0.004f * float(frame), 3.2f + 0.003f * float(frame), 0});
         if (frame == 12) counter->setText("125");
         float pulse = 1 + 0.003f * float(frame % 20);
         button->transform().setLocalScale({pulse, pulse, 1});
