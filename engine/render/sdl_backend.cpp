@@ -801,7 +801,7 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, dest)) return;
     SDL_Texture* t = *f.texture;
     if (!t && surface) {
-        t = SDL_CreateTextureFromSurface(m_renderer, surface);
+        t = f.stretched ? m_text->textureOf(m_renderer, surface) : SDL_CreateTextureFromSurface(m_renderer, surface);
         if (!t) return;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

@@ -35,6 +35,7 @@ TextCache::TextCache(std::shared_ptr<FontLibrary> fonts, size_t budgetBytes)
     m_spareEntries.reserve(kSpareNodes);
     m_spareSizes.reserve(kSpareNodes);
     m_spareImages.reserve(kSpareImages);
+    m_spareTextures.reserve(kSpareImages);
 }
 
 // A text that changes every frame replaces one entry with another: the freed entry's node (and
@@ -113,14 +114,35 @@ size_t cost(const TextCache::Entry& e) {
 TextCache::~TextCache() {
     for (auto& [key, entry] : m_entries) release(entry);
     for (const SpareImage& spare : m_spareImages) freeImage(spare.surface);
+    for (const SpareTexture& spare : m_spareTextures) SDL_DestroyTexture(spare.texture);
 }
 
 // Takes back an entry's images for later texts of their sizes, the rest is freed.
 void TextCache::retire(Entry& e, uint64_t frame) {
+    if (e.texture && ownImage(e.surface) && m_spareTextures.size() < kSpareImages) {
+        m_spareTextures.push_back({e.texture, e.surface->w, e.surface->h, frame});
+        e.texture = nullptr;
+    }
     giveBack(e.surface, frame);
     giveBack(e.stretched, frame);
     e.surface = e.stretched = nullptr;
     release(e);
+}
+
+SDL_Texture* TextCache::textureOf(SDL_Renderer* renderer, SDL_Surface* image) {
+    if (ownImage(image)) {
+        for (size_t i = 0; i < m_spareTextures.size(); ++i) {
+            const SpareTexture spare = m_spareTextures[i];
+            if (spare.width != image->w || spare.height != image->h) continue;
+            m_spareTextures[i] = m_spareTextures.back();
+            m_spareTextures.pop_back();
+            // Made from an image of this size and format, so it takes this one's pixels as they are.
+            if (SDL_UpdateTexture(spare.texture, nullptr, image->pixels, image->pitch) == 0) return spare.texture;
+            SDL_DestroyTexture(spare.texture);
+            break;
+        }
+    }
+    return SDL_CreateTextureFromSurface(renderer, image);
 }
 
 void TextCache::giveBack(SDL_Surface* image, uint64_t frame) {
@@ -440,6 +462,11 @@ void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
     std::erase_if(m_spareImages, [&](const SpareImage& spare) {
         if (frame - spare.since <= maxIdleFrames) return false;
         freeImage(spare.surface);
+        return true;
+    });
+    std::erase_if(m_spareTextures, [&](const SpareTexture& spare) {
+        if (frame - spare.since <= maxIdleFrames) return false;
+        SDL_DestroyTexture(spare.texture);
         return true;
     });
 }

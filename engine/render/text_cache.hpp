@@ -17,6 +17,7 @@
 
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Renderer;
 
 namespace sd {
 
@@ -55,10 +56,9 @@ public:
     // Frees entries not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
 
-    // An ARGB image of this size, one a freed entry left if there is one; an entry frees it, or
-    // it is given back.
-    SDL_Surface* takeImage(int w, int h);
-    void giveBack(SDL_Surface* image, uint64_t frame);
+    // A texture of an entry's image for rotated or scaled copies: one a freed entry of that size
+    // left, filled with its pixels, else a new one.
+    SDL_Texture* textureOf(SDL_Renderer* renderer, SDL_Surface* image);
 
     // Every text rendered whole by SDL_ttf, as the glyph runs are checked against.
     void setWholeStrings(bool whole) { m_wholeStrings = whole; }
@@ -117,7 +117,16 @@ private:
     };
     static constexpr size_t kSpareImages = 32;
     std::vector<SpareImage> m_spareImages; // images of freed entries, by size
+    struct SpareTexture {
+        SDL_Texture* texture;
+        int width, height;
+        uint64_t since;
+    };
+    std::vector<SpareTexture> m_spareTextures;
     void retire(Entry& e, uint64_t frame);
+    // An ARGB image of this size, one a freed entry left if there is one.
+    SDL_Surface* takeImage(int w, int h);
+    void giveBack(SDL_Surface* image, uint64_t frame);
     long m_created = 0;
     bool m_wholeStrings = false;
     size_t m_budget;

@@ -902,6 +902,35 @@ TEST(SdlBackendCopies, AFreshTextBlendsLikeItsEncodedCopy) {
     }
 }
 
+// A text shown turned is copied through a texture; one a freed text of its size left takes the
+// new text's pixels, and the frame must be what a fresh back end draws.
+TEST(SdlBackendCopies, ATurnedTextOnAReusedTextureShowsOnlyTheNewText) {
+    constexpr int w = 160, h = 100;
+    auto turned = [&](SdlBackend& b, const std::string& text, bool draw) {
+        TextRequest r;
+        r.text = text;
+        r.pixelSize = 34;
+        r.bold = true;
+        r.outline = 2;
+        r.outlineRgb = 0xFF203040u;
+        b.beginFrame();
+        stripes(b, w, h);
+        Image image = draw ? b.textImage(r) : Image{};
+        if (image) b.blit(image, nullptr, {30, 20, float(image.width) * 1.3f, float(image.height) * 1.3f}, 12, false, false, Color::white());
+        std::vector<Uint32> px = pixelsOf(b, w, h);
+        b.present();
+        return std::make_pair(px, image.width);
+    };
+    auto reused = SdlBackend::offscreen(w, h), fresh = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(reused && fresh);
+    const int firstWidth = turned(*reused, "12.34", true).second;
+    for (int i = 0; i < 12; ++i) turned(*reused, "", false);
+    const auto [again, width] = turned(*reused, "56.78", true);
+    ASSERT_EQ(width, firstWidth) << "both texts are of one size, so the image and texture are taken back";
+    EXPECT_EQ(reused->stats().textImagesCreated, 2);
+    EXPECT_EQ(again, turned(*fresh, "56.78", true).first);
+}
+
 // A layer whose size keeps changing (a sprite moving by fractions of a pixel) gets back targets
 // and images used before: each showing must be what a fresh back end draws, nothing left over
 // from the other size, and a second layer of the same size keeps its own image. Big images share
