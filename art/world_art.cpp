@@ -123,22 +123,50 @@ void drawWaveCrests(sd::Draw& draw, float width, float height, int crests) {
     }
 }
 
-void drawCloud(sd::Draw& draw, sd::Vec2 size, uint32_t seed, sd::Color tint) {
-    uint32_t s = seed * 2654435761u + 17u;
+namespace {
+struct CloudPuff {
+    float x, y, r;
+};
+// Four to six puffs along a cloud, highest in the middle; `s` is the cloud's seed as drawCloud
+// starts from it.
+int cloudPuffs(sd::Vec2 size, uint32_t s, CloudPuff out[6]) {
     float w = size.x, h = size.y;
-    sd::Color shade = lerp(kCloudShade, tint, 0.35f).withAlpha(tint.a);
-    // A flat base and four to six puffs, shade first then the lit tops.
     int puffs = 4 + int(hash01(s) * 3.0f);
-    draw.roundedRect({0, -h * 0.22f}, {w * 0.9f, h * 0.36f}, h * 0.18f, shade);
     for (int i = 0; i < puffs; ++i) {
         float u = (float(i) + 0.5f) / float(puffs);
-        float x = (u - 0.5f) * w * 0.78f;
         float r = h * (0.22f + 0.2f * std::sin(u * sd::kPi) + 0.08f * hash01(s));
-        float y = -h * 0.12f + r * 0.6f;
-        draw.circle({x, y - h * 0.05f}, r, shade);
-        draw.circle({x, y}, r * 0.92f, tint);
+        out[i] = {(u - 0.5f) * w * 0.78f, -h * 0.12f + r * 0.6f, r};
+    }
+    return puffs;
+}
+} // namespace
+
+void drawCloud(sd::Draw& draw, sd::Vec2 size, uint32_t seed, sd::Color tint) {
+    float w = size.x, h = size.y;
+    sd::Color shade = lerp(kCloudShade, tint, 0.35f).withAlpha(tint.a);
+    // A flat base and the puffs, shade first then the lit tops.
+    CloudPuff puff[6];
+    int puffs = cloudPuffs(size, seed * 2654435761u + 17u, puff);
+    draw.roundedRect({0, -h * 0.22f}, {w * 0.9f, h * 0.36f}, h * 0.18f, shade);
+    for (int i = 0; i < puffs; ++i) {
+        draw.circle({puff[i].x, puff[i].y - h * 0.05f}, puff[i].r, shade);
+        draw.circle({puff[i].x, puff[i].y}, puff[i].r * 0.92f, tint);
     }
     draw.roundedRect({0, -h * 0.18f}, {w * 0.82f, h * 0.24f}, h * 0.12f, tint);
+}
+
+ArtBox cloudBounds(sd::Vec2 size, uint32_t seed) {
+    float w = size.x, h = size.y;
+    ArtBox box{{-w * 0.45f, -h * 0.4f}, {w * 0.45f, -h * 0.04f}}; // the base
+    CloudPuff puff[6];
+    int puffs = cloudPuffs(size, seed * 2654435761u + 17u, puff);
+    for (int i = 0; i < puffs; ++i) {
+        const CloudPuff& p = puff[i];
+        // The shade puff hangs lower; the lit one on it is smaller, so it reaches no higher.
+        box.min = {std::min(box.min.x, p.x - p.r), std::min(box.min.y, p.y - h * 0.05f - p.r)};
+        box.max = {std::max(box.max.x, p.x + p.r), std::max(box.max.y, std::max(p.y - h * 0.05f + p.r, p.y + p.r * 0.92f))};
+    }
+    return box;
 }
 
 // ---- the sea and sky of a play ----
@@ -233,6 +261,8 @@ void drawDawnCloud(sd::Draw& draw, float w) {
     draw.circle({0.38f * w, 0.0f}, 0.2f * w, lit);
     draw.ellipse({0, -0.02f * w}, {0.62f * w, 0.13f * w}, lit);
 }
+
+ArtBox dawnCloudBounds(float w) { return {{-0.72f * w, -0.25f * w}, {0.72f * w, 0.4f * w}}; }
 
 void drawSunPath(sd::Draw& draw) {
     for (int i = 0; i < 7; ++i) {

@@ -16,8 +16,14 @@ void drawDrone(sd::Draw& draw, sd::Vec2 size, float phase);
 void drawAirplane(sd::Draw& draw, sd::Vec2 size, float phase);
 // `crests` wave crests side by side across `width`, `height` tall, standing on y = 0.
 void drawWaveCrests(sd::Draw& draw, float width, float height, int crests);
-// A soft cloud filling `size`; `seed` picks its shape; `tint` sets colour and opacity.
+// A soft cloud about `size` large; `seed` picks its shape; `tint` sets colour and opacity.
 void drawCloud(sd::Draw& draw, sd::Vec2 size, uint32_t seed, sd::Color tint);
+// The local box a shape's outline stays inside (soft edges reach about a pixel further).
+struct ArtBox {
+    sd::Vec2 min, max;
+};
+// What drawCloud covers: its puffs rise above `size`.
+ArtBox cloudBounds(sd::Vec2 size, uint32_t seed);
 
 // ---- the sea and sky of a play (each fills `size`) ----
 // The swell at the surface with its crest line and foam flecks, 0.55 deep below y = 0.
@@ -37,6 +43,7 @@ void drawAltitudeLine(sd::Draw& draw, sd::Vec2 size, sd::Color color);
 void drawDawnSun(sd::Draw& draw);
 // A dawn cloud `w` wide.
 void drawDawnCloud(sd::Draw& draw, float w);
+ArtBox dawnCloudBounds(float w);
 // The sun's path on the water.
 void drawSunPath(sd::Draw& draw);
 // The wave band at the surface across `size`, standing on y = 0.

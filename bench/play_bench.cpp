@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,7 +49,9 @@ struct Session {
     std::unique_ptr<sd::TestPlatform> platform;
     std::unique_ptr<Program> program;
     explicit Session(uint64_t seed, const std::string& name, int upgrades = 0) {
-        dir = fs::temp_directory_path() / ("splashdown-bench-" + name + "-" + std::to_string(seed));
+        // Of this process: benchmarks run side by side must not clear each other's folders.
+        dir = fs::temp_directory_path() /
+              ("splashdown-bench-" + name + "-" + std::to_string(seed) + "-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         platform = std::make_unique<sd::TestPlatform>();

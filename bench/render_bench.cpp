@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
@@ -103,7 +105,9 @@ void BM_DemoFrame(benchmark::State& state) {
 
 // The game level in a window on a fresh data folder, quiet platform doubles.
 struct GameWindow {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "splashdown-render-bench";
+    // Of this process: benchmarks run side by side must not clear each other's folders.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("splashdown-render-bench-" + std::to_string(getpid()));
     sd::TestPlatform platform;
     std::unique_ptr<Program> program;
     GameWindow() {

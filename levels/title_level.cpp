@@ -14,12 +14,14 @@
 #include "progression/saved_keys.hpp"
 
 #include "engine/render/camera.hpp"
+#include "engine/render/snapped_art.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/ui.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -57,8 +59,15 @@ void buildSky(sd::Scene& scene, sd::SceneObject* world) {
         auto* cloud = sprite(scene, world, "Cloud", {c.x, c.y, 3}, {c.w * 1.6f, c.w * 0.8f}, -80 + i++);
         cloud->shape = sd::SpriteShape::Custom;
         float w = c.w;
-        cloud->art = [w](sd::Draw& d, sd::Vec2) { worldart::drawDawnCloud(d, w); };
-        cloud->stillArt = cloud->shapesOnly = true;
+        // Drawn once into an image, copied on whole pixels: a clip cuts that as it cuts shapes.
+        const worldart::ArtBox box = worldart::dawnCloudBounds(w);
+        uint32_t bits;
+        std::memcpy(&bits, &w, sizeof bits);
+        cloud->art = [w, box, key = 0x6461776Eull << 32 | bits, images = sd::SnappedArt{}](sd::Draw& d, sd::Vec2) mutable {
+            images.draw(d, key, (box.min + box.max) * 0.5f, box.max - box.min,
+                        [w](sd::Draw& art) { worldart::drawDawnCloud(art, w); });
+        };
+        cloud->stillArt = cloud->shapesOnly = cloud->snapped = true;
         // Clouds drift a little, each at its own pace.
         sd::tween::moveX(cloud, c.x + 0.6f, 9.0f + float(i) * 2.0f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);
     }

@@ -94,6 +94,11 @@ public:
         RectF savedClip;
     };
     CachedLayer beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size);
+    // The same for art that moves without changing: the image's size follows from `size`, the
+    // scale and the rotation alone, and it lands with the local origin on the nearest whole
+    // pixel, so a move by a fraction of a pixel neither redraws nor resamples it (the art shows
+    // up to half a pixel from where it would be drawn directly).
+    CachedLayer beginSnappedLayer(uint64_t key, Vec2 centre, Vec2 size);
     void endCachedLayer(CachedLayer& layer);
 
     void flush();
@@ -105,6 +110,8 @@ private:
         Vec2 glyphCentre;    // where the glyphs' centre lies in the image, pixels from its centre
         Vec2 glyphSize;      // the glyphs' box without outline and shadow, pixels
     };
+    // `box`: the layer's output pixels; `content`: the local frame's map into the layer's image.
+    CachedLayer openLayer(uint64_t key, const RectF& box, const Affine& content);
     TextImages rasterise(std::string_view text, const TextStyle& style, Color color);
     TextRequest shapeRequest(std::string_view text, const TextStyle& style, float& k);
     // Axis-aligned output rectangle of a local box; false when the transform rotates.

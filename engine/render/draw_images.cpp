@@ -101,7 +101,6 @@ void Draw::image(Image img, Vec2 centre, Vec2 size, Color color, const RectF* so
 // ---- cached layers ----
 
 Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
-    CachedLayer layer;
     Vec2 h = size * 0.5f;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}}) {
@@ -119,6 +118,35 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
     y0 = std::floor(y0) - 2;
     w = std::max(w, int(std::ceil(x1) + 2 - x0));
     hgt = std::max(hgt, int(std::ceil(y1) + 2 - y0));
+    return openLayer(key, {x0, y0, float(w), float(hgt)}, Affine::translate({-x0, -y0}) * m_transform);
+}
+
+Draw::CachedLayer Draw::beginSnappedLayer(uint64_t key, Vec2 centre, Vec2 size) {
+    // The box around the local origin, from the scale and rotation only.
+    Vec2 h = size * 0.5f;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}}) {
+        Vec2 o = m_transform.applyVector(centre + corner);
+        x0 = std::min(x0, o.x);
+        y0 = std::min(y0, o.y);
+        x1 = std::max(x1, o.x);
+        y1 = std::max(y1, o.y);
+    }
+    x0 = std::floor(x0) - 2;
+    y0 = std::floor(y0) - 2;
+    int w = int(std::ceil(x1) + 2 - x0), hgt = int(std::ceil(y1) + 2 - y0);
+    // In the image the origin sits on a pixel corner; on the output, on the one nearest to it
+    // (as Renderer::snapsToPixels tells the redraw of changes).
+    Affine content = m_transform;
+    content.tx = -x0;
+    content.ty = -y0;
+    RectF box{std::floor(m_transform.tx + 0.5f) + x0, std::floor(m_transform.ty + 0.5f) + y0, float(w), float(hgt)};
+    // Its own keys: a layer of the same art placed the other way has another size.
+    return openLayer(key ^ 0x736E617070656421ull, box, content);
+}
+
+Draw::CachedLayer Draw::openLayer(uint64_t key, const RectF& box, const Affine& content) {
+    CachedLayer layer;
     // Scale, rotation and tint are part of what the image shows; the position is not. The tint
     // goes into the image because tinting a copy is several times slower than the copy.
     const Affine& t = m_transform;
@@ -126,11 +154,12 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
     for (float v : {m_tint.r, m_tint.g, m_tint.b, m_tint.a}) key = (key ^ uint64_t(toByte(v))) * 1099511628211ull;
     bool redraw = false;
     if (m_inLayer) return layer; // already inside one: draws directly into it
+    int w = int(box.w), hgt = int(box.h);
     layer.image = m_backend->layerImage(key, w, hgt, redraw);
     if (!layer.image) return layer; // draws directly
     layer.active = true;
     layer.draw = redraw;
-    layer.dest = {x0, y0, float(w), float(hgt)};
+    layer.dest = box;
     layer.savedTransform = m_transform;
     layer.savedTint = m_tint;
     layer.savedClip = m_clip;
@@ -138,7 +167,7 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
         flush();
         m_backend->beginLayer(layer.image);
         m_inLayer = true;
-        m_transform = Affine::translate({-x0, -y0}) * m_transform;
+        m_transform = content;
         m_tint.a = 1; // the opacity is applied to the finished image
         m_clip = {0, 0, float(w), float(hgt)};
     }
@@ -265,7 +294,7 @@ void Draw::dot(Vec2 centre, float radius, Color color) {
     if (!m_inLayer) {
         // A frame's dots share a few dozen images: the one found last for this key this frame
         // saves a look-up in the back end's cache of every layer.
-        DotStamp& stamp = m_dotStamps[(key ^ key >> 13 ^ key >> 29) % m_dotStamps.size()];
+        DotStamp& stamp = m_dotStamps[(key * 0x9E3779B97F4A7C15ull) >> 58];
         const long frame = m_backend->stats().frames;
         if (stamp.key == key && stamp.frame == frame) {
             img = stamp.image;

@@ -62,8 +62,22 @@ bool RenderSystem::drawChanges(const Camera& cam) {
             break;
         }
         uint64_t key = r->lookKey();
-        if (key != 0) key = lookMix(lookMix(key, r->worldAffine()), uint64_t(r->sortingOrder()));
-        changes.add({r, key, lookBox(world, b.min, b.max, kWorldMargin), !r->clipSafe()});
+        PixelRect box;
+        if (key != 0 && r->snapsToPixels()) {
+            // Moved by a fraction of a pixel it shows the same pixels: keyed and boxed by the
+            // whole pixel its origin lands on.
+            Affine placed = world * r->worldAffine();
+            const Vec2 at{std::floor(placed.tx + 0.5f), std::floor(placed.ty + 0.5f)};
+            const Vec2 shift{at.x - placed.tx, at.y - placed.ty};
+            placed.tx = at.x;
+            placed.ty = at.y;
+            key = lookMix(lookMix(key, placed), uint64_t(r->sortingOrder()));
+            box = lookBox(Affine::translate(shift) * world, b.min, b.max, kWorldMargin);
+        } else {
+            if (key != 0) key = lookMix(lookMix(key, r->worldAffine()), uint64_t(r->sortingOrder()));
+            box = lookBox(world, b.min, b.max, kWorldMargin);
+        }
+        changes.add({r, key, box, !r->clipSafe()});
     }
     m_screenFirst.clear();
     for (ScreenLayer* s : m_screens) {

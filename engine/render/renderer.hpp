@@ -48,6 +48,9 @@ public:
     // The world area the drawing covers, as tight as the renderer can tell; false when unknown.
     virtual bool lookBounds(WorldBounds& out) const { return worldBounds(out); }
     virtual bool clipSafe() const { return false; }
+    // Whether what it draws lands on whole output pixels, placed where the object's origin rounds
+    // to (Draw::beginSnappedLayer): its look then changes only when that pixel does.
+    virtual bool snapsToPixels() const { return false; }
 
     void awake() override;
     void onDestroy() override;

@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/shared_library.hpp"
 #include "engine/render/font_library.hpp"
+#include "engine/render/row_blend.hpp"
 #include "engine/render/text_cache.hpp"
 
 #include <SDL.h>
@@ -266,14 +267,22 @@ uint32_t* rowOf(SDL_Surface* s, int y) { return reinterpret_cast<uint32_t*>(stat
 
 // SDL copies each call's rectangles or points to floats on the stack when they are few and on
 // the heap otherwise; a shape drawn into a layer sends hundreds, so they go in small batches.
-constexpr int kStackRects = 7, kStackPoints = 15;
+// Each batch is a queued command, and SDL takes a new one from the heap whenever more are queued
+// than ever before: the queue is run every few batches and at the end, which draws the same.
+constexpr int kStackRects = 7, kStackPoints = 15, kQueuedBatches = 32;
 void queueRects(SDL_Renderer* r, const PixelRect* rects, int count) {
-    for (int i = 0; i < count; i += kStackRects)
+    for (int i = 0, batch = 1; i < count; i += kStackRects, ++batch) {
         SDL_RenderFillRects(r, reinterpret_cast<const SDL_Rect*>(rects + i), std::min(kStackRects, count - i));
+        if (batch % kQueuedBatches == 0) SDL_RenderFlush(r);
+    }
+    SDL_RenderFlush(r);
 }
 void queuePoints(SDL_Renderer* r, const PixelPoint* points, int count) {
-    for (int i = 0; i < count; i += kStackPoints)
+    for (int i = 0, batch = 1; i < count; i += kStackPoints, ++batch) {
         SDL_RenderDrawPoints(r, reinterpret_cast<const SDL_Point*>(points + i), std::min(kStackPoints, count - i));
+        if (batch % kQueuedBatches == 0) SDL_RenderFlush(r);
+    }
+    SDL_RenderFlush(r);
 }
 } // namespace
 
@@ -652,33 +661,6 @@ namespace {
 // the encoded form made first, a buffer the size of the image, each time the image changes.
 // False where it would take another path (a pixel format other than 32-bit RGB, a surface that
 // must be locked, a colour or alpha modulation).
-#ifdef __SSE2__
-// Four pixels of the loop below at once, with the same 32-bit steps (two channels to a word, the
-// borrow between them included), so the pixels are the same.
-inline __m128i mulLow32(__m128i x, __m128i y) {
-    const __m128i even = _mm_mul_epu32(x, y), odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(y, 32));
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
-inline void blendEncodedFour(const Uint32* src, Uint32* dst) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i a = _mm_srli_epi32(s, 24);
-    const __m128i none = _mm_cmpeq_epi32(a, _mm_setzero_si128());
-    if (_mm_movemask_epi8(none) == 0xFFFF) return; // the clear corners of a dot
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    const __m128i rbMask = _mm_set1_epi32(0xFF00FF), gMask = _mm_set1_epi32(0xFF00);
-    const __m128i drb = _mm_and_si128(d, rbMask), dg = _mm_and_si128(d, gMask);
-    const __m128i xrb = _mm_sub_epi32(_mm_and_si128(s, rbMask), drb), xg = _mm_sub_epi32(_mm_and_si128(s, gMask), dg);
-    const __m128i rb = _mm_and_si128(_mm_add_epi32(drb, _mm_srli_epi32(mulLow32(xrb, a), 8)), rbMask);
-    const __m128i gg = _mm_and_si128(_mm_add_epi32(dg, _mm_srli_epi32(mulLow32(xg, a), 8)), gMask);
-    const __m128i blended = _mm_or_si128(_mm_set1_epi32(int(0xFF000000u)), _mm_or_si128(rb, gg));
-    const __m128i full = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
-    __m128i out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, blended));
-    out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
-}
-#endif
-
 bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at, const SDL_Rect& clip) {
     const SDL_PixelFormat* f = target->format;
     if (image->format->format != SDL_PIXELFORMAT_ARGB8888 || f->BytesPerPixel != 4 || SDL_MUSTLOCK(target) ||
@@ -695,22 +677,7 @@ bool blendAsEncoded(SDL_Surface* image, SDL_Surface* target, const SDL_Rect& at,
     for (int y = box.y; y < box.y + box.h; ++y) {
         const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) + (y - at.y) * image->pitch) + (box.x - at.x);
         Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + box.x;
-        int n = box.w;
-#ifdef __SSE2__
-        for (; n >= 4; n -= 4, src += 4, dst += 4) blendEncodedFour(src, dst);
-#endif
-        for (; n > 0; --n, ++src, ++dst) {
-            Uint32 s = *src, a = s >> 24;
-            if (a == 0) continue;
-            if (a == 255) {
-                *dst = s;
-                continue;
-            }
-            Uint32 d = *dst, drb = d & 0xFF00FFu, dg = d & 0xFF00u;
-            Uint32 rb = (drb + (((s & 0xFF00FFu) - drb) * a >> 8)) & 0xFF00FFu;
-            Uint32 gg = (dg + (((s & 0xFF00u) - dg) * a >> 8)) & 0xFF00u;
-            *dst = 0xFF000000u | rb | gg;
-        }
+        blendRow(src, dst, box.w);
     }
     return true;
 }
@@ -807,8 +774,8 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     SDL_Surface* surface = f.surface ? *f.surface : nullptr;
     bool plain = !source && std::fabs(angleDegrees) < 0.01f && !flipX && !flipY && tint == Color::white();
     // A layer that has stayed the same for a while is encoded for SDL's faster copy of it.
-    if (f.layer && surface && m_frame - f.layer->finished >= kSettleFrames && long(surface->w) * surface->h >= kSmallPixels &&
-        !SDL_HasSurfaceRLE(surface)) {
+    if (f.layer && f.layer->encode && surface && m_frame - f.layer->finished >= kSettleFrames &&
+        long(surface->w) * surface->h >= kSmallPixels && !SDL_HasSurfaceRLE(surface)) {
         // Encoding keeps a borrowed buffer beside the encoded form: a plain copy is encoded and
         // the buffer goes back to the spares.
         if (bufferCapacity(surface)) {
@@ -851,7 +818,7 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     // frame point into them.
     // Particles ask for dozens of small layers a frame: the entry found last in the key's slot
     // spares a walk of the table for the next frames.
-    RecentLayer& recent = m_recentLayers[(key ^ key >> 17 ^ key >> 31) % m_recentLayers.size()];
+    RecentLayer& recent = m_recentLayers[(key * 0x9E3779B97F4A7C15ull) >> 56];
     if (recent.entry && recent.key == key && recent.entry->width == width && recent.entry->height == height &&
         (recent.entry->texture || recent.entry->surface)) {
         recent.entry->lastUsed = m_frame;
@@ -1031,7 +998,9 @@ void SdlBackend::beginLayer(Image layer) {
 
 namespace {
 // Divides the coverage out of colours blended onto a transparent target and scales the alpha.
-void finishPixels(Uint32* px, int count, Uint32 scale) {
+// Counts the pixels left translucent.
+long finishPixels(Uint32* px, int count, Uint32 scale) {
+    long translucent = 0;
     for (Uint32* end = px + count; px != end; ++px) {
         Uint32 a = *px >> 24;
         if (a == 0) continue;
@@ -1040,7 +1009,9 @@ void finishPixels(Uint32* px, int count, Uint32 scale) {
             *px = (a << 24) | (channel((*px >> 16) & 255) << 16) | (channel((*px >> 8) & 255) << 8) | channel(*px & 255);
         }
         if (scale < 256) *px = (*px & 0xFFFFFFu) | ((a * scale) >> 8) << 24;
+        translucent += (*px >> 24) - 1u < 254u;
     }
+    return translucent;
 }
 } // namespace
 
@@ -1070,12 +1041,19 @@ void SdlBackend::finishLayer(float opacity) {
         spareSurface(s);
         return;
     }
-    for (int y = 0; y < h; ++y) finishPixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w, scale);
+    long translucent = 0;
+    for (int y = 0; y < h; ++y)
+        translucent += finishPixels(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), w, scale);
     // The finished image, for the straight copies of later frames. The drawing target goes: a
     // copy that needs a texture makes one from this image when it comes.
     spareSurface(*f.surface);
     *f.surface = s;
-    if (f.layer) f.layer->finished = m_frame;
+    if (f.layer) {
+        f.layer->finished = m_frame;
+        // SDL's copy of an encoded image is quick over opaque runs and slow over translucent
+        // pixels, which blendRow blends about twice as fast.
+        f.layer->encode = translucent * 4 < long(w) * h;
+    }
     m_retiredTarget = t;
     *f.texture = nullptr;
 }

@@ -118,6 +118,7 @@ private:
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
         uint64_t finished = 0; // layers: the frame the image was made
+        bool encode = true;    // layers: worth run-length encoding once settled
     };
     // What an Image id of this frame stands for; the pointers lead into the caches' entries.
     struct FrameImage {

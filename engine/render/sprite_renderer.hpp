@@ -33,6 +33,8 @@ public:
     // The art callback draws only shapes (no texts or images) and inside `size`, so a clip may
     // cut what it draws and its box is known.
     bool shapesOnly = false;
+    // The art callback copies snapped layers placed by the object's origin (Renderer::snapsToPixels).
+    bool snapped = false;
 
     Color color() const override { return m_color; }
     void setColor(Color c) override { m_color = c; }
@@ -41,6 +43,7 @@ public:
     void drawWorld(Draw& draw) override;
     uint64_t lookKey() const override;
     bool clipSafe() const override;
+    bool snapsToPixels() const override { return snapped; }
     bool lookBounds(WorldBounds& out) const override;
     bool worldBounds(WorldBounds& out) const override;
     bool opaqueRows(const Affine& worldToOutput, const RectF& viewport, float& top, float& bottom) const override;

@@ -3,6 +3,7 @@
 #include "art/world_art.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -11,6 +12,16 @@ uint32_t mix(uint32_t a, uint32_t b) { return (a * 2654435761u) ^ (b * 40503u + 
 float hash01(uint32_t& s) {
     s = s * 1664525u + 1013904223u;
     return float(s >> 8) / float(1u << 24);
+}
+
+uint64_t lookKey(sd::Vec2 size, uint32_t shape, sd::Color tint) {
+    uint64_t h = 0x636C6F7564ull;
+    for (float v : {size.x, size.y, tint.r, tint.g, tint.b, tint.a}) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return (h ^ shape) * 1099511628211ull;
 }
 
 } // namespace
@@ -25,7 +36,9 @@ CloudField CloudField::scatter(uint32_t seed, int panelIndex, int count, sd::Vec
         float y = area.y * u * u - area.y * 0.5f;
         float cx = (hash01(s) - 0.5f) * (area.x - cloudSize.x);
         float scale = 0.7f + 0.6f * hash01(s);
-        field.clouds.push_back({{cx, y}, cloudSize * scale, s});
+        sd::Vec2 size = cloudSize * scale;
+        worldart::ArtBox box = worldart::cloudBounds(size, s);
+        field.clouds.push_back({{cx, y}, size, s, box.min, box.max, lookKey(size, s, tint)});
     }
     return field;
 }
@@ -41,12 +54,13 @@ void CloudField::draw(sd::Draw& d) const {
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
     }
     for (const Cloud& cloud : clouds) {
-        sd::Vec2 h = cloud.size * 0.5f;
-        if (cloud.at.x + h.x < lo.x || cloud.at.x - h.x > hi.x || cloud.at.y + h.y < lo.y || cloud.at.y - h.y > hi.y)
+        if (cloud.at.x + cloud.hi.x < lo.x || cloud.at.x + cloud.lo.x > hi.x || cloud.at.y + cloud.hi.y < lo.y ||
+            cloud.at.y + cloud.lo.y > hi.y)
             continue;
         sd::Affine saved = d.transform();
         d.setTransform(saved * sd::Affine::translate(cloud.at));
-        worldart::drawCloud(d, cloud.size, cloud.shape, tint);
+        m_images.draw(d, cloud.key, (cloud.lo + cloud.hi) * 0.5f, cloud.hi - cloud.lo,
+                      [&](sd::Draw& art) { worldart::drawCloud(art, cloud.size, cloud.shape, tint); });
         d.setTransform(saved);
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/render/sdl_backend.hpp"
 
 #include "engine/render/changed_areas.hpp"
+#include "engine/render/snapped_art.hpp"
 #include "engine/ui/ui.hpp"
 
 #include <SDL.h>
@@ -149,6 +150,7 @@ struct Twin {
     sd::RenderSystem* rs = nullptr;
     sd::SpriteRenderer* ball = nullptr;
     sd::SpriteRenderer* cloud = nullptr;
+    sd::SpriteRenderer* snappedCloud = nullptr;
     sd::UIText* counter = nullptr;
     sd::SceneObject* button = nullptr;
     int now = 0;
@@ -183,6 +185,15 @@ struct Twin {
                 d.circle({0.2f, 0.15f}, 0.3f, sd::Color::white().withAlpha(0.9f));
             };
             cloud->stillArt = cloud->shapesOnly = true;
+            // Copied from an image on whole pixels: redrawn only when the pixel it lands on moves.
+            snappedCloud = sprite("SnappedCloud", {1.5f, 3.2f}, {2, 1}, sd::SpriteShape::Custom, 2);
+            snappedCloud->art = [images = sd::SnappedArt{}](sd::Draw& d, sd::Vec2) mutable {
+                images.draw(d, 77, {0, 0}, {2, 1}, [](sd::Draw& a) {
+                    a.ellipse({0, -0.1f}, {0.9f, 0.3f}, sd::Color::hex(0xF0E0F0, 0.85f));
+                    a.circle({-0.2f, 0.1f}, 0.35f, sd::Color::white().withAlpha(0.9f));
+                });
+            };
+            snappedCloud->stillArt = snappedCloud->shapesOnly = snappedCloud->snapped = true;
             // A band across the view, moving every frame, which the ball crosses.
             auto* band = sprite("Band", {0, -0.2f}, {8, 0.5f}, sd::SpriteShape::Custom, -1);
             band->art = [this](sd::Draw& d, sd::Vec2) {
@@ -225,6 +236,7 @@ struct Twin {
         float jump = frame >= 25 ? 2.5f : 0; // leaves where it was at once
         ball->object().transform().setLocalPosition({-1 + 0.037f * float(frame) + jump, -0.4f + 0.011f * float(frame) - jump, 0});
         cloud->object().transform().setLocalPosition({-2 + 0.013f * float(frame), 2.5f, 0}); // behind the title
+        snappedCloud->object().transform().setLocalPosition({1.5f - 0.004f * float(frame), 3.2f + 0.003f * float(frame), 0});
         if (frame == 12) counter->setText("125");
         float pulse = 1 + 0.003f * float(frame % 20);
         button->transform().setLocalScale({pulse, pulse, 1});
