@@ -284,7 +284,19 @@ void drawDawnWaves(sd::Draw& draw, sd::Vec2 size) {
     band[kSteps + 1] = {half, -0.4f};
     band[kSteps + 2] = {-half, -0.4f};
     draw.polygon(band, kSteps + 3, kSurfaceWater);
-    for (int i = 0; i < kSteps; ++i) draw.line(band[i], band[i + 1], 0.06f, kWaveCrest);
+    // The band runs far past the view and is drawn again in each changed area it crosses: crest
+    // pieces wholly outside the clip (by more than their half width and a soft edge) would draw
+    // nothing, so they are not built at all.
+    const sd::Affine& toOutput = draw.transform();
+    const sd::RectF& clip = draw.clip();
+    const float pad = 0.03f * toOutput.uniformScale() + 2;
+    for (int i = 0; i < kSteps; ++i) {
+        sd::Vec2 a = toOutput.apply(band[i]), b = toOutput.apply(band[i + 1]);
+        if (std::max(a.x, b.x) + pad < clip.x || std::min(a.x, b.x) - pad > clip.x + clip.w ||
+            std::max(a.y, b.y) + pad < clip.y || std::min(a.y, b.y) - pad > clip.y + clip.h)
+            continue;
+        draw.line(band[i], band[i + 1], 0.06f, kWaveCrest);
+    }
 }
 
 } // namespace worldart
