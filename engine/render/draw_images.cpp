@@ -100,16 +100,27 @@ void Draw::image(Image img, Vec2 centre, Vec2 size, Color color, const RectF* so
 
 // ---- cached layers ----
 
-Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
-    Vec2 h = size * 0.5f;
+namespace {
+struct Extent {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+};
+// The output extent of a local box; without `moved`, as if the transform had no translation.
+Extent extentOf(const Affine& t, Vec2 centre, Vec2 size, bool moved) {
+    Vec2 h = size * 0.5f;
+    Extent e;
     for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}}) {
-        Vec2 o = m_transform.apply(centre + corner);
-        x0 = std::min(x0, o.x);
-        y0 = std::min(y0, o.y);
-        x1 = std::max(x1, o.x);
-        y1 = std::max(y1, o.y);
+        Vec2 o = moved ? t.apply(centre + corner) : t.applyVector(centre + corner);
+        e.x0 = std::min(e.x0, o.x);
+        e.y0 = std::min(e.y0, o.y);
+        e.x1 = std::max(e.x1, o.x);
+        e.y1 = std::max(e.y1, o.y);
     }
+    return e;
+}
+} // namespace
+
+Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
+    auto [x0, y0, x1, y1] = extentOf(m_transform, centre, size, true);
     // Room for the soft edges, on whole pixels so the copy is not resampled. The image's size
     // depends on the box's size alone, never on where it lies between pixels: a layer moving by
     // fractions of a pixel would otherwise flip between sizes and be drawn anew at each flip.
@@ -123,15 +134,7 @@ Draw::CachedLayer Draw::beginCachedLayer(uint64_t key, Vec2 centre, Vec2 size) {
 
 Draw::CachedLayer Draw::beginSnappedLayer(uint64_t key, Vec2 centre, Vec2 size) {
     // The box around the local origin, from the scale and rotation only.
-    Vec2 h = size * 0.5f;
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}}) {
-        Vec2 o = m_transform.applyVector(centre + corner);
-        x0 = std::min(x0, o.x);
-        y0 = std::min(y0, o.y);
-        x1 = std::max(x1, o.x);
-        y1 = std::max(y1, o.y);
-    }
+    auto [x0, y0, x1, y1] = extentOf(m_transform, centre, size, false);
     x0 = std::floor(x0) - 2;
     y0 = std::floor(y0) - 2;
     int w = int(std::ceil(x1) + 2 - x0), hgt = int(std::ceil(y1) + 2 - y0);

@@ -42,7 +42,7 @@ public:
 
     // A play's frame in a window shows about 1.6 MB of text images (resampled copies included):
     // those stay, with a little room for the texts that come and go.
-    static constexpr size_t kDefaultBudget = size_t(2) << 20;
+    static constexpr size_t kDefaultBudget = size_t(1) << 20;
 
     explicit TextCache(std::shared_ptr<FontLibrary> fonts, size_t budgetBytes = kDefaultBudget);
     ~TextCache();
@@ -115,7 +115,7 @@ private:
         SDL_Surface* surface;
         uint64_t since;
     };
-    static constexpr size_t kSpareImages = 32;
+    static constexpr size_t kSpareImages = 8;
     std::vector<SpareImage> m_spareImages; // images of freed entries, by size
     struct SpareTexture {
         SDL_Texture* texture;
