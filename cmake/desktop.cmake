@@ -93,7 +93,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps sees only what the loader links; these are opened late (engine/core/shared_library.hpp)
 # or read as files.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-ttf-2.0-0, libsdl2-mixer-2.0-0, libsdl2-image-2.0-0, libcurl4 | libcurl3-gnutls, fonts-dejavu-core")
+    "libsdl2-ttf-2.0-0, libsdl2-image-2.0-0, libcurl4 | libcurl3-gnutls, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # Debian keeps games in /usr/games; a plain `cmake --install` keeps bin/, which is on everyone's PATH.
