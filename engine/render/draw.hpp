@@ -7,7 +7,6 @@
 #include "engine/render/render_backend.hpp"
 #include "engine/render/span_rasteriser.hpp"
 
-#include <array>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -128,12 +127,6 @@ private:
     void gradientTriangles(Vec2 centre, Vec2 size, const GradientStop* stops, int count);
     void shadowCorner(Vec2 pivot, float radius, float blur, float start, int rings, Color color);
 
-    struct DotStamp {
-        uint64_t key = 0;
-        long frame = -1;
-        Image image;
-    };
-    std::array<DotStamp, 64> m_dotStamps{};
     RenderBackend* m_backend;
     Affine m_transform;
     Color m_tint = Color::white();

@@ -293,19 +293,7 @@ void Draw::dot(Vec2 centre, float radius, Color color) {
     uint64_t key = 0xD07000000000000ull | uint64_t(rq * 2.0f) << 16 | q(c.r) << 12 | q(c.g) << 8 | q(c.b) << 4 | q(c.a);
     int size = int(std::ceil(rq * 2.0f)) + 2;
     bool redraw = false;
-    Image img;
-    if (!m_inLayer) {
-        // A frame's dots share a few dozen images: the one found last for this key this frame
-        // saves a look-up in the back end's cache of every layer.
-        DotStamp& stamp = m_dotStamps[(key * 0x9E3779B97F4A7C15ull) >> 58];
-        const long frame = m_backend->stats().frames;
-        if (stamp.key == key && stamp.frame == frame) {
-            img = stamp.image;
-        } else {
-            img = m_backend->layerImage(key, size, size, redraw);
-            if (img) stamp = {key, frame, img};
-        }
-    }
+    Image img = m_inLayer ? Image{} : m_backend->layerImage(key, size, size, redraw);
     if (!img) {
         circle(centre, radius, color);
         return;

@@ -828,10 +828,8 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     // spares a walk of the table for the next frames.
     RecentLayer& recent = recentLayer(key);
     if (recent.entry && recent.key == key && recent.entry->width == width && recent.entry->height == height &&
-        (recent.entry->texture || recent.entry->surface)) {
-        recent.entry->lastUsed = m_frame;
-        return handOut(&recent.entry->texture, &recent.entry->surface, width, height, nullptr, recent.entry);
-    }
+        (recent.entry->texture || recent.entry->surface))
+        return handOutLayer(*recent.entry);
     auto it = m_layers.find(key);
     if (it == m_layers.end()) {
         if (m_spareNodes.empty()) {
@@ -865,7 +863,18 @@ Image SdlBackend::layerImage(uint64_t key, int width, int height, bool& redraw) 
     e.lastUsed = m_frame;
     recent = {key, &e};
     if (redraw && m_layerBytes > kLayerBudget) trimLayers();
-    return handOut(&e.texture, &e.surface, width, height, nullptr, &e);
+    return handOutLayer(e);
+}
+
+// A layer asked for again in the same frame (the dots of particles, dozens a frame) gets the id it
+// was handed then, so the frame's table of images grows by the layers drawn, not by the copies.
+Image SdlBackend::handOutLayer(CachedTexture& e) {
+    e.lastUsed = m_frame;
+    if (e.handedFrame == m_frame && e.handedId != 0) return {e.handedId, e.width, e.height};
+    Image img = handOut(&e.texture, &e.surface, e.width, e.height, nullptr, &e);
+    e.handedId = img.id;
+    e.handedFrame = m_frame;
+    return img;
 }
 
 size_t SdlBackend::spareBytes() const {

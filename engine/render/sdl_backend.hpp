@@ -125,6 +125,8 @@ private:
         uint64_t lastUsed = 0;
         uint64_t finished = 0; // layers: the frame the image was made
         bool encode = true;    // layers: worth run-length encoding once settled
+        uint32_t handedId = 0;  // layers: the Image id handed out in frame `handedFrame`
+        uint64_t handedFrame = 0;
     };
     // What an Image id of this frame stands for; the pointers lead into the caches' entries.
     struct FrameImage {
@@ -145,6 +147,7 @@ private:
     LayerMap::iterator dropLayer(LayerMap::iterator it);
     // Past the budget: the least recently drawn layers not drawn this frame or the one before go.
     void trimLayers();
+    Image handOutLayer(CachedTexture& e);
     struct RowTable {
         std::vector<uint32_t> rows; // one ARGB colour per output row, as the gradient's image holds it
         bool opaque = true;

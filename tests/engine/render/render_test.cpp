@@ -1064,6 +1064,31 @@ TEST(SdlBackendCopies, LayersPastTheBudgetGoLeastRecentlyDrawnFirst) {
     EXPECT_EQ(b->stats().layerImagesCreated, made + 1);
 }
 
+// A layer made past the budget is this frame's: the trim it sets off must not take it, and asked
+// for again in the frame (particles' dots, many to an image) it is the same image, not made anew.
+TEST(SdlBackendCopies, ALayerMadePastTheBudgetStaysForItsFrame) {
+    constexpr int w = 120, h = 90;
+    auto b = SdlBackend::offscreen(w, h), fresh = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(b && fresh);
+    const Vec2 at{12, 20};
+    for (int i = 0; i < 16; ++i) layerFrame(*b, w, h, 100 + uint64_t(i), {200, 200}, Color::hex(0x1C8CB8), at);
+    b->beginFrame();
+    stripes(*b, w, h);
+    bool redraw = false;
+    const Image made = b->layerImage(1, 200, 200, redraw);
+    ASSERT_TRUE(made && redraw);
+    drawSoftLayer(*b, made, Color::hex(0xFFC83D), 0.8f);
+    const long count = b->stats().layerImagesCreated;
+    const Image again = b->layerImage(1, 200, 200, redraw);
+    EXPECT_FALSE(redraw);
+    EXPECT_EQ(again.id, made.id);
+    EXPECT_EQ(b->stats().layerImagesCreated, count);
+    b->blit(again, nullptr, {at.x, at.y, 200, 200}, 0, false, false, Color::white());
+    const std::vector<Uint32> shown = pixelsOf(*b, w, h);
+    b->present();
+    EXPECT_EQ(shown, layerFrame(*fresh, w, h, 1, {200, 200}, Color::hex(0xFFC83D), at));
+}
+
 // What idle big layers hand on is held to a sum (1 MB of targets and as much of images), yet one
 // spare of any size stays, so a big sprite flipping between sizes keeps reusing its buffer.
 TEST(SdlBackendCopies, SpareBigLayersAreHeldToASumButOneAlwaysStays) {
@@ -1109,7 +1134,7 @@ std::vector<Uint32> dotFrame(SdlBackend& b, Draw& d, std::initializer_list<DotAt
 
 // Dots of a frame share their images by size and colour: the next frame, asking for them in
 // another order, must get each colour's own image, as a back end that never drew the first shows.
-TEST(DotStamps, EachFrameShowsEachDotInItsOwnColour) {
+TEST(DotImages, EachFrameShowsEachDotInItsOwnColour) {
     auto b = SdlBackend::offscreen(60, 30), fresh = SdlBackend::offscreen(60, 30);
     ASSERT_TRUE(b && fresh);
     Draw d(*b), freshDraw(*fresh);
@@ -1124,7 +1149,7 @@ TEST(DotStamps, EachFrameShowsEachDotInItsOwnColour) {
 
 // A dot's image outlives the idle time of other layers: particles bring the same few hundred back
 // every few seconds, and each one made again costs allocations.
-TEST(DotStamps, ADotUnusedForSecondsKeepsItsImage) {
+TEST(DotImages, ADotUnusedForSecondsKeepsItsImage) {
     auto b = SdlBackend::offscreen(60, 30);
     ASSERT_TRUE(b);
     Draw d(*b);
