@@ -122,6 +122,35 @@ TEST_F(RenderFixture, OffViewRenderersAreSkipped) {
     EXPECT_EQ(rs->lastDrawnRenderers(), 2);
 }
 
+// A backdrop under a later opaque band is drawn only above and below it; a cover drawn before
+// it cuts nothing, and what follows draws across the whole view again.
+TEST_F(RenderFixture, RowsALaterOpaqueBandCoversAreLeftOutOfAnEarlierBackdrop) {
+    std::vector<RectF> clips;
+    load([&](Scene& s) {
+        addCamera(s);
+        addSprite(s, "earlier cover", {0, 3, 0}, SpriteShape::Rect, {20, 2}, kSea, -20);
+        auto* sky = addSprite(s, "sky", {0, 0, 0}, SpriteShape::Custom, {20, 10}, Color::white(), -10);
+        sky->shapesOnly = true;
+        sky->art = [&clips](Draw& d, Vec2 size) {
+            clips.push_back(d.clip());
+            d.rect({}, size, kGold);
+        };
+        addSprite(s, "sea", {0, 0, 0}, SpriteShape::Rect, {20, 2}, kSea, 0); // rows 192 to 288
+        addSprite(s, "mast", {0, 0, 0}, SpriteShape::Rect, {0.5f, 10}, kRed, 5);
+    });
+    engine.frame();
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].y, 0);
+    EXPECT_EQ(clips[0].h, 192);
+    EXPECT_EQ(clips[1].y, 288);
+    EXPECT_EQ(clips[1].h, kHeight - 288);
+    EXPECT_TRUE(at(20, 100).near(kGold)); // over the earlier cover
+    EXPECT_TRUE(at(20, 240).near(kSea));
+    EXPECT_TRUE(at(20, 400).near(kGold));
+    EXPECT_TRUE(at(135, 240).near(kRed));
+    EXPECT_TRUE(at(135, 3).near(kRed));
+}
+
 TEST_F(RenderFixture, GradientsAreOneCachedImageAcrossFramesAndFollowTheirStops) {
     load([](Scene& s) {
         addCamera(s);
