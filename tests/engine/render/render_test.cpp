@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +109,43 @@ TEST_F(RenderFixture, RadialWorldShapesAndPolygonsLandWhereTheirTransformPutsThe
     // Ring of radius 0.5 after scaling: red at 0.37 units from its centre, background at the centre.
     EXPECT_TRUE(at(135 + 48 + 18, 240 + 96).near(kRed));
     EXPECT_TRUE(at(135 + 48, 240 + 96).near(Color::hex(0x102030)));
+}
+
+// Shapes whose middle lies beyond the view but whose turned or long outline reaches into it
+// still show their part (the quick test of whether a shape can show at all must not drop them).
+TEST_F(RenderFixture, ShapesReachingIntoTheViewFromBeyondItShowTheirPart) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float turn;
+        std::function<void(Draw&)> art;
+        int x, y; // an output pixel the shape covers
+    };
+    const std::vector<Case> cases = {
+        {"a long ellipse turned upright, above", {0, 7, 0}, 90, [](Draw& d) { d.ellipse({}, {3, 0.2f}, kGold); }, 135, 20},
+        {"a ring beside the view", {-5.5f, 0, 0}, 0, [](Draw& d) { d.ring({}, 3.2f, 2.6f, kGold); }, 10, 240},
+        {"a turned line from below", {0, -9, 0}, 90, [](Draw& d) { d.line({0, 0.05f}, {4.5f, -0.05f}, 0.4f, kGold); }, 135, 470},
+        {"a slanted dash from the right", {6, 0, 0}, 0, [](Draw& d) { d.line({0, 0}, {-3.5f, 0.3f}, 0.3f, kGold); }, 262, 226},
+        {"a line below the view, its width reaching in", {0, -5.15f, 0}, 0,
+         [](Draw& d) { d.line({-2, 0.03f}, {2, -0.03f}, 0.6f, kGold); }, 135, 477},
+        {"a pie beyond the left edge", {-4, 2, 0}, 0, [](Draw& d) { d.pie({}, 1.5f, -45, 90, kGold); }, 5, 144},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        auto backend = SdlBackend::offscreen(kWidth, kHeight);
+        ASSERT_TRUE(backend);
+        auto* system = e.addSystem<RenderSystem>(std::move(backend));
+        e.registerScene(0, "test", [&c](Scene& s) {
+            addCamera(s);
+            auto* art = addSprite(s, "art", c.at, SpriteShape::Custom, {20, 20}, Color::white());
+            art->transform().setEulerZ(c.turn);
+            art->art = [&c](Draw& d, Vec2) { c.art(d); };
+        });
+        e.loadSceneImmediately(0);
+        e.frame();
+        Pixel p = readPixel(*system, c.x, c.y);
+        EXPECT_TRUE(p.near(kGold)) << c.what << ": " << p.r << " " << p.g << " " << p.b;
+    }
 }
 
 TEST_F(RenderFixture, OffViewRenderersAreSkipped) {
