@@ -347,6 +347,7 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
             return _mm_packus_epi16(lo, hi);
         };
         if (!partialAlpha) {
+            i = blendConstantEight(p, n, add, mul);
             for (; i + 4 <= n; i += 4) {
                 __m128i* q = reinterpret_cast<__m128i*>(p + 4 * i);
                 _mm_storeu_si128(q, four(_mm_loadu_si128(q)));
