@@ -299,10 +299,10 @@ void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint3
     fillBox(s, x0, y0, x1, y1, pixel);
 }
 
+// Every row stored afresh: a copy of the first row took about twice as long once the frame has
+// left the cache (the sky and sea are a whole frame of such rows).
 void SdlBackend::fillBox(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
-    uint32_t* first = rowOf(s, y0) + x0;
-    std::fill_n(first, x1 - x0, pixel);
-    for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowOf(s, y) + x0, first, size_t(x1 - x0) * 4);
+    for (int y = y0; y < y1; ++y) std::fill_n(rowOf(s, y) + x0, x1 - x0, pixel);
 }
 
 uint32_t SdlBackend::mapColor(const SDL_Surface* s, Color color) {
@@ -347,6 +347,7 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
             return _mm_packus_epi16(lo, hi);
         };
         if (!partialAlpha) {
+            i = blendConstantEight(p, n, add, mul);
             for (; i + 4 <= n; i += 4) {
                 __m128i* q = reinterpret_cast<__m128i*>(p + 4 * i);
                 _mm_storeu_si128(q, four(_mm_loadu_si128(q)));
