@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace sd::synth {
@@ -125,6 +126,29 @@ public:
         }
     }
 
+    // No sample is louder than this times its envelope.
+    float peakLevel() const {
+        if (m_silent) return 0.0f;
+        return m_tone.wave == Wave::Square ? m_volume * 0.7f : m_volume;
+    }
+    // The largest envelope of the samples from..to-1 (infinite where it is not a number). Each
+    // stretch's formula is monotonic, so the largest is at a stretch's ends.
+    float envelopePeak(size_t from, size_t to) const {
+        float peak = 0.0f;
+        auto take = [&](size_t i) {
+            float v = std::fabs(envelopeAt(i));
+            peak = std::isnan(v) ? std::numeric_limits<float>::infinity() : std::max(peak, v);
+        };
+        take(from);
+        take(to - 1);
+        for (int piece = 1; piece < 4; ++piece)
+            if (from < m_starts[piece] && m_starts[piece] < to) {
+                take(m_starts[piece] - 1);
+                take(m_starts[piece]);
+            }
+        return peak;
+    }
+
     // Past the next n samples, as addTo() would leave the cursor, without making them.
     void skip(size_t n) {
         if (m_silent || m_fromIndex) {
@@ -148,6 +172,13 @@ private:
         at -= std::max(e.attack, 0.0f);
         if (at < e.decay) return 1.0f - (1.0f - e.sustain) * at / e.decay;
         return e.sustain;
+    }
+    float envelopeAt(size_t i) const {
+        float t = float(i) / kRate;
+        if (i < m_starts[1]) return envelope<kAttack>(t);
+        if (i < m_starts[2]) return envelope<kDecay>(t);
+        if (i < m_starts[3]) return envelope<kSustain>(t);
+        return envelope<kRelease>(t);
     }
     // The envelope on one stretch, each formula as ads() and the release write it.
     template <int Piece>
@@ -511,6 +542,7 @@ class ScoreReader final : public SampleReader {
 public:
     explicit ScoreReader(std::shared_ptr<const Score> score) : m_score(std::move(score)) {}
     size_t length() const { return m_score->length; }
+    size_t at() const { return m_at; }
     // The next n sums (n no more than are left), into out. Worked a stretch at a time between
     // tones starting and ending, each tone adding its stretch in turn: the order of the sum per
     // sample is still the order the tones were added in.
@@ -591,17 +623,58 @@ private:
     size_t m_at = 0;
 };
 
-// The loudest sum of the arrangement, by one pass over it.
+// The loudest sum of the arrangement. A stretch's sums are at most the sum of its tones' peaks
+// there, and most of a score lies well below its loudest moment: only the stretches whose bound
+// reaches a sum already found are made, the rest are skipped. The loudest few bounds are made
+// first, so that sum is a high one from the start.
 float loudestSum(std::shared_ptr<const Score> score) {
-    ScoreReader pass(std::move(score));
-    float top = 0;
-    float sums[ScoreReader::kBlock];
-    for (size_t left = pass.length(); left > 0;) {
-        size_t k = std::min(ScoreReader::kBlock, left);
-        pass.mix(sums, k);
-        for (size_t i = 0; i < k; ++i) top = std::max(top, std::fabs(sums[i]));
-        left -= k;
+    constexpr size_t kBlock = ScoreReader::kBlock;
+    // Float rounding in a sum of a thousand terms stays far inside this; more overlapping tones
+    // than that and the stretch is made whatever its bound.
+    constexpr float kMargin = 1.0f + 0x1p-10f;
+    constexpr uint16_t kMostTones = 1000;
+    const size_t length = score->length;
+    const size_t blocks = (length + kBlock - 1) / kBlock;
+    std::vector<float> bound(blocks, 0.0f);
+    std::vector<uint16_t> tones(blocks, 0);
+    for (const auto& span : score->spans) {
+        ToneCursor tone(span.tone);
+        const float level = std::fabs(span.gain) * tone.peakLevel();
+        const size_t end = std::min(span.at + span.length, length);
+        for (size_t from = span.at; from < end;) {
+            size_t b = from / kBlock;
+            size_t to = std::min((b + 1) * kBlock, end);
+            bound[b] += level * tone.envelopePeak(from - span.at, to - span.at);
+            tones[b] = uint16_t(std::min<int>(tones[b] + 1, kMostTones));
+            from = to;
+        }
     }
+    for (size_t b = 0; b < blocks; ++b)
+        if (!(bound[b] <= std::numeric_limits<float>::max()) || tones[b] >= kMostTones)
+            bound[b] = std::numeric_limits<float>::infinity(); // NaN included: always made
+
+    float top = 0;
+    float sums[kBlock];
+    auto make = [&](ScoreReader& reader, size_t b) {
+        size_t at = b * kBlock;
+        reader.skip(at - reader.at());
+        size_t k = std::min(kBlock, length - at);
+        reader.mix(sums, k);
+        for (size_t i = 0; i < k; ++i) top = std::max(top, std::fabs(sums[i]));
+    };
+    std::vector<size_t> order(blocks);
+    for (size_t b = 0; b < blocks; ++b) order[b] = b;
+    size_t first = std::min<size_t>(8, blocks);
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(first), order.end(),
+                      [&](size_t a, size_t b) { return bound[a] > bound[b]; });
+    std::sort(order.begin(), order.begin() + std::ptrdiff_t(first));
+    {
+        ScoreReader reader(score);
+        for (size_t i = 0; i < first; ++i) make(reader, order[i]);
+    }
+    ScoreReader reader(std::move(score));
+    for (size_t b = 0; b < blocks; ++b)
+        if (!(bound[b] * kMargin < top)) make(reader, b);
     return top;
 }
 

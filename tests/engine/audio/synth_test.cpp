@@ -196,6 +196,49 @@ TEST(Synth, AnArrangementReadsAsItsTonesMixedWholeAndScaledToItsPeak) {
     }
 }
 
+// A streamed clip's scale comes from its loudest sum, found without making the stretches that
+// cannot hold it. Each tone here is the loudest moment, just above a dozen squares spread over
+// the clip: a stretch misjudged as quieter than it is would leave a square's sum as the loudest.
+TEST(Synth, TheLoudestSumIsFoundWhereverItLies) {
+    using synth::Wave;
+    const struct {
+        const char* what;
+        synth::Tone loudest;
+    } cases[] = {
+        {"sine, sustained", {.hz = 440, .seconds = 0.3f, .wave = Wave::Sine, .envelope = {0.0f, 0.0f, 1.0f, 0.0f}}},
+        {"triangle at the end of its attack", {.hz = 330, .seconds = 0.4f, .wave = Wave::Triangle, .envelope = {0.05f, 0.1f, 0.2f, 0.1f}}},
+        {"saw falling from its start", {.hz = 110, .seconds = 0.3f, .wave = Wave::Saw, .envelope = {0.0f, 0.2f, 0.1f, 0.05f}}},
+        {"square released from above full", {.hz = 200, .seconds = 0.3f, .wave = Wave::Square, .envelope = {0.2f, 0.01f, 1.2f, 0.1f}}},
+        {"noise", {.seconds = 0.2f, .wave = Wave::Noise, .envelope = {0.001f, 0.05f, 0.5f, 0.1f}, .seed = 5}},
+        {"glide", {.hz = 300, .toHz = 900, .seconds = 0.3f, .wave = Wave::Sine, .envelope = {0.1f, 0.1f, 0.6f, 0.1f}}},
+        {"square still rising when it ends", {.hz = 200, .seconds = 0.2f, .wave = Wave::Square, .envelope = {0.5f, 0.1f, 0.5f, 0.0f}}},
+    };
+    for (const auto& c : cases) {
+        auto part = synth::render(c.loudest);
+        float top = 0;
+        for (float v : part) top = std::max(top, std::fabs(v));
+        synth::Tone square{.hz = 500, .seconds = 0.01f, .wave = Wave::Square, .envelope = {0.0f, 0.0f, 1.0f, 0.0f}, .volume = 1.0f};
+        const float squareGain = 0.995f * top / 0.7f;
+        synth::Arrangement arrangement;
+        std::vector<float> whole(size_t(kRate) * 3, 0.0f);
+        const size_t loudestAt = size_t(kRate) * 2;
+        for (int k = 0; k < 12; ++k) {
+            size_t at = size_t(k) * 5000; // all before the loudest tone
+            arrangement.add(square, at, squareGain);
+            auto decoy = synth::render(square);
+            for (size_t i = 0; i < decoy.size(); ++i) whole[at + i] += decoy[i] * squareGain;
+        }
+        arrangement.add(c.loudest, loudestAt);
+        for (size_t i = 0; i < part.size(); ++i) whole[loudestAt + i] += part[i];
+        arrangement.setLength(whole.size());
+        float wholeTop = 0;
+        for (float v : whole) wholeTop = std::max(wholeTop, std::fabs(v));
+        ASSERT_EQ(wholeTop, top) << c.what;
+        for (float& v : whole) v *= 0.9f / top;
+        EXPECT_EQ(arrangement.streamed("Coin", 0.9f)->allSamples(), AudioClip::fromFloat("whole", whole)->samples()) << c.what;
+    }
+}
+
 namespace {
 // A tone worked sample by sample, straight from its definition: the phase a running sum of
 // steps, the envelope looked up for each sample's time.
