@@ -71,7 +71,8 @@ public:
         // With no glide and no vibrato the pitch works out to exactly tone.hz on every sample.
         m_steady = m_glide == 0.0f && !(tone.vibratoHz > 0);
         m_step = tone.hz / kRate;
-        // Below 2^-24 a step's bits reach past a double's below 1, and the sum is no longer exact.
+        // A float step of 2^-24 or more has no bit below a double's last in [1, 2): the running
+        // sum it replaces stays exact. Finer steps keep the running sum.
         m_fromIndex = !m_noise && !m_silent && m_steady && m_step >= 0x1p-24f;
         // Darker noise through a one-pole low-pass; the gain keeps its loudness close to white noise.
         m_a = std::clamp(tone.brightness, 0.01f, 1.0f);
