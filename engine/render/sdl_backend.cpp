@@ -216,6 +216,7 @@ Vec2 SdlBackend::outputSize() const {
 }
 
 size_t SdlBackend::cachedTexts() const { return m_text->size(); }
+size_t SdlBackend::textBytes() const { return m_text->bytes(); }
 
 void SdlBackend::beginFrame() {
     ++m_frame;
@@ -522,8 +523,8 @@ void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* i
 }
 
 Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height, SDL_Surface** stretched,
-                         CachedTexture* layer) {
-    m_frameImages.push_back({texture, surface, stretched, layer});
+                         CachedTexture* layer, uint64_t* stretchedUsed) {
+    m_frameImages.push_back({texture, surface, stretched, stretchedUsed, layer});
     return {uint32_t(m_frameImages.size()), width, height};
 }
 
@@ -533,7 +534,7 @@ Image SdlBackend::textImage(const TextRequest& request) {
     m_stats.textImagesCreated += m_text->created() - before;
     m_stats.textImagesLive = long(m_text->size());
     if (!e) return {};
-    return handOut(&e->texture, &e->surface, e->width, e->height, &e->stretched);
+    return handOut(&e->texture, &e->surface, e->width, e->height, &e->stretched, nullptr, &e->stretchedUsed);
 }
 
 bool SdlBackend::measureText(const TextRequest& request, int& width, int& height) {
@@ -719,7 +720,7 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer)
 // surface's copy exactly, so a changed area over part of a text copies only that part (the
 // renderer's clipped copy would resample differently). Only where the text lies wholly on the
 // output; elsewhere the renderer copies.
-bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest) {
+bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, uint64_t* used, const RectF& dest) {
 #if SDL_VERSION_ATLEAST(2, 0, 16)
     SDL_Surface* target = targetSurface();
     if (!target || image->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
@@ -730,7 +731,9 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
     if (at.x < 0 || at.y < 0 || at.x + at.w > target->w || at.y + at.h > target->h) return false;
     // A text popping in is shown at a new size each frame: the resampled copy keeps a buffer
-    // of twice its first size (its room in userdata) and takes each size that fits in it.
+    // with a quarter to spare (its room in userdata) and takes each size that fits in it. Twice
+    // the first size, as it was, held about a megabyte of buffers while an end screen's texts
+    // popped in together.
     const size_t bytes = size_t(at.w) * size_t(at.h) * 4;
     if (stretched && bytes > reinterpret_cast<uintptr_t>(stretched->userdata)) {
         SDL_FreeSurface(stretched);
@@ -738,9 +741,10 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
     }
     const bool fresh = !stretched || stretched->w != at.w || stretched->h != at.h;
     if (!stretched) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h * 2, 32, SDL_PIXELFORMAT_ARGB8888);
+        const int rows = at.h + (at.h + 3) / 4;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, rows, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return false;
-        s->userdata = reinterpret_cast<void*>(uintptr_t(bytes * 2));
+        s->userdata = reinterpret_cast<void*>(uintptr_t(size_t(at.w) * size_t(rows) * 4));
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
         stretched = s;
     }
@@ -752,6 +756,7 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
             return false;
         }
     }
+    if (used) *used = m_frame;
     SDL_RenderFlush(m_renderer);
     SDL_SetClipRect(target, &clip);
     SDL_BlitSurface(stretched, nullptr, target, &at);
@@ -760,6 +765,7 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
 #else
     (void)image;
     (void)stretched;
+    (void)used;
     (void)dest;
     return false;
 #endif
@@ -798,7 +804,7 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
         std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest, f.layer != nullptr))
         return;
-    if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, dest)) return;
+    if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, f.stretchedUsed, dest)) return;
     SDL_Texture* t = *f.texture;
     if (!t && surface) {
         t = f.stretched ? m_text->textureOf(m_renderer, surface) : SDL_CreateTextureFromSurface(m_renderer, surface);
