@@ -48,7 +48,6 @@ constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
 // buffer the size of the image and is only repaid by the copies after it.
 constexpr uint64_t kSettleFrames = 30;
-constexpr uint64_t kTrimFrames = 120;
 
 // A big layer image lives in a buffer of its own with a sixteenth to spare, so the next image a
 // pixel wider or taller (a sprite moving by fractions of a pixel flips between up to four sizes)
@@ -1171,6 +1170,13 @@ void SdlBackend::sweepCaches() {
         const bool stamp = long(it->second.width) * it->second.height <= kStampPixels;
         it = m_frame - it->second.lastUsed <= (stamp ? kStampIdleFrames : kIdleFrames) ? std::next(it) : dropLayer(it);
     }
+#if defined(__GLIBC__)
+    // Text and layer images of every size come and go, leaving freed pages all over the heap that
+    // the allocator keeps resident. Handed back after each sweep (the title's partial presents
+    // included), not every fourth: a few tenths of a millisecond twice a second, and about
+    // 0.5 MB less resident in play.
+    malloc_trim(0);
+#endif
 }
 
 void SdlBackend::present() {
@@ -1179,12 +1185,6 @@ void SdlBackend::present() {
     m_windowLost = false;
     // A sweep walks every entry; twice a second is plenty.
     if (m_frame % 30 == 0) sweepCaches();
-#if defined(__GLIBC__)
-    // Text and layer images of every size come and go, leaving freed pages all over the heap that
-    // the allocator keeps resident; handing them back every couple of seconds costs a few tenths
-    // of a millisecond and keeps the resident set about 1.5 MB lower in play.
-    if (m_frame % kTrimFrames == 0) malloc_trim(0);
-#endif
 }
 
 // What the software renderer's present does (its queue drawn, the window surface sent), for the
