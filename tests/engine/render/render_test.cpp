@@ -853,6 +853,37 @@ TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
     SDL_DestroyTexture(t);
 }
 
+// A text that has popped in to its own size no longer needs its resampled copy: the copy goes,
+// and the text then holds what a text never shown resized holds. One still shown resized keeps it.
+TEST(SdlBackendCopies, AResampledTextCopyGoesOnceTheTextIsBackAtItsOwnSize) {
+    constexpr int w = 300, h = 100;
+    auto popped = SdlBackend::offscreen(w, h), still = SdlBackend::offscreen(w, h), plain = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(popped && still && plain);
+    TextRequest r;
+    r.text = "x2 460";
+    r.pixelSize = 28;
+    r.bold = true;
+    auto frame = [&](SdlBackend& b, float scale) {
+        b.beginFrame();
+        Image img = b.textImage(r);
+        ASSERT_TRUE(img);
+        b.blit(img, nullptr, {10, 10, float(img.width) * scale, float(img.height) * scale}, 0, false, false, Color::white());
+        b.present();
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame(*popped, 0.9f + 0.02f * float(i));
+        frame(*still, 0.9f + 0.02f * float(i));
+        frame(*plain, 1.0f);
+    }
+    for (int i = 0; i < 60; ++i) {
+        frame(*popped, 1.0f);
+        frame(*still, 1.1f);
+        frame(*plain, 1.0f);
+    }
+    EXPECT_EQ(popped->textBytes(), plain->textBytes());
+    EXPECT_GT(still->textBytes(), plain->textBytes());
+}
+
 namespace {
 
 // A layer with every level of coverage: a triangle fading from opaque to clear over a
