@@ -198,11 +198,18 @@ GlyphLines::Glyph* GlyphLines::glyph(Face& face, bool bold, unsigned index, uint
 }
 
 bool GlyphLines::layout(bool bold, int pixelSize, const char* text, uint64_t frame) {
-    if (m_laidValid && m_laidSize == pixelSize && m_laidBold == bold && m_laidOut == text) {
-        for (Placed& p : m_line) p.glyph->lastUsed = frame;
-        return true;
+    Laid* slot = &m_laid[0];
+    for (Laid& laid : m_laid) {
+        if (laid.valid && laid.pixelSize == pixelSize && laid.bold == bold && laid.text == text) {
+            laid.frame = frame;
+            m_line = laid.line;
+            for (Placed& p : m_line) p.glyph->lastUsed = frame;
+            m_width = laid.width;
+            m_height = laid.height;
+            return true;
+        }
+        if (!laid.valid || laid.frame < slot->frame) slot = &laid;
     }
-    m_laidValid = false;
     m_line.clear();
     m_width = m_height = 0;
     Face* face = m_faces[bold ? 1 : 0].get();
@@ -257,10 +264,14 @@ bool GlyphLines::layout(bool bold, int pixelSize, const char* text, uint64_t fra
             m_width = m_height = 0;
             return false;
         }
-    m_laidOut.assign(text);
-    m_laidSize = pixelSize;
-    m_laidBold = bold;
-    m_laidValid = true;
+    slot->text.assign(text);
+    slot->pixelSize = pixelSize;
+    slot->bold = bold;
+    slot->line = m_line;
+    slot->width = m_width;
+    slot->height = m_height;
+    slot->frame = frame;
+    slot->valid = true;
     return true;
 }
 
@@ -326,7 +337,7 @@ void GlyphLines::outline(int radius, uint8_t* plane, size_t stride, uint64_t fra
 }
 
 void GlyphLines::sweep(uint64_t frame, uint64_t maxIdleFrames) {
-    m_laidValid = false;
+    for (Laid& laid : m_laid) laid.valid = false;
     std::erase_if(m_glyphs, [&](const auto& entry) { return frame - entry.second.lastUsed > maxIdleFrames; });
 }
 

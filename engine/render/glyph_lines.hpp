@@ -35,7 +35,7 @@ public:
 
     // Lays out `text` (UTF-8, one line) at this size and weight; false where a glyph cannot be
     // had here or the line has no width (the caller takes the whole-string path).
-    // The same text again (a measure, then a render) keeps the layout it has.
+    // A text laid out lately (a measure, then a render) is not shaped again.
     bool layout(bool bold, int pixelSize, const char* text, uint64_t frame);
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -97,10 +97,18 @@ private:
     std::vector<Placed> m_line;
     int m_width = 0, m_height = 0;
     long m_rendered = 0;
-    // What m_line holds (valid until a sweep may free its glyphs).
-    std::string m_laidOut;
-    int m_laidSize = 0;
-    bool m_laidBold = false, m_laidValid = false;
+    // Lines laid out lately (a fading text asks for its own every frame, between others),
+    // until a sweep may free their glyphs.
+    struct Laid {
+        std::string text;
+        int pixelSize = 0;
+        bool bold = false, valid = false;
+        std::vector<Placed> line;
+        int width = 0, height = 0;
+        uint64_t frame = 0;
+    };
+    static constexpr int kLaidLines = 8;
+    Laid m_laid[kLaidLines];
 };
 
 } // namespace sd

@@ -271,6 +271,8 @@ void compose(SDL_Surface* image, const Layer* layers, int count, int columns0, i
         const Uint32 r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
         const int x0 = std::max({0, -layer.x, columns0 - layer.x});
         const int x1 = std::min({layer.w, image->w - layer.x, columns1 - layer.x});
+        Uint32 lastSum = 0;
+        uint64_t inverse = 0;
         const int y0 = std::max(0, -layer.y), y1 = std::min(layer.h, image->h - layer.y);
         for (int y = y0; y < y1; ++y) {
             const Uint8* src = layer.coverage + size_t(y) * layer.stride;
@@ -296,7 +298,11 @@ void compose(SDL_Surface* image, const Layer* layers, int count, int columns0, i
                 }
                 // Each quotient as a product with one reciprocal: numerators are under 2^24 and
                 // oa under 2^16, so 40 bits of reciprocal make every quotient exact.
-                const uint64_t inverse = ((uint64_t(1) << 40) + oa - 1) / oa;
+                // Neighbours mostly share their sums (a fading text's inside): the last one's kept.
+                if (oa != lastSum) {
+                    lastSum = oa;
+                    inverse = ((uint64_t(1) << 40) + oa - 1) / oa;
+                }
                 auto mix = [&](Uint32 c, int shift) {
                     return Uint32((uint64_t(c * sa * 255 + ((d >> shift) & 255) * keep + oa / 2) * inverse) >> 40);
                 };
@@ -405,13 +411,20 @@ bool TextCache::renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_
     const int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
     const int w = composed ? fw + 2 * o + std::abs(sx) : fw, h = composed ? fh + 2 * o + std::abs(sy) : fh;
     const int rw = fw + 2 * o, rh = fh + 2 * o;
+    // As the renderer fills a plain text's image: the colour everywhere, the coverage as alpha.
+    const uint8_t alpha = composed || (key.rgb >> 24) == 0 ? 255 : uint8_t(key.rgb >> 24);
     line.placements(m_placed);
 
-    // The record of an image of this look and size its entry still holds, else the record made
-    // longest ago is taken.
+    // A record whose planes are of this size, weight and outline (a fading text's are the same
+    // every frame), best one whose image, of this look and size, its entry still holds; else
+    // the record made longest ago is taken.
     Recent* slot = nullptr;
     SDL_Surface* before = nullptr;
     for (Recent& r : m_recent) {
+        if (!r.valid || r.key.pixelSize != key.pixelSize || r.key.bold != key.bold || r.outline != o ||
+            r.inkAlpha != alpha || r.width != fw || r.height != fh)
+            continue;
+        if (!slot) slot = &r;
         if (!r.image || r.image->w != w || r.image->h != h || !sameLook(r.key, key) || !ownImage(r.image)) continue;
         auto it = m_entries.find(r.key);
         if (it == m_entries.end() || it->second.surface != r.image) continue;
@@ -419,17 +432,18 @@ bool TextCache::renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_
         before = r.image;
         break;
     }
+    const bool planesFrom = slot != nullptr;
     if (!slot) {
         slot = &m_recent[0];
         for (Recent& r : m_recent)
-            if (!r.image || r.frame < slot->frame) slot = &r;
+            if (!r.valid || r.frame < slot->frame) slot = &r;
     }
-    slot->image = nullptr; // its planes change below
+    slot->valid = false; // its planes change below
 
     // The line's columns the changed glyphs' ink covers, old and new.
     int cx0 = 0, cx1 = fw;
     bool partial = false;
-    if (before) {
+    if (planesFrom) {
         const auto& a = slot->placed;
         const auto& b = m_placed;
         size_t same = 0, tail = 0;
@@ -450,19 +464,16 @@ bool TextCache::renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_
         partial = (cx1 - cx0) * 4 < fw * 3;
     }
 
-    // As the renderer fills a plain text's image: the colour everywhere, the coverage as alpha.
-    const uint8_t alpha = composed || (key.rgb >> 24) == 0 ? 255 : uint8_t(key.rgb >> 24);
     uint8_t* ink = planeOf(slot->ink, fw, fh);
-    bool apart = false;
-    if (partial) {
+    bool apart = slot->apart;
+    if (partial && cx1 > cx0) {
         apart = line.coverage(alpha, ink, size_t(fw), cx0, cx1) && slot->apart;
         // Ink that meets is outlined from the whole line's coverage.
         if (o > 0 && !apart) partial = false;
     }
     if (!partial) apart = line.coverage(alpha, ink, size_t(fw));
-    uint8_t* ring = nullptr;
-    if (o > 0) {
-        ring = planeOf(slot->ring, rw, rh);
+    uint8_t* ring = o > 0 ? planeOf(slot->ring, rw, rh) : nullptr;
+    if (o > 0 && (!partial || cx1 > cx0)) {
         // The outline of glyphs whose ink does not meet is the union of their own outlines.
         if (!apart) dilateCoverage(ink, size_t(fw), fw, fh, o, ring, size_t(rw));
         else if (partial) line.outline(o, ring, size_t(rw), frame, cx0, cx1 + 2 * o);
@@ -472,7 +483,7 @@ bool TextCache::renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_
     SDL_Surface* image = takeImage(w, h);
     if (!image) return false;
     int X0 = 0, X1 = w; // the image's columns to make
-    if (partial) {
+    if (partial && before) {
         ++m_madeInPart;
         for (int y = 0; y < h; ++y)
             std::memcpy(static_cast<Uint8*>(image->pixels) + y * image->pitch,
@@ -524,7 +535,12 @@ bool TextCache::renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_
     slot->image = image;
     slot->placed.swap(m_placed);
     slot->apart = apart;
+    slot->outline = o;
+    slot->inkAlpha = alpha;
+    slot->width = fw;
+    slot->height = fh;
     slot->frame = frame;
+    slot->valid = true;
     return true;
 }
 

@@ -107,13 +107,18 @@ private:
     Key m_probe; // reused for lookups, so a hit allocates nothing
     std::vector<uint8_t> m_fill, m_ring; // coverage planes, reused from text to text
     // A line image made lately, with its glyphs and the planes it was composed from: the next
-    // text of its look redoes only the columns its changed glyphs reach.
+    // text of its size, weight and outline redoes only the planes' columns its changed glyphs
+    // reach, and one of its look too only those columns of the image.
     struct Recent {
         Key key;
         SDL_Surface* image = nullptr;
         std::vector<GlyphLines::Placement> placed;
         std::vector<uint8_t> ink, ring;
+        int outline = 0;      // the ring's radius
+        uint8_t inkAlpha = 0; // the ink plane's scale
+        int width = 0, height = 0;
         bool apart = false;
+        bool valid = false;
         uint64_t frame = 0;
     };
     static constexpr size_t kRecentLines = 4;

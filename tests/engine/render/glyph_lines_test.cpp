@@ -282,6 +282,16 @@ TEST_F(RenderFixture, ATextMadeInPartFromTheLastOfItsLookIsStillTheWholeStringRe
                 ASSERT_TRUE(sameImage(glyphs, whole, request(std::to_string(1000 + i * 7), 34, true, style), frame));
                 ASSERT_TRUE(sameImage(glyphs, whole, request(std::to_string(50 - i), 34, true, style), frame));
             }
+            // A fade: the planes stay, the colours change every frame, and the text now and then.
+            for (uint32_t a = 255; a > 0; a = a > 20 ? a - 20 : 0) {
+                ++frame;
+                TextRequest r = request(a > 120 ? "+10" : "+12", 34, true, style);
+                auto fade = [a](uint32_t argb) { return (argb >> 24) * a / 255 << 24 | (argb & 0xFFFFFFu); };
+                r.rgb = fade(r.rgb);
+                r.outlineRgb = fade(r.outlineRgb);
+                r.shadowRgb = fade(r.shadowRgb);
+                ASSERT_TRUE(sameImage(glyphs, whole, r, frame)) << style.name << " at alpha " << a;
+            }
             EXPECT_GT(glyphs.madeInPart(), 20) << style.name << ": the runs above were made whole every time";
         }
 }
