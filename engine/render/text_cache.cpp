@@ -279,7 +279,12 @@ void compose(SDL_Surface* image, const Layer* layers, int count, int columns0, i
             auto* dst = reinterpret_cast<Uint32*>(out + (layer.y + y) * image->pitch) + layer.x;
             for (int x = x0; x < x1; ++x) {
                 Uint32 coverage = src[x];
-                if (coverage == 0) continue;
+                if (coverage == 0) {
+                    // Most of a text's plane is empty: its runs are passed eight bytes at a time.
+                    uint64_t eight;
+                    while (x + 9 <= x1 && (std::memcpy(&eight, src + x + 1, 8), eight == 0)) x += 8;
+                    continue;
+                }
                 Uint32 sa = alpha == 255 ? coverage : div255(coverage * alpha);
                 Uint32 d = dst[x];
                 Uint32 da = d >> 24;
