@@ -180,6 +180,10 @@ void TextCache::setProbe(const TextRequest& r) {
 
 TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     if (r.text.empty() || r.pixelSize < 1 || (r.rgb >> 24) == 0) return nullptr;
+    if (frame != m_frame) { // the mark is for its frame only, whichever frame comes next
+        m_frame = frame;
+        m_allInUse = ~uint64_t(0);
+    }
     setProbe(r);
     auto it = m_entries.find(m_probe);
     if (it == m_entries.end()) {
@@ -551,12 +555,17 @@ bool TextCache::renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_
 
 // A linear scan per eviction: the cache holds tens of entries, and sorting them would allocate.
 void TextCache::trim(uint64_t frame) {
+    // Past the budget with every entry in use, each new text of the frame would look again in vain.
+    if (frame == m_allInUse) return;
     while (m_bytes > m_budget) {
         auto oldest = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
             if (it->second.lastUsed + 1 < frame && (oldest == m_entries.end() || it->second.lastUsed < oldest->second.lastUsed))
                 oldest = it;
-        if (oldest == m_entries.end()) return; // all in use now
+        if (oldest == m_entries.end()) { // all in use now, and so for the rest of this frame
+            m_allInUse = frame;
+            return;
+        }
         m_bytes -= std::min(m_bytes, oldest->second.bytes);
         retire(oldest->second, frame);
         keepSpare(m_spareEntries, m_entries.extract(oldest));

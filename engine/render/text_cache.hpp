@@ -152,6 +152,7 @@ private:
     void giveBack(SDL_Surface* image, uint64_t frame);
     long m_created = 0;
     long m_madeInPart = 0;
+    uint64_t m_frame = 0, m_allInUse = ~uint64_t(0); // the frame trim last found nothing to free in
     bool m_wholeStrings = false;
     size_t m_budget;
     size_t m_bytes = 0;
