@@ -99,10 +99,11 @@ TEST(ChangedAreas, OverlappingAreasStayApartWhereOneWouldDrawMore) {
 }
 
 // Where the pieces of an area would meet across a look a clip may not cut, the areas are joined.
+// The wider area stays whole; the other's pieces beside and below it meet across the look.
 TEST(ChangedAreas, PiecesThatWouldCutAWholeLookAreJoinedInstead) {
     ChangedAreas ch;
     std::vector<PixelRect> areas;
-    const std::vector<Look> looks{{&a, 0, {96, 48, 64, 64}, false}, {&b, 0, {0, 32, 128, 48}, false}, {&c, 7, {16, 40, 16, 16}, true}};
+    const std::vector<Look> looks{{&a, 0, {96, 48, 64, 64}, false}, {&b, 0, {0, 32, 128, 48}, false}, {&c, 7, {136, 72, 16, 16}, true}};
     frame(ch, looks, areas);
     ASSERT_TRUE(frame(ch, looks, areas));
     ASSERT_EQ(areas.size(), 1u);
