@@ -146,6 +146,12 @@ bool RenderSystem::drawChanges(const Camera& cam) {
             m_renderers[i]->drawWorld(*m_draw);
         }
         for (size_t k = 0; k < m_screens.size(); ++k) {
+            // A layer draws only what its looks overlapping the area hold; with none, its walk
+            // (a canvas's whole tree) would draw nothing.
+            const size_t end = k + 1 < m_screens.size() ? m_screenFirst[k + 1] : looks.size();
+            if (std::none_of(looks.begin() + long(m_screenFirst[k]), looks.begin() + long(end),
+                             [&a](const Look& l) { return overlaps(l.box, a); }))
+                continue;
             m_draw->setTransform(m_viewport.canvasToOutputAffine());
             m_draw->setTint(Color::white());
             m_screens[k]->drawScreenPart(*m_draw, m_viewport, looks.data() + m_screenFirst[k], a);
