@@ -61,6 +61,7 @@ private:
     // frame is to be drawn whole.
     bool drawChanges(const Camera& cam);
     void splitUnderCover(const Affine& world);
+    void pairAcrossCovers();
 
     std::unique_ptr<RenderBackend> m_backend;
     std::unique_ptr<Draw> m_draw;
@@ -79,6 +80,7 @@ private:
     std::vector<PixelRect> m_areas;
     std::vector<size_t> m_screenFirst; // where each screen layer's looks start
     std::vector<size_t> m_areaFrom;    // the first renderer that shows in each area
+    std::vector<size_t> m_areaAbove;   // the piece cut off above each area's cover, drawn with it
     int m_drawn = 0;
     int m_changedAreas = -1;
     std::function<void()> m_presented;
