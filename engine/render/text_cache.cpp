@@ -103,10 +103,13 @@ void release(TextCache::Entry& e) {
 
 size_t pixelBytes(const SDL_Surface* s) { return s ? size_t(s->pitch) * size_t(s->h) : 0; }
 
+// A resampled copy's buffer has room for larger sizes (kept in its userdata).
+size_t roomBytes(const SDL_Surface* s) { return s ? std::max(pixelBytes(s), size_t(reinterpret_cast<uintptr_t>(s->userdata))) : 0; }
+
 // What an entry holds: the image, the run-length copy the first straight blit makes of it (about
 // as large again for the soft edges of a text), the resampled image and a texture of it.
 size_t cost(const TextCache::Entry& e) {
-    return 2 * pixelBytes(e.surface) + pixelBytes(e.stretched) +
+    return 2 * pixelBytes(e.surface) + roomBytes(e.stretched) +
            (e.texture ? size_t(e.width) * size_t(e.height) * 4 : 0) + 128;
 }
 } // namespace
@@ -587,6 +590,10 @@ void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
             keepSpare(m_spareEntries, m_entries.extract(it));
             it = next;
         } else {
+            if (it->second.stretched && frame - it->second.stretchedUsed > kStretchedIdleFrames) {
+                freeImage(it->second.stretched);
+                it->second.stretched = nullptr;
+            }
             it->second.bytes = cost(it->second);
             m_bytes += it->second.bytes;
             ++it;

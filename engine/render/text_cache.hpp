@@ -33,6 +33,7 @@ public:
         SDL_Surface* surface = nullptr;
         SDL_Texture* texture = nullptr;
         SDL_Surface* stretched = nullptr; // the image resampled to the size it was last shown at
+        uint64_t stretchedUsed = 0;       // the frame that copy was last drawn
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
         size_t bytes = 0; // as last counted, see cost()
@@ -53,7 +54,8 @@ public:
     // The glyph box of the text (no outline or shadow), from the font's metrics for one line;
     // kept like the images, so a text measured every frame is laid out once.
     bool measure(const TextRequest& request, uint64_t frame, int& width, int& height);
-    // Frees entries not used in the last `maxIdleFrames` frames.
+    // Frees entries not used in the last `maxIdleFrames` frames, and resampled copies not drawn
+    // for kStretchedIdleFrames (a text that has popped in to its own size needs its copy no more).
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
 
     // A texture of an entry's image for rotated or scaled copies: one a freed entry of that size
@@ -133,6 +135,7 @@ private:
     typename Map::iterator insertReused(Map& map, Spares& spares, const Key& key, const Value& value);
     template <class Node> static void keepSpare(std::vector<Node>& spares, Node&& node);
     static constexpr uint64_t kStaleFrames = 8;
+    static constexpr uint64_t kStretchedIdleFrames = 20;
     template <class Map, class Spares> void recycleStale(Map& map, Spares& spares, uint64_t frame);
     struct SpareImage {
         SDL_Surface* surface;
