@@ -55,6 +55,7 @@ private:
     void drawBackground(const Affine& world, Color background);
     void gather(Engine& engine, const Camera* cam);
     void drawWorld(const Camera* cam);
+    void drawUncovered(Renderer& r, size_t index, const Affine& world, const RectF& vp);
     void drawScreens();
     // Draws the areas that changed since the last frame (render_changes.cpp); false when this
     // frame is to be drawn whole.
@@ -71,6 +72,11 @@ private:
     std::vector<Renderer*> m_renderers;
     std::vector<ScreenLayer*> m_screens;
     std::vector<std::pair<float, float>> m_covered;
+    struct Cover {
+        size_t index;
+        float top, bottom;
+    };
+    std::vector<Cover> m_covers; // the opaque rows of the frame's renderers, in draw order
     std::unique_ptr<ChangedAreas> m_changes;
     std::vector<PixelRect> m_areas;
     std::vector<size_t> m_screenFirst; // where each screen layer's looks start
