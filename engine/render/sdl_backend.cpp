@@ -1229,6 +1229,23 @@ PngWriter pngWriter() {
 }
 } // namespace
 
+bool SdlBackend::keepPixels(const PixelRect& a, std::vector<uint32_t>& out) {
+    SDL_Surface* s = writable();
+    if (!s || a.w <= 0 || a.h <= 0 || a.x < 0 || a.y < 0 || a.x + a.w > s->w || a.y + a.h > s->h) return false;
+    out.resize(size_t(a.w) * size_t(a.h));
+    for (int y = 0; y < a.h; ++y) std::memcpy(out.data() + size_t(y) * size_t(a.w), rowOf(s, a.y + y) + a.x, size_t(a.w) * 4);
+    return true;
+}
+
+bool SdlBackend::putPixels(const PixelRect& a, const std::vector<uint32_t>& in) {
+    SDL_Surface* s = writable();
+    if (!s || a.w <= 0 || a.h <= 0 || a.x < 0 || a.y < 0 || a.x + a.w > s->w || a.y + a.h > s->h ||
+        in.size() != size_t(a.w) * size_t(a.h))
+        return false;
+    for (int y = 0; y < a.h; ++y) std::memcpy(rowOf(s, a.y + y) + a.x, in.data() + size_t(y) * size_t(a.w), size_t(a.w) * 4);
+    return true;
+}
+
 bool SdlBackend::saveScreenshot(const std::string& path) {
     auto savePng = pngWriter();
     if (!savePng) return false;
