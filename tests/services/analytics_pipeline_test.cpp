@@ -117,6 +117,9 @@ TEST_F(AnalyticsPipelineTest, QueueHoldsWhatWasSentAndSequenceContinuesAfterRest
 }
 
 TEST_F(AnalyticsPipelineTest, CommittedEventsSurviveKillDashNine) {
+    // Room for all a quick machine writes before the kill: the cap would drop the oldest, the
+    // committed events this test looks for.
+    limit(int64_t(1) << 40, int64_t(1) << 40);
     KilledChild child = runKilled(
         [&](const std::function<void(bool)>& report) {
             AnalyticsPipeline pipeline(ctx);
