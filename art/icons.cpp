@@ -304,8 +304,10 @@ void drawArrowPill(sd::Draw& d, sd::Vec2 s) {
     d.triangle({x - 9, -13}, {x - 9, 13}, {x + 9, 0}, kWhite);
 }
 
+void drawStartButtonEdge(sd::Draw& d, sd::Vec2 size) { d.roundedRect({0, 0}, size, 95, kPrimary); }
+
 void drawStartButton(sd::Draw& d, sd::Vec2 size) {
-    d.roundedRect({0, 0}, size, 95, kPrimary);
+    drawStartButtonEdge(d, size);
     d.roundedRect({0, size.y * 0.22f}, {size.x - 60, size.y * 0.3f}, 30, kWhite.withAlpha(0.14f));
     d.triangle({-34, -52}, {-34, 52}, {58, 0}, kWhite);
 }

@@ -71,5 +71,7 @@ void drawPublisherCard(sd::Draw& draw, sd::Vec2 size);
 void drawArrowPill(sd::Draw& draw, sd::Vec2 size);
 // The title's start button: a primary face with a lit band and the play triangle.
 void drawStartButton(sd::Draw& draw, sd::Vec2 size);
+// What of the start button shows in its edge below the face: the outline alone.
+void drawStartButtonEdge(sd::Draw& draw, sd::Vec2 size);
 
 } // namespace art

@@ -279,7 +279,7 @@ void drawDawnWaves(sd::Draw& draw, sd::Vec2 size) {
     sd::Vec2 band[kSteps + 3];
     for (int i = 0; i <= kSteps; ++i) {
         float x = -half + size.x * float(i) / kSteps;
-        band[i] = {x, 0.07f * std::sin(x * 1.9f + t * 1.6f) + 0.04f * std::sin(x * 4.3f - t * 2.3f)};
+        band[i] = {x, kDawnSwell * std::sin(x * 1.9f + t * 1.6f) + kDawnRipple * std::sin(x * 4.3f - t * 2.3f)};
     }
     band[kSteps + 1] = {half, -0.4f};
     band[kSteps + 2] = {-half, -0.4f};
@@ -295,7 +295,7 @@ void drawDawnWaves(sd::Draw& draw, sd::Vec2 size) {
         if (std::max(a.x, b.x) + pad < clip.x || std::min(a.x, b.x) - pad > clip.x + clip.w ||
             std::max(a.y, b.y) + pad < clip.y || std::min(a.y, b.y) - pad > clip.y + clip.h)
             continue;
-        draw.line(band[i], band[i + 1], 0.06f, kWaveCrest);
+        draw.line(band[i], band[i + 1], kDawnCrestWidth, kWaveCrest);
     }
 }
 

@@ -48,5 +48,9 @@ ArtBox dawnCloudBounds(float w);
 void drawSunPath(sd::Draw& draw);
 // The wave band at the surface across `size`, standing on y = 0.
 void drawDawnWaves(sd::Draw& draw, sd::Vec2 size);
+// The dawn waves' crest line: two swells over the water line and its width. Below the lowest
+// reach the band is solid water every frame.
+constexpr float kDawnSwell = 0.07f, kDawnRipple = 0.04f, kDawnCrestWidth = 0.06f;
+constexpr float kDawnWaveReach = kDawnSwell + kDawnRipple + kDawnCrestWidth * 0.5f;
 
 } // namespace worldart

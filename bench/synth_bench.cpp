@@ -1,6 +1,7 @@
 // Cost of streaming the music loops as they play: one second of each loop read through its own
 // reader, as a voice on the audio thread reads it. Prints each loop's median and its share of a
-// core while it plays. `--dump DIR` instead writes every clip's samples to DIR/NAME.pcm, so a
+// core while it plays, and the cost of making the whole table (each clip's pass for its scale,
+// the clips' worker's part of start-up). `--dump DIR` instead writes every clip's samples to DIR/NAME.pcm, so a
 // change to the synthesiser can be checked byte for byte against the samples before it.
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/log.hpp"
@@ -46,6 +47,11 @@ BENCHMARK_CAPTURE(BM_StreamOneSecond, Music1, "Music1")->Unit(benchmark::kMicros
 BENCHMARK_CAPTURE(BM_StreamOneSecond, Music2, "Music2")->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 BENCHMARK_CAPTURE(BM_StreamOneSecond, Music3, "Music3")->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
+void BM_MakeAllClips(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(makeGameClips());
+}
+BENCHMARK(BM_MakeAllClips)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+
 int dump(const char* dir) {
     for (const Sound& s : gameSounds()) {
         if (!s.clip) continue;
@@ -77,6 +83,7 @@ int main(int argc, char** argv) {
             std::printf("  %-8s %8.1f us, %.2f %% of a core while it plays\n", name, us, us / 1e4);
         }
         std::printf("  all three %8.1f us\n", total);
+        std::printf("making every clip: %.1f us\n", m["BM_MakeAllClips"]);
     });
     return 0;
 }

@@ -1,7 +1,7 @@
 // Cost of remaking the texts a play changes every frame (its timer, its gold counter), through the
 // text cache, against the floor of SDL_ttf drawing the same changing line plainly from a face
 // opened once at its size. The HUD's texts have an outline and a drop shadow, and the timer and
-// the counter are of two sizes drawn in turn. Prints the medians and their ratios.
+// the counter are of two sizes drawn in turn; a popup fades. Prints the medians and their ratios.
 #include "engine/core/log.hpp"
 #include "engine/render/font_library.hpp"
 #include "engine/render/text_cache.hpp"
@@ -91,9 +91,29 @@ void BM_HudTimerAndCounter(benchmark::State& state) {
     }
 }
 
+// A popup fading out: the same words every frame, their opacity one step lower.
+void BM_HudFade(benchmark::State& state) {
+    sd::TextCache cache(sd::FontLibrary::shared());
+    const sd::TextRequest full = hudText(42);
+    sd::TextRequest r = full;
+    r.text = "Backflip x2";
+    uint64_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        const uint32_t a = 255 - uint32_t(frame % 64) * 4;
+        auto fade = [a](uint32_t argb) { return (argb >> 24) * a / 255 << 24 | (argb & 0xFFFFFFu); };
+        r.rgb = fade(full.rgb);
+        r.outlineRgb = fade(full.outlineRgb);
+        r.shadowRgb = fade(full.shadowRgb);
+        benchmark::DoNotOptimize(cache.find(r, frame));
+        cache.sweep(frame, 1);
+    }
+}
+
 BENCHMARK(BM_BareTtfLine)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 BENCHMARK(BM_HudTimer)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 BENCHMARK(BM_HudTimerAndCounter)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+BENCHMARK(BM_HudFade)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 
 } // namespace
 
@@ -103,7 +123,7 @@ int main(int argc, char** argv) {
         double bare = m["BM_BareTtfLine"];
         if (bare <= 0) return;
         std::printf("\nmedians: SDL_ttf's plain line %.1f us\n", bare);
-        for (const char* name : {"BM_HudTimer", "BM_HudTimerAndCounter"})
+        for (const char* name : {"BM_HudTimer", "BM_HudTimerAndCounter", "BM_HudFade"})
             if (m[name] > 0) std::printf("  %-22s %8.1f us, ratio to the plain line %.2f\n", name + 3, m[name], m[name] / bare);
     });
     return 0;

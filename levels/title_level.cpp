@@ -90,6 +90,7 @@ void buildSea(sd::Scene& scene, sd::SceneObject* world) {
     waves->shape = sd::SpriteShape::Custom;
     waves->art = worldart::drawDawnWaves;
     waves->shapesOnly = true; // they move with the clock: drawn every frame
+    waves->changing = {24, 2 * worldart::kDawnWaveReach};
 }
 
 // The bobbing craft is dozens of shapes. It is drawn once per step of its rocking into a cached
@@ -155,7 +156,8 @@ sd::SceneObject* buildStartButton(sd::Scene& scene, sd::SceneObject* canvas) {
     face->size = {460, 190};
     face->edgeDepth = 12;
     face->art = art::drawStartButton;
-    face->stillArt = face->shapesOnly = true;
+    face->edgeArt = art::drawStartButtonEdge;
+    face->stillArt = face->shapesOnly = face->artInside = true;
     auto* button = o->addComponent<sd::Button>();
     o->addComponent<StartButton>()->startButton = button;
     sd::tween::scale(o, 1.07f, 0.7f).loops(-1, sd::LoopType::Yoyo).ease(sd::Ease::InSine);

@@ -345,6 +345,12 @@ void prepareGameSounds() {
     c.worker = sd::startWorker("clips", makeInBackground);
 }
 
+std::vector<sd::ClipPtr> makeGameClips() {
+    std::vector<sd::ClipPtr> out;
+    for (const auto& [name, make] : kMakers) out.push_back(make());
+    return out;
+}
+
 std::vector<Sound> gameSoundTable() {
     // Where nothing can be heard the stand-ins are cheap: made with the table, so a first play
     // of each sound makes nothing in the middle of a play.

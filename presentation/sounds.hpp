@@ -21,3 +21,5 @@ std::vector<Sound> gameSounds();
 std::vector<Sound> gameSoundTable();
 // Starts making the clips in the background, so a later gameSounds() finds them ready.
 void prepareGameSounds();
+// Every clip of the table made afresh, as the background worker makes them (for benchmarks).
+std::vector<sd::ClipPtr> makeGameClips();

@@ -18,6 +18,11 @@ public:
         m_at += n;
         return n;
     }
+    size_t skip(size_t count) override {
+        size_t n = std::min(count, m_samples.size() - m_at);
+        m_at += n;
+        return n;
+    }
     void rewind() override { m_at = 0; }
 
 private:
@@ -25,6 +30,17 @@ private:
     size_t m_at = 0;
 };
 } // namespace
+
+size_t SampleReader::skip(size_t count) {
+    int16_t scratch[256];
+    size_t done = 0;
+    while (done < count) {
+        size_t got = read(scratch, std::min(count - done, std::size(scratch)));
+        done += got;
+        if (got == 0) break;
+    }
+    return done;
+}
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples)
     : m_name(std::move(name)), m_samples(std::move(samples)), m_length(m_samples.size()), m_id(s_nextClipId++) {}

@@ -21,6 +21,9 @@ public:
     virtual ~SampleReader() = default;
     // Writes up to `count` next samples; fewer only at the clip's end.
     virtual size_t read(int16_t* out, size_t count) = 0;
+    // Moves past up to `count` next samples, as reading them would; fewer only at the clip's end.
+    // For a voice nobody hears: a reader that makes its samples skips the making.
+    virtual size_t skip(size_t count);
     // Back to the first sample.
     virtual void rewind() = 0;
 };

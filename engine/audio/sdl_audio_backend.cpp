@@ -99,10 +99,18 @@ void SdlAudioBackend::mixStreamed(Voice& v, int frames) {
     if (m_streamed.size() < size_t(frames)) m_streamed.resize(size_t(frames)); // only without a device
     size_t done = 0;
     bool rewound = false;
+    // At volume 0 every sample adds 0: the reader only moves on, so a faded-out track comes back
+    // in step without having been made.
+    const bool silent = v.volume == 0.0f;
     while (done < size_t(frames)) {
-        size_t got = v.reader->read(m_streamed.data(), size_t(frames) - done);
-        for (size_t k = 0; k < got; ++k)
-            m_accumulator[done + k] += int32_t(std::lround(double(m_streamed[k]) * v.volume));
+        size_t got;
+        if (silent) {
+            got = v.reader->skip(size_t(frames) - done);
+        } else {
+            got = v.reader->read(m_streamed.data(), size_t(frames) - done);
+            for (size_t k = 0; k < got; ++k)
+                m_accumulator[done + k] += int32_t(std::lround(double(m_streamed[k]) * v.volume));
+        }
         done += got;
         if (done == size_t(frames)) break;
         if (!v.loop || (got == 0 && rewound)) {

@@ -89,20 +89,18 @@ void SdlMixerBackend::streamEffect(int, void* bytesOut, int bytes, void* streame
     SampleReader* r = stream->reader.get();
     auto* out = static_cast<int16_t*>(bytesOut);
     size_t want = size_t(bytes) / sizeof(int16_t);
-    size_t got = r->read(out, want);
+    // Zeros are what an unheard channel adds, whatever its volume turns out to be.
+    bool silent = stream->silent.load(std::memory_order_acquire);
+    auto next = [&](size_t at) { return silent ? r->skip(want - at) : r->read(out + at, want - at); };
+    size_t got = next(0);
     while (got < want) {
-        if (!stream->loop) {
-            std::fill(out + got, out + want, int16_t(0));
-            break;
-        }
+        if (!stream->loop) break;
         r->rewind();
-        size_t more = r->read(out + got, want - got);
-        if (more == 0) {
-            std::fill(out + got, out + want, int16_t(0));
-            break;
-        }
+        size_t more = next(got);
+        if (more == 0) break;
         got += more;
     }
+    std::fill(out + (silent ? 0 : got), out + want, int16_t(0));
 }
 
 bool SdlMixerBackend::inUse(const Mix_Chunk* chunk) const {
@@ -203,7 +201,7 @@ void SdlMixerBackend::play(int voice, const ClipPtr& clip, float pitch, float vo
         chunk = chunkFor(clip, pitch);
     }
     if (!chunk) return;
-    m_mix->volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    applyVolume(voice, volume);
     if (m_mix->playChannelTimed(voice, chunk, loops, -1) < 0) {
         Log::warn(std::string("audio: cannot play \"") + clip->name() + "\": " + SDL_GetError());
         dropStream(voice);
@@ -221,7 +219,18 @@ void SdlMixerBackend::stop(int voice) {
 
 void SdlMixerBackend::setVolume(int voice, float volume) {
     if (!m_open || voice < 0 || voice >= m_channels) return;
-    m_mix->volume(voice, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    applyVolume(voice, volume);
+}
+
+// A stream is made audible before its channel is turned up, and silenced after it is turned
+// down: the mixer's callback holds the audio lock the volume is set under, so no block it mixes
+// at a volume above 0 has had its samples skipped.
+void SdlMixerBackend::applyVolume(int voice, float volume) {
+    int level = int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    Stream* stream = m_channelStream[size_t(voice)].get();
+    if (stream && level > 0) stream->silent.store(false, std::memory_order_release);
+    m_mix->volume(voice, level);
+    if (stream && level == 0) stream->silent.store(true, std::memory_order_release);
 }
 
 void SdlMixerBackend::pause(bool paused) {

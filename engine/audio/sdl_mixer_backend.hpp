@@ -6,10 +6,11 @@
 // A streamed clip at pitch 1 plays as a silent chunk, repeated, whose channel effect writes the
 // clip's samples in (then silence up to the last repeat's end, for a clip that does not loop):
 // the mixer applies the channel's volume after effects, so it sounds as the chunk of those
-// samples would. Streamed clips at other pitches are read whole into the cache.
+// samples would; at volume 0 the effect skips the samples instead of making them. Streamed clips at other pitches are read whole into the cache.
 // Only one can be open per process (the mixer is global).
 #include "engine/audio/audio_backend.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,6 +62,7 @@ private:
     void evictFor(uint64_t clipId);
     void freeEntry(size_t index);
     void ensureChannels(int voice);
+    void applyVolume(int voice, float volume);
 
     const MixerLibrary* m_library = nullptr;
     const MixerLibrary* m_mix = nullptr;
@@ -71,11 +73,14 @@ private:
     std::vector<Mix_Chunk*> m_channelChunk;
     // Kept between plays, so a channel that plays the same clip again rewinds its reader instead
     // of making one; the effect holds its address, so it never moves.
+    // At volume 0 the mixer adds nothing of the channel, so the effect only moves the reader on:
+    // the music tracks the mix has faded out cost next to nothing, and come back in step.
     struct Stream {
         uint64_t clipId = 0;
         std::unique_ptr<SampleReader> reader;
         bool loop = false;
         bool registered = false;
+        std::atomic<bool> silent{false};
     };
     std::vector<std::unique_ptr<Stream>> m_channelStream;
     std::vector<int16_t> m_silence;

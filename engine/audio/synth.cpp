@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace sd::synth {
@@ -53,6 +54,12 @@ namespace {
 
 // One tone's samples in order. render() and the streamed phrase both take them from here, so a
 // phrase read as it plays has the very samples of the one rendered whole.
+//
+// The envelope is worked a stretch at a time (attack, decay, sustain, release): the stretches'
+// ends come from the very comparisons a per-sample envelope makes, so each stretch runs one
+// formula with no branch. A steady tone reads its phase off the sample's index: the running sum
+// it stands for is exact (a float step added into a double below 2 loses no bit), so
+// frac(i * step) is the same number, and no sample waits on the one before.
 class ToneCursor {
 public:
     explicit ToneCursor(const Tone& tone) : m_tone(tone), m_n(samplesFor(tone.seconds)) {
@@ -64,6 +71,9 @@ public:
         // With no glide and no vibrato the pitch works out to exactly tone.hz on every sample.
         m_steady = m_glide == 0.0f && !(tone.vibratoHz > 0);
         m_step = tone.hz / kRate;
+        // A float step of 2^-24 or more has no bit below a double's last in [1, 2): the running
+        // sum it replaces stays exact. Finer steps keep the running sum.
+        m_fromIndex = !m_noise && !m_silent && m_steady && m_step >= 0x1p-24f;
         // Darker noise through a one-pole low-pass; the gain keeps its loudness close to white noise.
         m_a = std::clamp(tone.brightness, 0.01f, 1.0f);
         m_noiseGain = std::sqrt((2.0f - m_a) / m_a);
@@ -72,6 +82,19 @@ public:
         m_release = std::clamp(e.release, 0.0f, m_length);
         m_gateEnd = m_length - m_release;
         m_gateLevel = m_release > 0 ? ads(m_gateEnd) : 0.0f;
+        m_attackStart = std::max(e.attack, 0.0f);
+        m_decayDrop = 1.0f - e.sustain;
+        size_t gate = firstWhere([this](float t) { return !(t < m_gateEnd); });
+        size_t attack = firstWhere([&e](float t) { return !(t < e.attack); });
+        size_t decay = std::max(attack, firstWhere([this, &e](float t) { return !(t - m_attackStart < e.decay); }));
+        m_ends[0] = std::min(attack, gate);
+        m_ends[1] = std::min(decay, gate);
+        m_ends[2] = gate;
+        m_ends[3] = SIZE_MAX;
+        m_starts[0] = 0;
+        m_starts[1] = std::min(attack, gate);
+        m_starts[2] = std::min(decay, gate);
+        m_starts[3] = gate;
     }
     size_t size() const { return m_n; }
     bool silent() const { return m_silent; }
@@ -82,24 +105,68 @@ public:
         return s;
     }
 
-    // The next n samples times gain, each added to its slot of out: a block's worth at a time,
-    // with the choice of wave made once for the block.
+    // The next n samples times gain, each added to its slot of out.
     void addTo(float* out, size_t n, float gain) {
         if (m_silent) {
             for (size_t j = 0; j < n; ++j) out[j] += 0.0f * gain;
+            m_i += n;
             return;
         }
-        if (m_noise) return noiseTo(out, n, gain);
-        switch (m_tone.wave) {
-        case Wave::Sine: return m_steady ? toneTo<Wave::Sine, true>(out, n, gain) : toneTo<Wave::Sine, false>(out, n, gain);
-        case Wave::Square: return m_steady ? toneTo<Wave::Square, true>(out, n, gain) : toneTo<Wave::Square, false>(out, n, gain);
-        case Wave::Triangle: return m_steady ? toneTo<Wave::Triangle, true>(out, n, gain) : toneTo<Wave::Triangle, false>(out, n, gain);
-        case Wave::Saw: return m_steady ? toneTo<Wave::Saw, true>(out, n, gain) : toneTo<Wave::Saw, false>(out, n, gain);
-        case Wave::Noise: break;
+        while (n > 0) {
+            int piece = 3;
+            while (piece > 0 && m_i < m_starts[piece]) --piece;
+            size_t k = std::min(n, m_ends[piece] - m_i);
+            switch (piece) {
+            case 0: byWave<kAttack>(out, k, gain); break;
+            case 1: byWave<kDecay>(out, k, gain); break;
+            case 2: byWave<kSustain>(out, k, gain); break;
+            default: byWave<kRelease>(out, k, gain); break;
+            }
+            out += k;
+            n -= k;
         }
     }
 
+    // No sample is louder than this times its envelope.
+    float peakLevel() const {
+        if (m_silent) return 0.0f;
+        return m_tone.wave == Wave::Square ? m_volume * 0.7f : m_volume;
+    }
+    // The largest envelope of the samples from..to-1 (infinite where it is not a number). Each
+    // stretch's formula is monotonic, so the largest is at a stretch's ends.
+    float envelopePeak(size_t from, size_t to) const {
+        float peak = 0.0f;
+        auto take = [&](size_t i) {
+            float v = std::fabs(envelopeAt(i));
+            peak = std::isnan(v) ? std::numeric_limits<float>::infinity() : std::max(peak, v);
+        };
+        take(from);
+        take(to - 1);
+        for (int piece = 1; piece < 4; ++piece)
+            if (from < m_starts[piece] && m_starts[piece] < to) {
+                take(m_starts[piece] - 1);
+                take(m_starts[piece]);
+            }
+        return peak;
+    }
+
+    // Past the next n samples, as addTo() would leave the cursor, without making them.
+    void skip(size_t n) {
+        if (m_silent || m_fromIndex) {
+            m_i += n;
+            return;
+        }
+        if (m_noise) {
+            for (size_t j = 0; j < n; ++j) nextWhite();
+            m_i += n;
+            return;
+        }
+        for (size_t j = 0; j < n; ++j) advancePhase(float(m_i++) / kRate);
+    }
+
 private:
+    static constexpr int kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3;
+
     float ads(float at) const {
         const Envelope& e = m_tone.envelope;
         if (at < e.attack) return at / e.attack;
@@ -107,43 +174,120 @@ private:
         if (at < e.decay) return 1.0f - (1.0f - e.sustain) * at / e.decay;
         return e.sustain;
     }
+    float envelopeAt(size_t i) const {
+        float t = float(i) / kRate;
+        if (i < m_starts[1]) return envelope<kAttack>(t);
+        if (i < m_starts[2]) return envelope<kDecay>(t);
+        if (i < m_starts[3]) return envelope<kSustain>(t);
+        return envelope<kRelease>(t);
+    }
+    // The envelope on one stretch, each formula as ads() and the release write it.
+    template <int Piece>
     float envelope(float t) const {
-        if (t < m_gateEnd) return ads(t);
-        return m_release > 0 ? m_gateLevel * std::max(0.0f, 1.0f - (t - m_gateEnd) / m_release) : 0.0f;
+        if constexpr (Piece == kAttack) return t / m_tone.envelope.attack;
+        else if constexpr (Piece == kDecay) return 1.0f - m_decayDrop * (t - m_attackStart) / m_tone.envelope.decay;
+        else if constexpr (Piece == kSustain) return m_tone.envelope.sustain;
+        else return m_release > 0 ? m_gateLevel * std::max(0.0f, 1.0f - (t - m_gateEnd) / m_release) : 0.0f;
+    }
+    // The first sample index whose time passes `test`; the tests hold from some index on.
+    template <class Test>
+    size_t firstWhere(Test test) const {
+        size_t low = 0, high = m_n;
+        while (low < high) {
+            size_t mid = low + (high - low) / 2;
+            if (test(float(mid) / kRate)) high = mid;
+            else low = mid + 1;
+        }
+        return low;
     }
 
+    template <int Piece>
+    void byWave(float* out, size_t n, float gain) {
+        if (m_noise) return noiseTo<Piece>(out, n, gain);
+        switch (m_tone.wave) {
+        case Wave::Sine: return waveTo<Wave::Sine, Piece>(out, n, gain);
+        case Wave::Square: return waveTo<Wave::Square, Piece>(out, n, gain);
+        case Wave::Triangle: return waveTo<Wave::Triangle, Piece>(out, n, gain);
+        case Wave::Saw: return waveTo<Wave::Saw, Piece>(out, n, gain);
+        case Wave::Noise: break;
+        }
+    }
+
+    float nextWhite() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        float white = float(m_state) / 2147483648.0f - 1.0f;
+        m_low += m_a * (white - m_low);
+        return m_low;
+    }
+
+    template <int Piece>
     void noiseTo(float* out, size_t n, float gain) {
         for (size_t j = 0; j < n; ++j) {
             float t = float(m_i++) / kRate;
-            m_state ^= m_state << 13;
-            m_state ^= m_state >> 17;
-            m_state ^= m_state << 5;
-            float white = float(m_state) / 2147483648.0f - 1.0f;
-            m_low += m_a * (white - m_low);
-            float sample = std::clamp(m_low * m_noiseGain, -1.0f, 1.0f);
-            out[j] += sample * m_volume * envelope(t) * gain;
+            float sample = std::clamp(nextWhite() * m_noiseGain, -1.0f, 1.0f);
+            out[j] += sample * m_volume * envelope<Piece>(t) * gain;
         }
     }
 
-    template <Wave W, bool Steady>
-    void toneTo(float* out, size_t n, float gain) {
+    void advancePhase(float t) {
+        float step = m_step;
+        if (!m_steady) {
+            float semis = m_glide * 12.0f * (t / m_length);
+            if (m_tone.vibratoHz > 0) semis += m_tone.vibratoSemitones * std::sin(kTwoPi * m_tone.vibratoHz * t);
+            float hz = m_tone.hz * std::exp2(semis / 12.0f);
+            step = hz / kRate;
+        }
+        m_phase += step;
+        m_phase -= std::floor(m_phase);
+    }
+
+    template <Wave W, int Piece>
+    void waveTo(float* out, size_t n, float gain) {
+        if (m_fromIndex) {
+            // Indices stay below 2^24 (kMaxSeconds), so int32 holds them, their floats are exact,
+            // and truncation is the floor of the non-negative i * step.
+            const double step = m_step;
+            const int32_t first = int32_t(m_i);
+            if constexpr (W == Wave::Sine) {
+                // The sine is a call per sample: the work around it goes in vector passes of its own.
+                float wave[64];
+                for (int32_t done = 0; done < int32_t(n);) {
+                    int32_t k = std::min(int32_t(n) - done, int32_t(std::size(wave)));
+                    for (int32_t j = 0; j < k; ++j) {
+                        double x = double(first + done + j) * step;
+                        wave[j] = kTwoPi * float(x - double(int32_t(x)));
+                    }
+                    for (int32_t j = 0; j < k; ++j) wave[j] = std::sin(wave[j]);
+                    float* to = out + done;
+                    for (int32_t j = 0; j < k; ++j) {
+                        float t = float(first + done + j) / kRate;
+                        to[j] += wave[j] * m_volume * envelope<Piece>(t) * gain;
+                    }
+                    done += k;
+                }
+                m_i += n;
+                return;
+            }
+            for (int32_t j = 0; j < int32_t(n); ++j) {
+                int32_t i = first + j;
+                float t = float(i) / kRate;
+                double x = double(i) * step;
+                float sample = waveAt(W, float(x - double(int32_t(x))));
+                out[j] += sample * m_volume * envelope<Piece>(t) * gain;
+            }
+            m_i += n;
+            return;
+        }
         for (size_t j = 0; j < n; ++j) {
             float t = float(m_i++) / kRate;
-            float step = m_step;
-            if constexpr (!Steady) {
-                float semis = m_glide * 12.0f * (t / m_length);
-                if (m_tone.vibratoHz > 0) semis += m_tone.vibratoSemitones * std::sin(kTwoPi * m_tone.vibratoHz * t);
-                float hz = m_tone.hz * std::exp2(semis / 12.0f);
-                step = hz / kRate;
-            }
             float sample = waveAt(W, float(m_phase));
-            m_phase += step;
-            m_phase -= std::floor(m_phase);
-            out[j] += sample * m_volume * envelope(t) * gain;
+            advancePhase(t);
+            out[j] += sample * m_volume * envelope<Piece>(t) * gain;
         }
     }
 
-private:
     Tone m_tone;
     size_t m_n;
     size_t m_i = 0;
@@ -158,10 +302,15 @@ private:
     float m_low = 0;
     double m_phase = 0;
     bool m_steady = false;
+    bool m_fromIndex = false;
     float m_step = 0;
     float m_release = 0;
     float m_gateEnd = 0;
     float m_gateLevel = 0;
+    float m_attackStart = 0;
+    float m_decayDrop = 0;
+    size_t m_starts[4] = {};
+    size_t m_ends[4] = {};
 };
 
 } // namespace
@@ -174,7 +323,7 @@ std::vector<float> render(const Tone& tone) {
         Log::warn("synth: tone of " + std::to_string(tone.hz) + " Hz cannot sound; silence instead");
         return out;
     }
-    for (float& s : out) s = cursor.next();
+    cursor.addTo(out.data(), out.size(), 1.0f);
     return out;
 }
 
@@ -354,8 +503,9 @@ ClipPtr phrase(std::string name, float bpm, const std::vector<Voice>& voices) {
 namespace {
 
 int16_t toPcm(float s) { // as AudioClip::fromFloat
-    if (!(s > -1.0f)) s = -1.0f;
-    if (s > 1.0f) s = 1.0f;
+    // Selects, not branches, so a block of them runs in vector registers.
+    s = s > -1.0f ? s : -1.0f; // also catches NaN
+    s = s > 1.0f ? 1.0f : s;
     // lround by hand, halves away from zero: a float less its whole part is exact, and the call
     // was a tenth of a streamed loop's cost.
     float x = s * 32767.0f;
@@ -393,32 +543,14 @@ class ScoreReader final : public SampleReader {
 public:
     explicit ScoreReader(std::shared_ptr<const Score> score) : m_score(std::move(score)) {}
     size_t length() const { return m_score->length; }
+    size_t at() const { return m_at; }
     // The next n sums (n no more than are left), into out. Worked a stretch at a time between
     // tones starting and ending, each tone adding its stretch in turn: the order of the sum per
     // sample is still the order the tones were added in.
-    void mix(float* out, size_t n) {
-        const Score& score = *m_score;
-        while (n > 0) {
-            while (m_next < score.starting.size() && score.spans[score.starting[m_next]].at <= m_at) {
-                size_t index = score.starting[m_next++];
-                const auto& span = score.spans[index];
-                auto at = std::find_if(m_playing.begin(), m_playing.end(), [index](const Playing& p) { return p.index > index; });
-                m_playing.insert(at, Playing{index, ToneCursor(span.tone), span.length, span.gain});
-            }
-            size_t chunk = n;
-            if (m_next < score.starting.size()) chunk = std::min(chunk, score.spans[score.starting[m_next]].at - m_at);
-            for (const auto& note : m_playing) chunk = std::min(chunk, note.left);
-            std::fill(out, out + chunk, 0.0f);
-            for (auto& note : m_playing) {
-                note.cursor.addTo(out, chunk, note.gain);
-                note.left -= chunk;
-            }
-            std::erase_if(m_playing, [](const Playing& p) { return p.left == 0; });
-            m_at += chunk;
-            out += chunk;
-            n -= chunk;
-        }
-    }
+    void mix(float* out, size_t n) { advance<true>(out, n); }
+    // Past the next n sums (n no more than are left), without making them.
+    void skipSums(size_t n) { advance<false>(nullptr, n); }
+
     size_t read(int16_t* out, size_t count) override {
         const Score& score = *m_score;
         size_t n = std::min(count, score.length - m_at);
@@ -428,18 +560,21 @@ public:
             mix(sums, k);
             int16_t* to = out + done;
             if (score.finish == Score::Finish::Scaled) {
-                for (size_t i = 0; i < k; ++i) to[i] = toPcm(sums[i] * score.scale);
+                const float scale = score.scale;
+                for (size_t i = 0; i < k; ++i) to[i] = toPcm(sums[i] * scale);
             } else {
-                for (size_t i = 0; i < k; ++i) {
-                    float s = sums[i];
-                    if (score.limited) s *= score.scale;
-                    float loud = float(toPcm(s)) / 32767.0f;
-                    if (score.gained) loud *= score.gain;
-                    to[i] = toPcm(loud);
-                }
+                // A float times 1 is itself, so a scale or gain not asked for is a 1 here.
+                const float scale = score.limited ? score.scale : 1.0f;
+                const float gain = score.gained ? score.gain : 1.0f;
+                for (size_t i = 0; i < k; ++i) to[i] = toPcm(float(toPcm(sums[i] * scale)) / 32767.0f * gain);
             }
             done += k;
         }
+        return n;
+    }
+    size_t skip(size_t count) override {
+        size_t n = std::min(count, m_score->length - m_at);
+        skipSums(n);
         return n;
     }
     void rewind() override {
@@ -451,6 +586,32 @@ public:
     static constexpr size_t kBlock = 256;
 
 private:
+    template <bool Sums>
+    void advance(float* out, size_t n) {
+        const Score& score = *m_score;
+        while (n > 0) {
+            while (m_next < score.starting.size() && score.spans[score.starting[m_next]].at <= m_at) {
+                size_t index = score.starting[m_next++];
+                const auto& span = score.spans[index];
+                auto at = std::find_if(m_playing.begin(), m_playing.end(), [index](const Playing& p) { return p.index > index; });
+                m_playing.insert(at, Playing{index, ToneCursor(span.tone), span.length, span.gain});
+            }
+            size_t chunk = n;
+            if (m_next < score.starting.size()) chunk = std::min(chunk, score.spans[score.starting[m_next]].at - m_at);
+            for (const auto& note : m_playing) chunk = std::min(chunk, note.left);
+            if constexpr (Sums) std::fill(out, out + chunk, 0.0f);
+            for (auto& note : m_playing) {
+                if constexpr (Sums) note.cursor.addTo(out, chunk, note.gain);
+                else note.cursor.skip(chunk);
+                note.left -= chunk;
+            }
+            std::erase_if(m_playing, [](const Playing& p) { return p.left == 0; });
+            m_at += chunk;
+            if constexpr (Sums) out += chunk;
+            n -= chunk;
+        }
+    }
+
     struct Playing {
         size_t index;
         ToneCursor cursor;
@@ -463,17 +624,58 @@ private:
     size_t m_at = 0;
 };
 
-// The loudest sum of the arrangement, by one pass over it.
+// The loudest sum of the arrangement. A stretch's sums are at most the sum of its tones' peaks
+// there, and most of a score lies well below its loudest moment: only the stretches whose bound
+// reaches a sum already found are made, the rest are skipped. The loudest few bounds are made
+// first, so that sum is a high one from the start.
 float loudestSum(std::shared_ptr<const Score> score) {
-    ScoreReader pass(std::move(score));
-    float top = 0;
-    float sums[ScoreReader::kBlock];
-    for (size_t left = pass.length(); left > 0;) {
-        size_t k = std::min(ScoreReader::kBlock, left);
-        pass.mix(sums, k);
-        for (size_t i = 0; i < k; ++i) top = std::max(top, std::fabs(sums[i]));
-        left -= k;
+    constexpr size_t kBlock = ScoreReader::kBlock;
+    // Float rounding in a sum of a thousand terms stays far inside this; more overlapping tones
+    // than that and the stretch is made whatever its bound.
+    constexpr float kMargin = 1.0f + 0x1p-10f;
+    constexpr uint16_t kMostTones = 1000;
+    const size_t length = score->length;
+    const size_t blocks = (length + kBlock - 1) / kBlock;
+    std::vector<float> bound(blocks, 0.0f);
+    std::vector<uint16_t> tones(blocks, 0);
+    for (const auto& span : score->spans) {
+        ToneCursor tone(span.tone);
+        const float level = std::fabs(span.gain) * tone.peakLevel();
+        const size_t end = std::min(span.at + span.length, length);
+        for (size_t from = span.at; from < end;) {
+            size_t b = from / kBlock;
+            size_t to = std::min((b + 1) * kBlock, end);
+            bound[b] += level * tone.envelopePeak(from - span.at, to - span.at);
+            tones[b] = uint16_t(std::min<int>(tones[b] + 1, kMostTones));
+            from = to;
+        }
     }
+    for (size_t b = 0; b < blocks; ++b)
+        if (!(bound[b] <= std::numeric_limits<float>::max()) || tones[b] >= kMostTones)
+            bound[b] = std::numeric_limits<float>::infinity(); // NaN included: always made
+
+    float top = 0;
+    float sums[kBlock];
+    auto make = [&](ScoreReader& reader, size_t b) {
+        size_t at = b * kBlock;
+        reader.skip(at - reader.at());
+        size_t k = std::min(kBlock, length - at);
+        reader.mix(sums, k);
+        for (size_t i = 0; i < k; ++i) top = std::max(top, std::fabs(sums[i]));
+    };
+    std::vector<size_t> order(blocks);
+    for (size_t b = 0; b < blocks; ++b) order[b] = b;
+    size_t first = std::min<size_t>(8, blocks);
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(first), order.end(),
+                      [&](size_t a, size_t b) { return bound[a] > bound[b]; });
+    std::sort(order.begin(), order.begin() + std::ptrdiff_t(first));
+    {
+        ScoreReader reader(score);
+        for (size_t i = 0; i < first; ++i) make(reader, order[i]);
+    }
+    ScoreReader reader(std::move(score));
+    for (size_t b = 0; b < blocks; ++b)
+        if (!(bound[b] * kMargin < top)) make(reader, b);
     return top;
 }
 

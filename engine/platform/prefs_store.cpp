@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/damaged_files.hpp"
+#include "engine/platform/sqlite_setup.hpp"
 #include "engine/platform/storage_sync.hpp"
 
 #include <sqlite3.h>
@@ -168,6 +169,7 @@ void PrefsStore::open(const std::string& dataDir) {
 }
 
 PrefsStore::OpenFault PrefsStore::openDatabase(std::string& reason) {
+    configureSqlite();
     OpenFault fault = checkHeader(reason);
     int rc = fault == OpenFault::None ? sqlite3_open_v2(m_path.c_str(), &m_db,
                                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)

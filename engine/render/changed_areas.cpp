@@ -160,8 +160,11 @@ bool ChangedAreas::compare(const PixelRect& viewport, std::vector<PixelRect>& ar
             whole = true;
             break;
         }
-        if (now.key != 0 && now.key == past.key && std::memcmp(&now.box, &past.box, sizeof now.box) == 0) continue;
-        for (PixelRect r : {past.box, now.box})
+        const bool sameBox = std::memcmp(&now.box, &past.box, sizeof now.box) == 0;
+        if (now.key != 0 && now.key == past.key && sameBox) continue;
+        // Changing every frame in place: only the part that changes.
+        const bool inPlace = sameBox && now.key == 0 && past.key == 0 && now.changes.w > 0 && past.changes.w > 0;
+        for (PixelRect r : {inPlace ? past.changes : past.box, inPlace ? now.changes : now.box})
             if (r = onGrid(r); within(r, viewport)) areas.push_back(r);
     }
     // Overlapping areas joined into one would draw again what lies between them (a wide band and
@@ -169,6 +172,9 @@ bool ChangedAreas::compare(const PixelRect& viewport, std::vector<PixelRect>& ar
     if (!whole) {
         m_raw = areas;
         merge(viewport, areas, true);
+        // The widest stay whole and the others lose what they cross: a band across the view is
+        // then drawn in one pass rather than in pieces beside each mover over it.
+        std::stable_sort(areas.begin(), areas.end(), [](const PixelRect& x, const PixelRect& y) { return x.w > y.w; });
         if (!separate(viewport, areas)) {
             areas.swap(m_raw);
             merge(viewport, areas, false);

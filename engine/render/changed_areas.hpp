@@ -20,6 +20,8 @@ struct Look {
     uint64_t key = 0;
     PixelRect box;
     bool whole = false;
+    // For a key of 0: the part of `box` whose pixels change while the box stays put (empty: all).
+    PixelRect changes{};
 };
 
 // Folds a value's bits into a look key.

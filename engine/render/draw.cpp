@@ -190,11 +190,24 @@ void Draw::ellipsePoints(std::vector<Vec2>& out, Vec2 centre, Vec2 radii, float 
     }
 }
 
+// Whether a box (local centre and half extents, or output ones) lies so far outside the clip that
+// the rasteriser would give it no rows. Specks, fish and foam beside the view are most of a play's
+// ellipses, and their outlines' sines and cosines cost more than the test.
+bool Draw::outsideClip(Vec2 centre, Vec2 radii, bool output) const {
+    const Affine& t = m_transform;
+    Vec2 o = output ? centre : t.apply(centre);
+    float ex = output ? radii.x : std::fabs(t.a) * radii.x + std::fabs(t.c) * radii.y;
+    float ey = output ? radii.y : std::fabs(t.b) * radii.x + std::fabs(t.d) * radii.y;
+    constexpr float kMargin = 2; // past the rasteriser's own pixel of slack
+    return o.x + ex < m_clip.x - kMargin || o.x - ex > m_clip.x + m_clip.w + kMargin || o.y + ey < m_clip.y - kMargin ||
+           o.y - ey > m_clip.y + m_clip.h + kMargin;
+}
+
 void Draw::circle(Vec2 centre, float radius, Color color) { ellipse(centre, {radius, radius}, color); }
 
 void Draw::ellipse(Vec2 centre, Vec2 radii, Color color) {
     Color c = tinted(color);
-    if (c.a <= 0 || radii.x <= 0 || radii.y <= 0) return;
+    if (c.a <= 0 || radii.x <= 0 || radii.y <= 0 || outsideClip(centre, radii)) return;
     m_path.clear();
     ellipsePoints(m_path, centre, radii, 0, 360);
     fillPaths(c);
@@ -210,7 +223,7 @@ void Draw::pie(Vec2 centre, Vec2 radii, float startDegrees, float sweepDegrees, 
         return;
     }
     Color c = tinted(color);
-    if (c.a <= 0 || radii.x <= 0 || radii.y <= 0 || std::fabs(sweepDegrees) < 0.01f) return;
+    if (c.a <= 0 || radii.x <= 0 || radii.y <= 0 || std::fabs(sweepDegrees) < 0.01f || outsideClip(centre, radii)) return;
     m_path.clear();
     m_path.push_back(m_transform.apply(centre));
     ellipsePoints(m_path, centre, radii, startDegrees, sweepDegrees);
@@ -223,7 +236,8 @@ void Draw::ring(Vec2 centre, float outerRadius, float innerRadius, Color color) 
 
 void Draw::arc(Vec2 centre, float outerRadius, float innerRadius, float startDegrees, float sweepDegrees, Color color) {
     Color c = tinted(color);
-    if (c.a <= 0 || outerRadius <= 0 || std::fabs(sweepDegrees) < 0.01f) return;
+    if (c.a <= 0 || outerRadius <= 0 || std::fabs(sweepDegrees) < 0.01f || outsideClip(centre, {outerRadius, outerRadius}))
+        return;
     innerRadius = std::clamp(innerRadius, 0.0f, outerRadius);
     if (innerRadius <= 0) {
         pie(centre, outerRadius, startDegrees, sweepDegrees, color);
@@ -265,7 +279,13 @@ void Draw::line(Vec2 from, Vec2 to, float width, Color color) {
         rect((from + to) * 0.5f, size, color);
         return;
     }
-    Vec2 n = Vec2{-d.y / len, d.x / len} * (width * 0.5f);
+    // Dashes and crests run far past the view: those beside it are dropped before their outline.
+    const Affine& t = m_transform;
+    const float hw = width * 0.5f;
+    Vec2 a = t.apply(from), b = t.apply(to);
+    Vec2 pad{hw * (std::fabs(t.a) + std::fabs(t.c)), hw * (std::fabs(t.b) + std::fabs(t.d))};
+    if (outsideClip((a + b) * 0.5f, Vec2{std::fabs(b.x - a.x), std::fabs(b.y - a.y)} * 0.5f + pad, true)) return;
+    Vec2 n = Vec2{-d.y / len, d.x / len} * hw;
     polygon({from + n, to + n, to - n, from - n}, color);
 }
 

@@ -115,6 +115,7 @@ private:
     TextRequest shapeRequest(std::string_view text, const TextStyle& style, float& k);
     // Axis-aligned output rectangle of a local box; false when the transform rotates.
     bool outputBox(Vec2 centre, Vec2 size, RectF& out) const;
+    bool outsideClip(Vec2 centre, Vec2 radii, bool output = false) const;
     Vertex vertex(Vec2 output, Color color) const;
     Color tinted(Color c) const;
     // Fills the contours collected in m_path (and m_path2 when `second`), in output pixels.

@@ -53,8 +53,9 @@ std::unique_ptr<GlyphLines> GlyphLines::open(SDL_RWops* regular, SDL_RWops* bold
 }
 GlyphLines::~GlyphLines() = default;
 bool GlyphLines::layout(bool, int, const char*, uint64_t) { return false; }
-bool GlyphLines::coverage(uint8_t, uint8_t*, size_t) const { return false; }
-void GlyphLines::outline(int, uint8_t*, size_t, uint64_t) {}
+bool GlyphLines::coverage(uint8_t, uint8_t*, size_t, int, int) const { return false; }
+void GlyphLines::outline(int, uint8_t*, size_t, uint64_t, int, int) {}
+void GlyphLines::placements(std::vector<Placement>& out) const { out.clear(); }
 void GlyphLines::sweep(uint64_t, uint64_t) {}
 
 #else
@@ -197,6 +198,18 @@ GlyphLines::Glyph* GlyphLines::glyph(Face& face, bool bold, unsigned index, uint
 }
 
 bool GlyphLines::layout(bool bold, int pixelSize, const char* text, uint64_t frame) {
+    Laid* slot = &m_laid[0];
+    for (Laid& laid : m_laid) {
+        if (laid.valid && laid.pixelSize == pixelSize && laid.bold == bold && laid.text == text) {
+            laid.frame = frame;
+            m_line = laid.line;
+            for (Placed& p : m_line) p.glyph->lastUsed = frame;
+            m_width = laid.width;
+            m_height = laid.height;
+            return true;
+        }
+        if (!laid.valid || laid.frame < slot->frame) slot = &laid;
+    }
     m_line.clear();
     m_width = m_height = 0;
     Face* face = m_faces[bold ? 1 : 0].get();
@@ -228,7 +241,8 @@ bool GlyphLines::layout(bool bold, int pixelSize, const char* text, uint64_t fra
         maxx = std::max(maxx, bx + g->boxWidth);
         miny = std::min(miny, by);
         maxy = std::max(maxy, by + g->boxRows);
-        m_line.push_back({g, floor26(px) + g->left, floor26(py) - g->top});
+        const uint64_t id = uint64_t(bold) << 63 | uint64_t(uint32_t(pixelSize)) << 32 | info[i].codepoint;
+        m_line.push_back({g, id, floor26(px) + g->left, floor26(py) - g->top});
     }
     maxx = std::max(maxx, floor26(x));
     const int xstart = minx < 0 ? -minx : 0, ystart = miny < 0 ? -miny : 0;
@@ -250,18 +264,36 @@ bool GlyphLines::layout(bool bold, int pixelSize, const char* text, uint64_t fra
             m_width = m_height = 0;
             return false;
         }
+    slot->text.assign(text);
+    slot->pixelSize = pixelSize;
+    slot->bold = bold;
+    slot->line = m_line;
+    slot->width = m_width;
+    slot->height = m_height;
+    slot->frame = frame;
+    slot->valid = true;
     return true;
 }
 
-bool GlyphLines::coverage(uint8_t alpha, uint8_t* plane, size_t stride) const {
-    for (int y = 0; y < m_height; ++y) std::memset(plane + size_t(y) * stride, 0, size_t(m_width));
+void GlyphLines::placements(std::vector<Placement>& out) const {
+    out.clear();
+    for (const Placed& p : m_line) out.push_back({p.id, p.x, p.y, p.glyph->width, p.glyph->rows});
+}
+
+bool GlyphLines::coverage(uint8_t alpha, uint8_t* plane, size_t stride, int x0, int x1) const {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, m_width);
+    if (x1 <= x0) return true;
+    for (int y = 0; y < m_height; ++y) std::memset(plane + size_t(y) * stride + size_t(x0), 0, size_t(x1 - x0));
     bool apart = true;
     for (const Placed& p : m_line) {
         const Glyph& g = *p.glyph;
+        const int from = std::max(0, x0 - p.x), to = std::min(g.width, x1 - p.x);
+        if (to <= from) continue;
         for (int y = 0; y < g.rows; ++y) {
             const uint8_t* src = g.ink.data() + size_t(y) * size_t(g.width);
             uint8_t* dst = plane + size_t(p.y + y) * stride + size_t(p.x);
-            for (int x = 0; x < g.width; ++x) {
+            for (int x = from; x < to; ++x) {
                 uint32_t c = src[x];
                 if (c == 0) continue;
                 if (alpha != 255) {
@@ -276,14 +308,19 @@ bool GlyphLines::coverage(uint8_t alpha, uint8_t* plane, size_t stride) const {
     return apart;
 }
 
-void GlyphLines::outline(int radius, uint8_t* plane, size_t stride, uint64_t frame) {
+void GlyphLines::outline(int radius, uint8_t* plane, size_t stride, uint64_t frame, int x0, int x1) {
     const int w = m_width + 2 * radius, h = m_height + 2 * radius;
-    for (int y = 0; y < h; ++y) std::memset(plane + size_t(y) * stride, 0, size_t(w));
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w);
+    if (x1 <= x0) return;
+    for (int y = 0; y < h; ++y) std::memset(plane + size_t(y) * stride + size_t(x0), 0, size_t(x1 - x0));
     for (const Placed& p : m_line) {
         Glyph& g = *p.glyph;
         if (g.rows == 0) continue;
         g.lastUsed = frame;
         const int gw = g.width + 2 * radius, gh = g.rows + 2 * radius;
+        const int from = std::max(0, x0 - p.x), to = std::min(gw, x1 - p.x);
+        if (to <= from) continue;
         if (g.ringRadius != radius) {
             g.ring.resize(size_t(gw) * size_t(gh));
             dilateCoverage(g.ink.data(), size_t(g.width), g.width, g.rows, radius, g.ring.data(), size_t(gw));
@@ -294,12 +331,13 @@ void GlyphLines::outline(int radius, uint8_t* plane, size_t stride, uint64_t fra
         for (int y = 0; y < gh; ++y) {
             const uint8_t* src = g.ring.data() + size_t(y) * size_t(gw);
             uint8_t* dst = plane + size_t(p.y + y) * stride + size_t(p.x);
-            for (int x = 0; x < gw; ++x) dst[x] = std::max(dst[x], src[x]);
+            for (int x = from; x < to; ++x) dst[x] = std::max(dst[x], src[x]);
         }
     }
 }
 
 void GlyphLines::sweep(uint64_t frame, uint64_t maxIdleFrames) {
+    for (Laid& laid : m_laid) laid.valid = false;
     std::erase_if(m_glyphs, [&](const auto& entry) { return frame - entry.second.lastUsed > maxIdleFrames; });
 }
 

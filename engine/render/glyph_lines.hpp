@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -34,17 +35,33 @@ public:
 
     // Lays out `text` (UTF-8, one line) at this size and weight; false where a glyph cannot be
     // had here or the line has no width (the caller takes the whole-string path).
+    // A text laid out lately (a measure, then a render) is not shaped again.
     bool layout(bool bold, int pixelSize, const char* text, uint64_t frame);
     int width() const { return m_width; }
     int height() const { return m_height; }
     // The laid-out line's coverage, each glyph's scaled by `alpha` first, into a cleared plane of
     // width() x height(). True when no two glyphs' ink met (then the line's outline is the
     // maximum of its glyphs' outlines, see outline()).
-    bool coverage(uint8_t alpha, uint8_t* plane, size_t stride) const;
+    // Only columns [x0, x1) of the plane are written (and checked for meeting ink) when given.
+    bool coverage(uint8_t alpha, uint8_t* plane, size_t stride) const { return coverage(alpha, plane, stride, 0, m_width); }
+    bool coverage(uint8_t alpha, uint8_t* plane, size_t stride, int x0, int x1) const;
     // The line's coverage dilated by `radius` (as dilateCoverage) from each glyph's own dilated
     // image, into a cleared plane of (width() + 2 radius) x (height() + 2 radius). Only for a
     // line whose glyphs' ink does not meet.
-    void outline(int radius, uint8_t* plane, size_t stride, uint64_t frame);
+    // Only columns [x0, x1) of the plane when given.
+    void outline(int radius, uint8_t* plane, size_t stride, uint64_t frame) {
+        outline(radius, plane, stride, frame, 0, m_width + 2 * radius);
+    }
+    void outline(int radius, uint8_t* plane, size_t stride, uint64_t frame, int x0, int x1);
+
+    // A glyph of the laid-out line: which one (weight, size and index) and where its ink lies.
+    struct Placement {
+        uint64_t id;
+        int x, y, width, rows;
+        bool operator==(const Placement&) const = default;
+    };
+    // The laid-out line's glyphs, in order.
+    void placements(std::vector<Placement>& out) const;
 
     // Frees glyph images not used in the last `maxIdleFrames` frames.
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
@@ -65,6 +82,7 @@ private:
     };
     struct Placed {
         Glyph* glyph;
+        uint64_t id;
         int x, y; // of its image in the line's
     };
 
@@ -79,6 +97,18 @@ private:
     std::vector<Placed> m_line;
     int m_width = 0, m_height = 0;
     long m_rendered = 0;
+    // Lines laid out lately (a fading text asks for its own every frame, between others),
+    // until a sweep may free their glyphs.
+    struct Laid {
+        std::string text;
+        int pixelSize = 0;
+        bool bold = false, valid = false;
+        std::vector<Placed> line;
+        int width = 0, height = 0;
+        uint64_t frame = 0;
+    };
+    static constexpr int kLaidLines = 8;
+    Laid m_laid[kLaidLines];
 };
 
 } // namespace sd

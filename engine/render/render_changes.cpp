@@ -44,6 +44,25 @@ void RenderSystem::splitUnderCover(const Affine& world) {
     }
 }
 
+// A piece cut off above a cover (an area across the sea's top row) is drawn with the piece
+// under it: the renderers from the cover's on are drawn once over both, not once in each, and
+// shapes crossing the cut (the waves) go through the rasteriser once.
+void RenderSystem::pairAcrossCovers() {
+    constexpr size_t kAlone = ~size_t(0), kDrawnBelow = kAlone - 1;
+    m_areaAbove.assign(m_areas.size(), kAlone);
+    for (size_t n = 0; n < m_areas.size(); ++n) {
+        if (m_areaFrom[n] == 0) continue;
+        const PixelRect& a = m_areas[n];
+        for (size_t m = 0; m < m_areas.size(); ++m) {
+            const PixelRect& u = m_areas[m];
+            if (m_areaFrom[m] != 0 || m_areaAbove[m] != kAlone || u.x != a.x || u.w != a.w || u.y + u.h != a.y) continue;
+            m_areaAbove[n] = m;
+            m_areaAbove[m] = kDrawnBelow;
+            break;
+        }
+    }
+}
+
 bool RenderSystem::drawChanges(const Camera& cam) {
     if (!m_changes) m_changes = std::make_unique<ChangedAreas>();
     ChangedAreas& changes = *m_changes;
@@ -77,7 +96,10 @@ bool RenderSystem::drawChanges(const Camera& cam) {
             if (key != 0) key = lookMix(lookMix(key, r->worldAffine()), uint64_t(r->sortingOrder()));
             box = lookBox(world, b.min, b.max, kWorldMargin);
         }
-        changes.add({r, key, box, !r->clipSafe()});
+        PixelRect changing{};
+        WorldBounds c;
+        if (key == 0 && r->changeBounds(c)) changing = lookBox(world, c.min, c.max, kWorldMargin);
+        changes.add({r, key, box, !r->clipSafe(), changing});
     }
     m_screenFirst.clear();
     for (ScreenLayer* s : m_screens) {
@@ -95,11 +117,27 @@ bool RenderSystem::drawChanges(const Camera& cam) {
     if (!changes.compare(view, m_areas)) return false;
 
     splitUnderCover(world);
+    pairAcrossCovers();
     const std::vector<Look>& looks = changes.looks();
+    constexpr size_t kAlone = ~size_t(0), kDrawnBelow = kAlone - 1;
     for (size_t n = 0; n < m_areas.size(); ++n) {
-        const PixelRect& a = m_areas[n];
-        m_draw->setClip({float(a.x), float(a.y), float(a.w), float(a.h)});
+        if (m_areaAbove[n] == kDrawnBelow) continue;
+        PixelRect a = m_areas[n];
         size_t from = m_areaFrom[n];
+        if (m_areaAbove[n] != kAlone) {
+            // What shows above the cover only, clipped to the piece above; the rest over both.
+            const PixelRect& u = m_areas[m_areaAbove[n]];
+            m_draw->setClip({float(u.x), float(u.y), float(u.w), float(u.h)});
+            drawBackground(world, cam.backgroundColor());
+            for (size_t i = 0; i < from; ++i) {
+                if (!overlaps(looks[i].box, u)) continue;
+                m_draw->setTransform(world);
+                m_draw->setTint(Color::white());
+                m_renderers[i]->drawWorld(*m_draw);
+            }
+            a = {a.x, u.y, a.w, a.h + u.h};
+        }
+        m_draw->setClip({float(a.x), float(a.y), float(a.w), float(a.h)});
         if (from == 0) drawBackground(world, cam.backgroundColor());
         for (size_t i = from; i < m_renderers.size(); ++i) {
             if (!overlaps(looks[i].box, a)) continue;
@@ -108,6 +146,12 @@ bool RenderSystem::drawChanges(const Camera& cam) {
             m_renderers[i]->drawWorld(*m_draw);
         }
         for (size_t k = 0; k < m_screens.size(); ++k) {
+            // A layer draws only what its looks overlapping the area hold; with none, its walk
+            // (a canvas's whole tree) would draw nothing.
+            const size_t end = k + 1 < m_screens.size() ? m_screenFirst[k + 1] : looks.size();
+            if (std::none_of(looks.begin() + long(m_screenFirst[k]), looks.begin() + long(end),
+                             [&a](const Look& l) { return overlaps(l.box, a); }))
+                continue;
             m_draw->setTransform(m_viewport.canvasToOutputAffine());
             m_draw->setTint(Color::white());
             m_screens[k]->drawScreenPart(*m_draw, m_viewport, looks.data() + m_screenFirst[k], a);

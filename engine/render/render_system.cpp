@@ -26,6 +26,7 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
       m_draw(std::make_unique<Draw>(*m_backend)) {
     m_renderers.reserve(512);
     m_screens.reserve(8);
+    m_covers.reserve(16);
 }
 
 RenderSystem::~RenderSystem() {
@@ -169,12 +170,49 @@ void RenderSystem::drawWorld(const Camera* cam) {
     }
     Affine world = cam->worldToOutput(m_viewport);
     drawBackground(world, cam->backgroundColor());
-    for (Renderer* r : m_renderers) {
+    // The sky runs on under the sea: rows a later renderer paints opaquely across the view need
+    // nothing of an earlier one, and one a clip cannot change draws only the rows left open.
+    const RectF vp{m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
+    m_covers.clear();
+    for (size_t i = 0; i < m_renderers.size(); ++i) {
+        float top = 0, bottom = 0;
+        if (m_renderers[i]->opaqueRows(world, vp, top, bottom)) m_covers.push_back({i, top, bottom});
+    }
+    for (size_t i = 0; i < m_renderers.size(); ++i) {
+        Renderer* r = m_renderers[i];
+        if (!m_covers.empty() && m_covers.back().index > i && r->clipSafe()) {
+            drawUncovered(*r, i, world, vp);
+            continue;
+        }
         m_draw->setTransform(world);
         m_draw->setTint(Color::white());
         r->drawWorld(*m_draw);
     }
     m_drawn = int(m_renderers.size());
+}
+
+// Draws `r` in the bands of rows no renderer after `index` covers, each under its own clip.
+void RenderSystem::drawUncovered(Renderer& r, size_t index, const Affine& world, const RectF& vp) {
+    m_covered.clear();
+    for (const Cover& c : m_covers)
+        if (c.index > index) m_covered.emplace_back(c.top, c.bottom);
+    std::sort(m_covered.begin(), m_covered.end());
+    auto band = [&](float y0, float y1) {
+        if (y1 <= y0) return;
+        m_draw->setClip({vp.x, y0, vp.w, y1 - y0});
+        m_draw->setTransform(world);
+        m_draw->setTint(Color::white());
+        r.drawWorld(*m_draw);
+    };
+    const float end = vp.y + vp.h;
+    float y = vp.y;
+    for (auto [top, bottom] : m_covered) {
+        band(y, std::min(top, end));
+        y = std::max(y, bottom);
+        if (y >= end) break;
+    }
+    band(y, end);
+    m_draw->setClip(vp);
 }
 
 void RenderSystem::drawScreens() {

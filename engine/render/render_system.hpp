@@ -55,11 +55,13 @@ private:
     void drawBackground(const Affine& world, Color background);
     void gather(Engine& engine, const Camera* cam);
     void drawWorld(const Camera* cam);
+    void drawUncovered(Renderer& r, size_t index, const Affine& world, const RectF& vp);
     void drawScreens();
     // Draws the areas that changed since the last frame (render_changes.cpp); false when this
     // frame is to be drawn whole.
     bool drawChanges(const Camera& cam);
     void splitUnderCover(const Affine& world);
+    void pairAcrossCovers();
 
     std::unique_ptr<RenderBackend> m_backend;
     std::unique_ptr<Draw> m_draw;
@@ -69,10 +71,16 @@ private:
     std::vector<Renderer*> m_renderers;
     std::vector<ScreenLayer*> m_screens;
     std::vector<std::pair<float, float>> m_covered;
+    struct Cover {
+        size_t index;
+        float top, bottom;
+    };
+    std::vector<Cover> m_covers; // the opaque rows of the frame's renderers, in draw order
     std::unique_ptr<ChangedAreas> m_changes;
     std::vector<PixelRect> m_areas;
     std::vector<size_t> m_screenFirst; // where each screen layer's looks start
     std::vector<size_t> m_areaFrom;    // the first renderer that shows in each area
+    std::vector<size_t> m_areaAbove;   // the piece cut off above each area's cover, drawn with it
     int m_drawn = 0;
     int m_changedAreas = -1;
     std::function<void()> m_presented;

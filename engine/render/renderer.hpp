@@ -48,6 +48,13 @@ public:
     // The world area the drawing covers, as tight as the renderer can tell; false when unknown.
     virtual bool lookBounds(WorldBounds& out) const { return worldBounds(out); }
     virtual bool clipSafe() const { return false; }
+    // For a look key of 0: where its pixels may differ from one frame to the next while the
+    // renderer stays put (a wave crest over a band that is solid below it); false: anywhere in
+    // lookBounds.
+    virtual bool changeBounds(WorldBounds& out) const {
+        (void)out;
+        return false;
+    }
     // Whether what it draws lands on whole output pixels, placed where the object's origin rounds
     // to (Draw::beginSnappedLayer): its look then changes only when that pixel does.
     virtual bool snapsToPixels() const { return false; }

@@ -3,10 +3,79 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define SD_ROW_BLEND_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace sd {
 
 namespace {
+
+#ifdef SD_ROW_BLEND_AVX2
+// Eight pixels at a time where the processor has the wider vectors: the same steps as the four
+// below, lane by lane (unpacking and packing stay within each half, so the order holds). Returns
+// how many pixels it blended, a multiple of eight.
+__attribute__((target("avx2"))) int blendEight(const uint32_t* src, uint32_t* dst, int count) {
+    const __m256i zero = _mm256_setzero_si256(), k256 = _mm256_set1_epi16(256), full = _mm256_set1_epi32(255);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int done = 0;
+    for (; count - done >= 8; done += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + done));
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+        if (_mm256_movemask_epi8(clear) == -1) continue;
+        const __m256i whole = _mm256_cmpeq_epi32(alpha, full);
+        if (_mm256_movemask_epi8(whole) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + done), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + done));
+        const __m256i a2 = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+        const __m256i alo = _mm256_unpacklo_epi32(a2, a2), ahi = _mm256_unpackhi_epi32(a2, a2);
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), alo),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(k256, alo))),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), ahi),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(k256, ahi))),
+            8);
+        __m256i r = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+        r = _mm256_blendv_epi8(r, s, whole);
+        r = _mm256_blendv_epi8(r, d, clear);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + done), r);
+    }
+    return done;
+}
+
+__attribute__((target("avx2"))) int constantEight(uint8_t* p, int n, const uint16_t add[4], const uint16_t mul[4]) {
+    const __m256i vAdd = _mm256_set_epi16(short(add[3]), short(add[2]), short(add[1]), short(add[0]), short(add[3]),
+                                          short(add[2]), short(add[1]), short(add[0]), short(add[3]), short(add[2]),
+                                          short(add[1]), short(add[0]), short(add[3]), short(add[2]), short(add[1]),
+                                          short(add[0]));
+    const __m256i vMul = _mm256_set_epi16(short(mul[3]), short(mul[2]), short(mul[1]), short(mul[0]), short(mul[3]),
+                                          short(mul[2]), short(mul[1]), short(mul[0]), short(mul[3]), short(mul[2]),
+                                          short(mul[1]), short(mul[0]), short(mul[3]), short(mul[2]), short(mul[1]),
+                                          short(mul[0]));
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* q = reinterpret_cast<__m256i*>(p + 4 * i);
+        const __m256i d = _mm256_loadu_si256(q);
+        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), vMul), vAdd), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), vMul), vAdd), 8);
+        _mm256_storeu_si256(q, _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+const bool kEight = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 void blendScalar(const uint32_t* src, uint32_t* dst, int count) {
     for (; count > 0; --count, ++src, ++dst) {
         uint32_t s = *src, a = s >> 24;
@@ -24,6 +93,14 @@ void blendScalar(const uint32_t* src, uint32_t* dst, int count) {
 } // namespace
 
 void blendRow(const uint32_t* src, uint32_t* dst, int count) {
+#ifdef SD_ROW_BLEND_AVX2
+    if (kEight && count >= 8) {
+        const int done = blendEight(src, dst, count);
+        src += done;
+        dst += done;
+        count -= done;
+    }
+#endif
 #ifdef __SSE2__
     // d + floor((s - d) * a / 256) is floor((s * a + d * (256 - a)) / 256), which never leaves
     // 16 bits unsigned.
@@ -55,6 +132,17 @@ void blendRow(const uint32_t* src, uint32_t* dst, int count) {
     }
 #endif
     blendScalar(src, dst, count);
+}
+
+int blendConstantEight(uint8_t* pixels, int count, const uint16_t add[4], const uint16_t mul[4]) {
+#ifdef SD_ROW_BLEND_AVX2
+    if (kEight && count >= 8) return constantEight(pixels, count, add, mul);
+#endif
+    (void)pixels;
+    (void)count;
+    (void)add;
+    (void)mul;
+    return 0;
 }
 
 } // namespace sd

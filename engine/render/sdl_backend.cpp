@@ -48,7 +48,6 @@ constexpr size_t kMaxSpareNodes = 64;
 // Frames a big layer's image goes unchanged before it is run-length encoded: encoding makes a
 // buffer the size of the image and is only repaid by the copies after it.
 constexpr uint64_t kSettleFrames = 30;
-constexpr uint64_t kTrimFrames = 120;
 
 // A big layer image lives in a buffer of its own with a sixteenth to spare, so the next image a
 // pixel wider or taller (a sprite moving by fractions of a pixel flips between up to four sizes)
@@ -216,6 +215,7 @@ Vec2 SdlBackend::outputSize() const {
 }
 
 size_t SdlBackend::cachedTexts() const { return m_text->size(); }
+size_t SdlBackend::textBytes() const { return m_text->bytes(); }
 
 void SdlBackend::beginFrame() {
     ++m_frame;
@@ -299,10 +299,10 @@ void SdlBackend::writeFill(SDL_Surface* s, int x0, int y0, int x1, int y1, uint3
     fillBox(s, x0, y0, x1, y1, pixel);
 }
 
+// Every row stored afresh: a copy of the first row took about twice as long once the frame has
+// left the cache (the sky and sea are a whole frame of such rows).
 void SdlBackend::fillBox(SDL_Surface* s, int x0, int y0, int x1, int y1, uint32_t pixel) {
-    uint32_t* first = rowOf(s, y0) + x0;
-    std::fill_n(first, x1 - x0, pixel);
-    for (int y = y0 + 1; y < y1; ++y) std::memcpy(rowOf(s, y) + x0, first, size_t(x1 - x0) * 4);
+    for (int y = y0; y < y1; ++y) std::fill_n(rowOf(s, y) + x0, x1 - x0, pixel);
 }
 
 uint32_t SdlBackend::mapColor(const SDL_Surface* s, Color color) {
@@ -347,6 +347,7 @@ void SdlBackend::blendBox(SDL_Surface* s, int x0, int y0, int x1, int y1, const 
             return _mm_packus_epi16(lo, hi);
         };
         if (!partialAlpha) {
+            i = blendConstantEight(p, n, add, mul);
             for (; i + 4 <= n; i += 4) {
                 __m128i* q = reinterpret_cast<__m128i*>(p + 4 * i);
                 _mm_storeu_si128(q, four(_mm_loadu_si128(q)));
@@ -522,8 +523,8 @@ void SdlBackend::triangles(const Vertex* vertices, int vertexCount, const int* i
 }
 
 Image SdlBackend::handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height, SDL_Surface** stretched,
-                         CachedTexture* layer) {
-    m_frameImages.push_back({texture, surface, stretched, layer});
+                         CachedTexture* layer, uint64_t* stretchedUsed) {
+    m_frameImages.push_back({texture, surface, stretched, stretchedUsed, layer});
     return {uint32_t(m_frameImages.size()), width, height};
 }
 
@@ -533,7 +534,7 @@ Image SdlBackend::textImage(const TextRequest& request) {
     m_stats.textImagesCreated += m_text->created() - before;
     m_stats.textImagesLive = long(m_text->size());
     if (!e) return {};
-    return handOut(&e->texture, &e->surface, e->width, e->height, &e->stretched);
+    return handOut(&e->texture, &e->surface, e->width, e->height, &e->stretched, nullptr, &e->stretchedUsed);
 }
 
 bool SdlBackend::measureText(const TextRequest& request, int& width, int& height) {
@@ -719,7 +720,7 @@ bool SdlBackend::copyStraight(SDL_Surface* image, const RectF& dest, bool layer)
 // surface's copy exactly, so a changed area over part of a text copies only that part (the
 // renderer's clipped copy would resample differently). Only where the text lies wholly on the
 // output; elsewhere the renderer copies.
-bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest) {
+bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, uint64_t* used, const RectF& dest) {
 #if SDL_VERSION_ATLEAST(2, 0, 16)
     SDL_Surface* target = targetSurface();
     if (!target || image->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
@@ -730,7 +731,9 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
         clip = {int(std::floor(m_clip.x)), int(std::floor(m_clip.y)), int(std::ceil(m_clip.w)), int(std::ceil(m_clip.h))};
     if (at.x < 0 || at.y < 0 || at.x + at.w > target->w || at.y + at.h > target->h) return false;
     // A text popping in is shown at a new size each frame: the resampled copy keeps a buffer
-    // of twice its first size (its room in userdata) and takes each size that fits in it.
+    // with a quarter to spare (its room in userdata) and takes each size that fits in it. Twice
+    // the first size, as it was, held about a megabyte of buffers while an end screen's texts
+    // popped in together.
     const size_t bytes = size_t(at.w) * size_t(at.h) * 4;
     if (stretched && bytes > reinterpret_cast<uintptr_t>(stretched->userdata)) {
         SDL_FreeSurface(stretched);
@@ -738,9 +741,10 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
     }
     const bool fresh = !stretched || stretched->w != at.w || stretched->h != at.h;
     if (!stretched) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h * 2, 32, SDL_PIXELFORMAT_ARGB8888);
+        const int rows = at.h + (at.h + 3) / 4;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, at.w, rows, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return false;
-        s->userdata = reinterpret_cast<void*>(uintptr_t(bytes * 2));
+        s->userdata = reinterpret_cast<void*>(uintptr_t(size_t(at.w) * size_t(rows) * 4));
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
         stretched = s;
     }
@@ -752,6 +756,7 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
             return false;
         }
     }
+    if (used) *used = m_frame;
     SDL_RenderFlush(m_renderer);
     SDL_SetClipRect(target, &clip);
     SDL_BlitSurface(stretched, nullptr, target, &at);
@@ -760,6 +765,7 @@ bool SdlBackend::copyStretched(SDL_Surface* image, SDL_Surface*& stretched, cons
 #else
     (void)image;
     (void)stretched;
+    (void)used;
     (void)dest;
     return false;
 #endif
@@ -798,7 +804,7 @@ void SdlBackend::blit(Image image, const RectF* source, const RectF& dest, float
     if (plain && surface && !m_inLayer && std::fabs(dest.w - float(surface->w)) < 0.5f &&
         std::fabs(dest.h - float(surface->h)) < 0.5f && copyStraight(surface, dest, f.layer != nullptr))
         return;
-    if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, dest)) return;
+    if (plain && surface && f.stretched && !m_inLayer && copyStretched(surface, *f.stretched, f.stretchedUsed, dest)) return;
     SDL_Texture* t = *f.texture;
     if (!t && surface) {
         t = f.stretched ? m_text->textureOf(m_renderer, surface) : SDL_CreateTextureFromSurface(m_renderer, surface);
@@ -1165,6 +1171,13 @@ void SdlBackend::sweepCaches() {
         const bool stamp = long(it->second.width) * it->second.height <= kStampPixels;
         it = m_frame - it->second.lastUsed <= (stamp ? kStampIdleFrames : kIdleFrames) ? std::next(it) : dropLayer(it);
     }
+#if defined(__GLIBC__)
+    // Text and layer images of every size come and go, leaving freed pages all over the heap that
+    // the allocator keeps resident. Handed back after each sweep (the title's partial presents
+    // included), not every fourth: a few tenths of a millisecond twice a second, and about
+    // 0.5 MB less resident in play.
+    malloc_trim(0);
+#endif
 }
 
 void SdlBackend::present() {
@@ -1173,12 +1186,6 @@ void SdlBackend::present() {
     m_windowLost = false;
     // A sweep walks every entry; twice a second is plenty.
     if (m_frame % 30 == 0) sweepCaches();
-#if defined(__GLIBC__)
-    // Text and layer images of every size come and go, leaving freed pages all over the heap that
-    // the allocator keeps resident; handing them back every couple of seconds costs a few tenths
-    // of a millisecond and keeps the resident set about 1.5 MB lower in play.
-    if (m_frame % kTrimFrames == 0) malloc_trim(0);
-#endif
 }
 
 // What the software renderer's present does (its queue drawn, the window surface sent), for the

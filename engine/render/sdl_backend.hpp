@@ -66,6 +66,7 @@ public:
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     size_t cachedTexts() const;
+    size_t textBytes() const; // the text images and what they hold, as the text cache's budget counts them
     size_t layerBytes() const { return m_layerBytes; }
     size_t spareBytes() const; // targets and images kept for the next new layers
 
@@ -80,10 +81,10 @@ private:
     struct CachedTexture;
     SdlBackend(SDL_Renderer* renderer, std::shared_ptr<SdlDisplay> display, SDL_Surface* surface);
     Image handOut(SDL_Texture** texture, SDL_Surface** surface, int width, int height,
-                  SDL_Surface** stretched = nullptr, CachedTexture* layer = nullptr);
+                  SDL_Surface** stretched = nullptr, CachedTexture* layer = nullptr, uint64_t* stretchedUsed = nullptr);
     SDL_Surface* targetSurface() const;
     bool copyStraight(SDL_Surface* image, const RectF& dest, bool layer);
-    bool copyStretched(SDL_Surface* image, SDL_Surface*& stretched, const RectF& dest);
+    bool copyStretched(SDL_Surface* image, SDL_Surface*& stretched, uint64_t* used, const RectF& dest);
     // The surface to write pixels into directly (after what SDL has queued), or null inside a
     // layer or on a surface that is not 32-bit.
     SDL_Surface* writable();
@@ -133,6 +134,7 @@ private:
         SDL_Texture** texture = nullptr;
         SDL_Surface** surface = nullptr;
         SDL_Surface** stretched = nullptr; // texts: where a resampled copy is kept
+        uint64_t* stretchedUsed = nullptr; // and the frame it was last copied
         CachedTexture* layer = nullptr;
     };
     // Layers whose size changes (a sprite moving by fractions of a pixel) hand back their drawing

@@ -99,7 +99,15 @@ bool SpriteRenderer::clipSafe() const {
 // only where it says it draws shapes alone; other art gets the room culling gives it.
 bool SpriteRenderer::lookBounds(WorldBounds& out) const {
     if (shape == SpriteShape::Custom && !shapesOnly) return worldBounds(out);
-    Vec2 h = size * 0.5f;
+    return boxBounds(size * 0.5f, out);
+}
+
+bool SpriteRenderer::changeBounds(WorldBounds& out) const {
+    if (changing.x <= 0 || changing.y <= 0 || shape != SpriteShape::Custom || !shapesOnly) return false;
+    return boxBounds({std::min(changing.x, size.x) * 0.5f, std::min(changing.y, size.y) * 0.5f}, out);
+}
+
+bool SpriteRenderer::boxBounds(Vec2 h, WorldBounds& out) const {
     if (shape == SpriteShape::Polygon)
         for (Vec2 p : points) h = {std::max(h.x, std::fabs(p.x)), std::max(h.y, std::fabs(p.y))};
     Affine a = worldAffine();

@@ -35,6 +35,9 @@ public:
     bool shapesOnly = false;
     // The art callback copies snapped layers placed by the object's origin (Renderer::snapsToPixels).
     bool snapped = false;
+    // Art whose look changes every frame but only within this size about the centre (0: all of
+    // `size`): areas drawn again for it alone stay within it.
+    Vec2 changing{0, 0};
 
     Color color() const override { return m_color; }
     void setColor(Color c) override { m_color = c; }
@@ -45,6 +48,7 @@ public:
     bool clipSafe() const override;
     bool snapsToPixels() const override { return snapped; }
     bool lookBounds(WorldBounds& out) const override;
+    bool changeBounds(WorldBounds& out) const override;
     bool worldBounds(WorldBounds& out) const override;
     bool opaqueRows(const Affine& worldToOutput, const RectF& viewport, float& top, float& bottom) const override;
     // Draws the shape in its own frame (the sprite's local units, tint already set).
@@ -52,6 +56,7 @@ public:
 
 private:
     bool layered(const Affine& toOutput) const;
+    bool boxBounds(Vec2 half, WorldBounds& out) const;
     uint64_t contentKey() const;
     Color m_color = Color::white();
     uint32_t m_version = 0;

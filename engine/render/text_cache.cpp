@@ -103,10 +103,13 @@ void release(TextCache::Entry& e) {
 
 size_t pixelBytes(const SDL_Surface* s) { return s ? size_t(s->pitch) * size_t(s->h) : 0; }
 
+// A resampled copy's buffer has room for larger sizes (kept in its userdata).
+size_t roomBytes(const SDL_Surface* s) { return s ? std::max(pixelBytes(s), size_t(reinterpret_cast<uintptr_t>(s->userdata))) : 0; }
+
 // What an entry holds: the image, the run-length copy the first straight blit makes of it (about
 // as large again for the soft edges of a text), the resampled image and a texture of it.
 size_t cost(const TextCache::Entry& e) {
-    return 2 * pixelBytes(e.surface) + pixelBytes(e.stretched) +
+    return 2 * pixelBytes(e.surface) + roomBytes(e.stretched) +
            (e.texture ? size_t(e.width) * size_t(e.height) * 4 : 0) + 128;
 }
 } // namespace
@@ -180,6 +183,10 @@ void TextCache::setProbe(const TextRequest& r) {
 
 TextCache::Entry* TextCache::find(const TextRequest& r, uint64_t frame) {
     if (r.text.empty() || r.pixelSize < 1 || (r.rgb >> 24) == 0) return nullptr;
+    if (frame != m_frame) { // the mark is for its frame only, whichever frame comes next
+        m_frame = frame;
+        m_allInUse = ~uint64_t(0);
+    }
     setProbe(r);
     auto it = m_entries.find(m_probe);
     if (it == m_entries.end()) {
@@ -262,20 +269,29 @@ inline Uint32 div255(Uint32 v) {
 // Straight-alpha "over" of each layer in turn, by hand: SDL's tinted blits took several times as
 // long for the same pixels, and they leave the colour of a translucent edge darkened by its
 // coverage. Transparent source pixels (most of a text) cost a comparison.
-void compose(SDL_Surface* image, const Layer* layers, int count) {
+// Only the image's columns [columns0, columns1) are composed.
+void compose(SDL_Surface* image, const Layer* layers, int count, int columns0, int columns1) {
     auto* out = static_cast<Uint8*>(image->pixels);
     for (int l = 0; l < count; ++l) {
         const Layer& layer = layers[l];
         const Uint32 rgb = layer.argb & 0xFFFFFFu, alpha = layer.argb >> 24;
         const Uint32 r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-        const int x0 = std::max(0, -layer.x), x1 = std::min(layer.w, image->w - layer.x);
+        const int x0 = std::max({0, -layer.x, columns0 - layer.x});
+        const int x1 = std::min({layer.w, image->w - layer.x, columns1 - layer.x});
+        Uint32 lastSum = 0;
+        uint64_t inverse = 0;
         const int y0 = std::max(0, -layer.y), y1 = std::min(layer.h, image->h - layer.y);
         for (int y = y0; y < y1; ++y) {
             const Uint8* src = layer.coverage + size_t(y) * layer.stride;
             auto* dst = reinterpret_cast<Uint32*>(out + (layer.y + y) * image->pitch) + layer.x;
             for (int x = x0; x < x1; ++x) {
                 Uint32 coverage = src[x];
-                if (coverage == 0) continue;
+                if (coverage == 0) {
+                    // Most of a text's plane is empty: its runs are passed eight bytes at a time.
+                    uint64_t eight;
+                    while (x + 9 <= x1 && (std::memcpy(&eight, src + x + 1, 8), eight == 0)) x += 8;
+                    continue;
+                }
                 Uint32 sa = alpha == 255 ? coverage : div255(coverage * alpha);
                 Uint32 d = dst[x];
                 Uint32 da = d >> 24;
@@ -294,7 +310,11 @@ void compose(SDL_Surface* image, const Layer* layers, int count) {
                 }
                 // Each quotient as a product with one reciprocal: numerators are under 2^24 and
                 // oa under 2^16, so 40 bits of reciprocal make every quotient exact.
-                const uint64_t inverse = ((uint64_t(1) << 40) + oa - 1) / oa;
+                // Neighbours mostly share their sums (a fading text's inside): the last one's kept.
+                if (oa != lastSum) {
+                    lastSum = oa;
+                    inverse = ((uint64_t(1) << 40) + oa - 1) / oa;
+                }
                 auto mix = [&](Uint32 c, int shift) {
                     return Uint32((uint64_t(c * sa * 255 + ((d >> shift) & 255) * keep + oa / 2) * inverse) >> 40);
                 };
@@ -321,6 +341,12 @@ uint8_t* planeOf(std::vector<uint8_t>& plane, int w, int h) {
     if (plane.size() < n) plane.resize(n);
     return plane.data();
 }
+
+template <class Key> bool sameLook(const Key& a, const Key& b) {
+    return a.rgb == b.rgb && a.outlineRgb == b.outlineRgb && a.shadowRgb == b.shadowRgb && a.pixelSize == b.pixelSize &&
+           a.outline == b.outline && a.shadowX == b.shadowX && a.shadowY == b.shadowY && a.wrapWidth == b.wrapWidth &&
+           a.bold == b.bold && a.align == b.align;
+}
 } // namespace
 
 GlyphLines* TextCache::lines(const Key& key, uint64_t frame) {
@@ -331,107 +357,218 @@ GlyphLines* TextCache::lines(const Key& key, uint64_t frame) {
 
 // Shadow, outline and glyphs composed into one image, in that order.
 bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
+    if (GlyphLines* line = lines(key, frame)) return renderLine(key, *line, out, frame);
     int o = key.outline > 0 && (key.outlineRgb >> 24) ? key.outline : 0;
     bool shadow = (key.shadowX || key.shadowY) && (key.shadowRgb >> 24);
     // A plain text is rendered in its colour; a composed one from white renders, tinted.
     bool composed = o > 0 || shadow;
-    GlyphLines* line = lines(key, frame);
-    SDL_Surface* image = nullptr;
-    if (line && !composed) {
-        // As the renderer fills its image: the colour everywhere, the glyphs' coverage as alpha.
-        const int w = line->width(), h = line->height();
+    SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb);
+    if (!fill) {
+        if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
+        return false;
+    }
+    SDL_Surface* image = fill;
+    if (composed) {
+        fill = asArgb(fill);
+        if (!fill) return false;
+        const int fw = fill->w, fh = fill->h;
+        uint8_t* ink = planeOf(m_fill, fw, fh);
+        for (int y = 0; y < fh; ++y) {
+            const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fill->pixels) + y * fill->pitch);
+            for (int x = 0; x < fw; ++x) ink[size_t(y) * size_t(fw) + size_t(x)] = Uint8(src[x] >> 24);
+        }
+        SDL_FreeSurface(fill);
+        int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
+        int w = fw + 2 * o + std::abs(sx), h = fh + 2 * o + std::abs(sy);
         image = takeImage(w, h);
         if (!image) return false;
-        const uint8_t alpha = uint8_t(key.rgb >> 24);
-        uint8_t* ink = planeOf(m_fill, w, h);
-        line->coverage(alpha ? alpha : 255, ink, size_t(w));
-        const Uint32 rgb = key.rgb & 0xFFFFFFu;
-        for (int y = 0; y < h; ++y) {
-            auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(image->pixels) + y * image->pitch);
-            const uint8_t* src = ink + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) dst[x] = Uint32(src[x]) << 24 | rgb;
+        const int rw = fw + 2 * o, rh = fh + 2 * o;
+        uint8_t* ring = nullptr;
+        if (o > 0) {
+            ring = planeOf(m_ring, rw, rh);
+            dilateCoverage(ink, size_t(fw), fw, fh, o, ring, size_t(rw));
         }
-    } else {
-        int fw = 0, fh = 0;
-        uint8_t* ink = nullptr;
-        bool apart = false;
-        if (line) {
-            fw = line->width();
-            fh = line->height();
-            ink = planeOf(m_fill, fw, fh);
-            apart = line->coverage(255, ink, size_t(fw));
-        } else {
-            SDL_Surface* fill = glyphs(key, composed ? 0xFFFFFFFFu : key.rgb);
-            if (!fill) {
-                if (m_fonts && m_fonts->available()) Log::warn("text \"" + key.text + "\" cannot be drawn: " + TTF_GetError());
-                return false;
-            }
-            if (!composed) {
-                image = fill;
-            } else {
-                fill = asArgb(fill);
-                if (!fill) return false;
-                fw = fill->w;
-                fh = fill->h;
-                ink = planeOf(m_fill, fw, fh);
-                for (int y = 0; y < fh; ++y) {
-                    const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fill->pixels) + y * fill->pitch);
-                    for (int x = 0; x < fw; ++x) ink[size_t(y) * size_t(fw) + size_t(x)] = Uint8(src[x] >> 24);
-                }
-                SDL_FreeSurface(fill);
-            }
+        for (int y = 0; y < h; ++y) std::memset(static_cast<Uint8*>(image->pixels) + y * image->pitch, 0, size_t(w) * 4);
+        int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
+        Layer layers[3];
+        int count = 0;
+        const Layer inkLayer{ink, size_t(fw), fw, fh, bx + o, by + o, key.rgb};
+        const Layer ringLayer{ring, size_t(rw), rw, rh, bx, by, key.outlineRgb};
+        if (shadow) { // the outline's shape
+            layers[count] = ring ? ringLayer : inkLayer;
+            layers[count].x = bx + sx;
+            layers[count].y = by + sy;
+            layers[count++].argb = key.shadowRgb;
         }
-        if (composed) {
-            int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
-            int w = fw + 2 * o + std::abs(sx), h = fh + 2 * o + std::abs(sy);
-            image = takeImage(w, h);
-            if (!image) return false;
-            const int rw = fw + 2 * o, rh = fh + 2 * o;
-            uint8_t* ring = nullptr;
-            if (o > 0) {
-                ring = planeOf(m_ring, rw, rh);
-                // The outline of glyphs whose ink does not meet is the union of their own outlines.
-                if (line && apart) line->outline(o, ring, size_t(rw), frame);
-                else dilateCoverage(ink, size_t(fw), fw, fh, o, ring, size_t(rw));
-            }
-            for (int y = 0; y < h; ++y) std::memset(static_cast<Uint8*>(image->pixels) + y * image->pitch, 0, size_t(w) * 4);
-            int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
-            Layer layers[3];
-            int count = 0;
-            const Layer inkLayer{ink, size_t(fw), fw, fh, bx + o, by + o, key.rgb};
-            const Layer ringLayer{ring, size_t(rw), rw, rh, bx, by, key.outlineRgb};
-            if (shadow) { // the outline's shape
-                layers[count] = ring ? ringLayer : inkLayer;
-                layers[count].x = bx + sx;
-                layers[count].y = by + sy;
-                layers[count++].argb = key.shadowRgb;
-            }
-            if (ring) layers[count++] = ringLayer;
-            layers[count++] = inkLayer;
-            compose(image, layers, count);
-        }
+        if (ring) layers[count++] = ringLayer;
+        layers[count++] = inkLayer;
+        compose(image, layers, count, 0, w);
     }
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
-    // An image from glyphs is encoded only once it has stayed a while (see find): a timer's
-    // value is shown for a frame, and encoding it would cost more than blending it plainly.
-    if (!line) SDL_SetSurfaceRLE(image, 1);
+    SDL_SetSurfaceRLE(image, 1);
     out.made = frame;
     out.surface = image;
-    out.fromGlyphs = line != nullptr;
+    out.fromGlyphs = false;
     out.width = image->w;
     out.height = image->h;
     ++m_created;
     return true;
 }
 
+bool TextCache::renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_t frame) {
+    const int o = key.outline > 0 && (key.outlineRgb >> 24) ? key.outline : 0;
+    const bool shadow = (key.shadowX || key.shadowY) && (key.shadowRgb >> 24);
+    const bool composed = o > 0 || shadow;
+    const int fw = line.width(), fh = line.height();
+    const int sx = shadow ? key.shadowX : 0, sy = shadow ? key.shadowY : 0;
+    const int w = composed ? fw + 2 * o + std::abs(sx) : fw, h = composed ? fh + 2 * o + std::abs(sy) : fh;
+    const int rw = fw + 2 * o, rh = fh + 2 * o;
+    // As the renderer fills a plain text's image: the colour everywhere, the coverage as alpha.
+    const uint8_t alpha = composed || (key.rgb >> 24) == 0 ? 255 : uint8_t(key.rgb >> 24);
+    line.placements(m_placed);
+
+    // A record whose planes are of this size, weight and outline (a fading text's are the same
+    // every frame), best one whose image, of this look and size, its entry still holds; else
+    // the record made longest ago is taken.
+    Recent* slot = nullptr;
+    SDL_Surface* before = nullptr;
+    for (Recent& r : m_recent) {
+        if (!r.valid || r.key.pixelSize != key.pixelSize || r.key.bold != key.bold || r.outline != o ||
+            r.inkAlpha != alpha || r.width != fw || r.height != fh)
+            continue;
+        if (!slot) slot = &r;
+        if (!r.image || r.image->w != w || r.image->h != h || !sameLook(r.key, key) || !ownImage(r.image)) continue;
+        auto it = m_entries.find(r.key);
+        if (it == m_entries.end() || it->second.surface != r.image) continue;
+        slot = &r;
+        before = r.image;
+        break;
+    }
+    const bool planesFrom = slot != nullptr;
+    if (!slot) {
+        slot = &m_recent[0];
+        for (Recent& r : m_recent)
+            if (!r.valid || r.frame < slot->frame) slot = &r;
+    }
+    slot->valid = false; // its planes change below
+
+    // The line's columns the changed glyphs' ink covers, old and new.
+    int cx0 = 0, cx1 = fw;
+    bool partial = false;
+    if (planesFrom) {
+        const auto& a = slot->placed;
+        const auto& b = m_placed;
+        size_t same = 0, tail = 0;
+        while (same < a.size() && same < b.size() && a[same] == b[same]) ++same;
+        while (tail < a.size() - same && tail < b.size() - same && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+        int lo = fw, hi = 0;
+        auto reach = [&](const GlyphLines::Placement& p) {
+            if (p.width <= 0 || p.rows <= 0) return;
+            lo = std::min(lo, p.x);
+            hi = std::max(hi, p.x + p.width);
+        };
+        for (size_t i = same; i + tail < a.size(); ++i) reach(a[i]);
+        for (size_t i = same; i + tail < b.size(); ++i) reach(b[i]);
+        if (hi <= lo) lo = hi = 0;
+        cx0 = std::max(lo, 0);
+        cx1 = std::min(hi, fw);
+        // Past about three quarters of the line, copying the rest saves little.
+        partial = (cx1 - cx0) * 4 < fw * 3;
+    }
+
+    uint8_t* ink = planeOf(slot->ink, fw, fh);
+    bool apart = slot->apart;
+    if (partial && cx1 > cx0) {
+        apart = line.coverage(alpha, ink, size_t(fw), cx0, cx1) && slot->apart;
+        // Ink that meets is outlined from the whole line's coverage.
+        if (o > 0 && !apart) partial = false;
+    }
+    if (!partial) apart = line.coverage(alpha, ink, size_t(fw));
+    uint8_t* ring = o > 0 ? planeOf(slot->ring, rw, rh) : nullptr;
+    if (o > 0 && (!partial || cx1 > cx0)) {
+        // The outline of glyphs whose ink does not meet is the union of their own outlines.
+        if (!apart) dilateCoverage(ink, size_t(fw), fw, fh, o, ring, size_t(rw));
+        else if (partial) line.outline(o, ring, size_t(rw), frame, cx0, cx1 + 2 * o);
+        else line.outline(o, ring, size_t(rw), frame);
+    }
+
+    SDL_Surface* image = takeImage(w, h);
+    if (!image) return false;
+    int X0 = 0, X1 = w; // the image's columns to make
+    if (partial && before) {
+        ++m_madeInPart;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<Uint8*>(image->pixels) + y * image->pitch,
+                        static_cast<const Uint8*>(before->pixels) + y * before->pitch, size_t(w) * 4);
+        if (cx1 <= cx0) X0 = X1 = 0;
+        else if (!composed) X0 = cx0, X1 = cx1;
+        else {
+            // The ink, the outline around it and the shadow of both.
+            const int bx = sx < 0 ? -sx : 0;
+            X0 = std::max(0, bx + cx0 + std::min(0, sx));
+            X1 = std::min(w, bx + cx1 + 2 * o + std::max(0, sx));
+        }
+    }
+    if (!composed) {
+        const Uint32 rgb = key.rgb & 0xFFFFFFu;
+        for (int y = 0; y < h; ++y) {
+            auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(image->pixels) + y * image->pitch);
+            const uint8_t* src = ink + size_t(y) * size_t(w);
+            for (int x = X0; x < X1; ++x) dst[x] = Uint32(src[x]) << 24 | rgb;
+        }
+    } else if (X1 > X0) {
+        for (int y = 0; y < h; ++y)
+            std::memset(static_cast<Uint8*>(image->pixels) + y * image->pitch + size_t(X0) * 4, 0, size_t(X1 - X0) * 4);
+        const int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
+        Layer layers[3];
+        int count = 0;
+        const Layer inkLayer{ink, size_t(fw), fw, fh, bx + o, by + o, key.rgb};
+        const Layer ringLayer{ring, size_t(rw), rw, rh, bx, by, key.outlineRgb};
+        if (shadow) { // the outline's shape
+            layers[count] = ring ? ringLayer : inkLayer;
+            layers[count].x = bx + sx;
+            layers[count].y = by + sy;
+            layers[count++].argb = key.shadowRgb;
+        }
+        if (ring) layers[count++] = ringLayer;
+        layers[count++] = inkLayer;
+        compose(image, layers, count, X0, X1);
+    }
+    SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
+    // Encoded only once it has stayed a while (see find): a timer's value is shown for a frame,
+    // and encoding it would cost more than blending it plainly.
+    out.made = frame;
+    out.surface = image;
+    out.fromGlyphs = true;
+    out.width = w;
+    out.height = h;
+    ++m_created;
+    slot->key = key;
+    slot->image = image;
+    slot->placed.swap(m_placed);
+    slot->apart = apart;
+    slot->outline = o;
+    slot->inkAlpha = alpha;
+    slot->width = fw;
+    slot->height = fh;
+    slot->frame = frame;
+    slot->valid = true;
+    return true;
+}
+
 // A linear scan per eviction: the cache holds tens of entries, and sorting them would allocate.
 void TextCache::trim(uint64_t frame) {
+    // Past the budget with every entry in use, each new text of the frame would look again in vain.
+    if (frame == m_allInUse) return;
     while (m_bytes > m_budget) {
         auto oldest = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
             if (it->second.lastUsed + 1 < frame && (oldest == m_entries.end() || it->second.lastUsed < oldest->second.lastUsed))
                 oldest = it;
-        if (oldest == m_entries.end()) return; // all in use now
+        if (oldest == m_entries.end()) { // all in use now, and so for the rest of this frame
+            m_allInUse = frame;
+            return;
+        }
         m_bytes -= std::min(m_bytes, oldest->second.bytes);
         retire(oldest->second, frame);
         keepSpare(m_spareEntries, m_entries.extract(oldest));
@@ -453,6 +590,10 @@ void TextCache::sweep(uint64_t frame, uint64_t maxIdleFrames) {
             keepSpare(m_spareEntries, m_entries.extract(it));
             it = next;
         } else {
+            if (it->second.stretched && frame - it->second.stretchedUsed > kStretchedIdleFrames) {
+                freeImage(it->second.stretched);
+                it->second.stretched = nullptr;
+            }
             it->second.bytes = cost(it->second);
             m_bytes += it->second.bytes;
             ++it;

@@ -7,6 +7,7 @@
 // One-line texts are composed from cached glyphs (glyph_lines.hpp), the same bytes as SDL_ttf's
 // whole-string render; an entry of those not drawn for a few frames hands its map node and its
 // image on to the next new text, so a timer running in steady play allocates nothing here.
+#include "engine/render/glyph_lines.hpp"
 #include "engine/render/render_backend.hpp"
 
 #include <cstdint>
@@ -22,7 +23,6 @@ struct SDL_Renderer;
 namespace sd {
 
 class FontLibrary;
-class GlyphLines;
 
 class TextCache {
 public:
@@ -33,6 +33,7 @@ public:
         SDL_Surface* surface = nullptr;
         SDL_Texture* texture = nullptr;
         SDL_Surface* stretched = nullptr; // the image resampled to the size it was last shown at
+        uint64_t stretchedUsed = 0;       // the frame that copy was last drawn
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
         size_t bytes = 0; // as last counted, see cost()
@@ -53,7 +54,8 @@ public:
     // The glyph box of the text (no outline or shadow), from the font's metrics for one line;
     // kept like the images, so a text measured every frame is laid out once.
     bool measure(const TextRequest& request, uint64_t frame, int& width, int& height);
-    // Frees entries not used in the last `maxIdleFrames` frames.
+    // Frees entries not used in the last `maxIdleFrames` frames, and resampled copies not drawn
+    // for kStretchedIdleFrames (a text that has popped in to its own size needs its copy no more).
     void sweep(uint64_t frame, uint64_t maxIdleFrames);
 
     // A texture of an entry's image for rotated or scaled copies: one a freed entry of that size
@@ -64,6 +66,8 @@ public:
     void setWholeStrings(bool whole) { m_wholeStrings = whole; }
 
     long created() const { return m_created; }
+    // Line images made by copying a recent image of the same look and redoing only some columns.
+    long madeInPart() const { return m_madeInPart; }
     size_t size() const { return m_entries.size(); }
     size_t bytes() const { return m_bytes; }
     size_t budget() const { return m_budget; }
@@ -87,6 +91,9 @@ private:
     bool render(const Key& key, Entry& out, uint64_t frame);
     // The key's text laid out from cached glyphs, or null where it takes the whole-string path.
     GlyphLines* lines(const Key& key, uint64_t frame);
+    // The laid-out line's image; in part from a recent image of the same look where only a few
+    // glyphs differ (a timer's last digits).
+    bool renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_t frame);
     void setProbe(const TextRequest& request);
     void trim(uint64_t frame);
     struct Size {
@@ -101,6 +108,24 @@ private:
     std::unordered_map<Key, Size, KeyHash> m_sizes; // by text, size, weight and wrapping only
     Key m_probe; // reused for lookups, so a hit allocates nothing
     std::vector<uint8_t> m_fill, m_ring; // coverage planes, reused from text to text
+    // A line image made lately, with its glyphs and the planes it was composed from: the next
+    // text of its size, weight and outline redoes only the planes' columns its changed glyphs
+    // reach, and one of its look too only those columns of the image.
+    struct Recent {
+        Key key;
+        SDL_Surface* image = nullptr;
+        std::vector<GlyphLines::Placement> placed;
+        std::vector<uint8_t> ink, ring;
+        int outline = 0;      // the ring's radius
+        uint8_t inkAlpha = 0; // the ink plane's scale
+        int width = 0, height = 0;
+        bool apart = false;
+        bool valid = false;
+        uint64_t frame = 0;
+    };
+    static constexpr size_t kRecentLines = 4;
+    Recent m_recent[kRecentLines];
+    std::vector<GlyphLines::Placement> m_placed; // the new line's, reused
     static constexpr size_t kSpareNodes = 64;
     using Entries = std::unordered_map<Key, Entry, KeyHash>;
     using Sizes = std::unordered_map<Key, Size, KeyHash>;
@@ -110,6 +135,7 @@ private:
     typename Map::iterator insertReused(Map& map, Spares& spares, const Key& key, const Value& value);
     template <class Node> static void keepSpare(std::vector<Node>& spares, Node&& node);
     static constexpr uint64_t kStaleFrames = 8;
+    static constexpr uint64_t kStretchedIdleFrames = 20;
     template <class Map, class Spares> void recycleStale(Map& map, Spares& spares, uint64_t frame);
     struct SpareImage {
         SDL_Surface* surface;
@@ -128,6 +154,8 @@ private:
     SDL_Surface* takeImage(int w, int h);
     void giveBack(SDL_Surface* image, uint64_t frame);
     long m_created = 0;
+    long m_madeInPart = 0;
+    uint64_t m_frame = 0, m_allInUse = ~uint64_t(0); // the frame trim last found nothing to free in
     bool m_wholeStrings = false;
     size_t m_budget;
     size_t m_bytes = 0;

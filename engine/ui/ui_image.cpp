@@ -72,7 +72,7 @@ void clipHalfPlane(const std::vector<Vec2>& in, Vec2 normal, float limit, std::v
 
 } // namespace
 
-void UIImage::drawShape(Draw& draw, Vec2 c, Color color) {
+void UIImage::drawShape(Draw& draw, Vec2 c, Color color, bool edge) {
     Rect r = localRect();
     Vec2 size{r.w, r.h};
     switch (shape) {
@@ -85,12 +85,14 @@ void UIImage::drawShape(Draw& draw, Vec2 c, Color color) {
         break;
     }
     case ImageShape::Custom:
-        if (art) {
+        // A face that lets anything through shows the edge's whole copy of the art.
+        const bool hidden = edge && edgeArt && draw.tint().a * color.a >= 1;
+        if (const DrawCallback& drawn = hidden ? edgeArt : art) {
             Affine saved = draw.transform();
             Color savedTint = draw.tint();
             draw.setTransform(saved * Affine::translate(c));
             draw.setTint({savedTint.r * color.r, savedTint.g * color.g, savedTint.b * color.b, savedTint.a * color.a});
-            art(draw, size);
+            drawn(draw, size);
             draw.setTransform(saved);
             draw.setTint(savedTint);
         }
@@ -183,7 +185,7 @@ bool UIImage::drawnBox(Draw& draw, Rect& box) {
     Rect r = localRect();
     float grow = shadow ? shadowBlur + std::max(std::fabs(shadowOffset.x), std::fabs(shadowOffset.y)) : 0;
     grow = std::max(grow, edgeDepth) + 4;
-    if (shape == ImageShape::Custom) grow += std::max(r.w, r.h) * 0.1f;
+    if (shape == ImageShape::Custom && !artInside) grow += std::max(r.w, r.h) * 0.1f;
     box = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
     return true;
 }
@@ -225,7 +227,7 @@ void UIImage::drawAll(Draw& draw) {
     if (partial && m_fill <= 0) return;
     if (edgeDepth > 0) {
         Color edge{m_color.r * edgeShade, m_color.g * edgeShade, m_color.b * edgeShade, m_color.a};
-        drawShape(draw, c - Vec2{0, edgeDepth}, edge);
+        drawShape(draw, c - Vec2{0, edgeDepth}, edge, true);
     }
     if (!partial) drawShape(draw, c, m_color);
     else if (fillMethod == FillMethod::Radial) drawRadial(draw, c, m_color);

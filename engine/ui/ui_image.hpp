@@ -23,6 +23,9 @@ public:
     float cornerRadius = 24;  // RoundedRect, canvas pixels
     float ringThickness = 16; // Ring
     DrawCallback art;         // Custom: drawn centred in the rectangle, tinted by the colour
+    // Custom with an edge: what of the art shows below an opaque face (empty: all of it), where
+    // the face hides the rest of the art's copy.
+    DrawCallback edgeArt;
 
     FillMethod fillMethod = FillMethod::None;
     FillOrigin fillOrigin = FillOrigin::Top;
@@ -45,6 +48,8 @@ public:
     // does not), and it draws only shapes (no texts or images), so a clip may cut it.
     bool stillArt = false;
     bool shapesOnly = false;
+    // Custom art that stays inside the rectangle: its box needs no room past the edge and shadow.
+    bool artInside = false;
 
     Color color() const override { return m_color; }
     void setColor(Color c) override { m_color = c; }
@@ -59,7 +64,7 @@ public:
 private:
     void drawAll(Draw& draw);
     uint64_t contentKey() const;
-    void drawShape(Draw& draw, Vec2 centre, Color color);
+    void drawShape(Draw& draw, Vec2 centre, Color color, bool edge = false);
     void drawRadial(Draw& draw, Vec2 centre, Color color);
     void drawLinear(Draw& draw, Vec2 centre, Color color);
 

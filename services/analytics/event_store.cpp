@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/damaged_files.hpp"
+#include "engine/platform/sqlite_setup.hpp"
 
 #include <sqlite3.h>
 
@@ -129,6 +130,7 @@ bool EventStore::openQuick(const std::string& path) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    sd::configureSqlite();
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return false;
     sqlite3_busy_timeout(m_db, 2000);
@@ -157,6 +159,7 @@ void EventStore::openMemory(const std::string& why) {
     close();
     m_onDisk = false;
     sd::Log::error("analytics queue " + m_path + " unusable (" + why + "); events are kept in memory for this run");
+    sd::configureSqlite();
     if (sqlite3_open(":memory:", &m_db) != SQLITE_OK || !prepareSchema()) {
         sd::Log::error("analytics queue: no in-memory queue either; events are dropped");
         close();

@@ -61,6 +61,8 @@ std::vector<uint32_t> FramePicture::outputPixels(PlayHarness& harness, int x, in
     return px;
 }
 
+int FramePicture::lastChangedAreas() const { return m_render ? m_render->lastChangedAreas() : -1; }
+
 FramePicture::Area FramePicture::canvasArea() const {
     if (!m_render) return {};
     const sd::Viewport& v = m_render->viewport();

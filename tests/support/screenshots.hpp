@@ -31,6 +31,8 @@ public:
         int x, y, w, h;
     };
     Area canvasArea() const;
+    // How the last draw went: -1 drawn whole, else the number of changed areas drawn again.
+    int lastChangedAreas() const;
 
 private:
     std::unique_ptr<sd::RenderSystem> m_render;

@@ -73,3 +73,23 @@ TEST(SdlAudioBackend, AStreamedClipMixesAsItsSamplesHeldWhole) {
     EXPECT_FALSE(c.voicePlaying(0));
     EXPECT_EQ(mixed(c, 3), (std::vector<int16_t>{0, 0, 0}));
 }
+
+// A streamed voice turned down to nothing is skipped, not made: turned up again, it mixes in
+// step with the same samples held whole.
+TEST(SdlAudioBackend, AStreamedVoiceAtVolumeZeroComesBackInStep) {
+    auto streamed = synth::streamedPhrase("Music2", 300, {{synth::notes("C5 E5 G5"), synth::Wave::Saw, {}, 0.5f}}, 0.9f);
+    auto held = AudioClip::make("held", streamed->allSamples());
+    SdlAudioBackend a, b;
+    a.play(0, streamed, 1.0f, 0.0f, true);
+    b.play(0, held, 1.0f, 0.0f, true);
+    const float volumes[] = {0.0f, 0.6f, 0.0f, 0.0f, 1.0f};
+    for (float v : volumes) {
+        a.setVolume(0, v);
+        b.setVolume(0, v);
+        auto got = mixed(a, 7001);
+        EXPECT_EQ(got, mixed(b, 7001)) << "at volume " << v;
+        if (v > 0) {
+            EXPECT_NE(got, std::vector<int16_t>(got.size(), 0));
+        }
+    }
+}

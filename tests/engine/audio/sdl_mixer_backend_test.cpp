@@ -106,3 +106,48 @@ TEST_F(SdlMixerTest, AStreamedLoopIsReadAsItPlaysAndElsewhereReadWhole) {
     EXPECT_EQ(resampled->size(), 80u);
     EXPECT_TRUE(mixer.channelPlaying(4));
 }
+
+namespace {
+// A long loop that counts the samples it makes and those it is asked to skip.
+struct SkipCountingReader final : SampleReader {
+    std::atomic<size_t>* made;
+    std::atomic<size_t>* skipped;
+    SkipCountingReader(std::atomic<size_t>* m, std::atomic<size_t>* s) : made(m), skipped(s) {}
+    size_t read(int16_t* out, size_t count) override {
+        std::fill(out, out + count, int16_t(1000));
+        *made += count;
+        return count;
+    }
+    size_t skip(size_t count) override {
+        *skipped += count;
+        return count;
+    }
+    void rewind() override {}
+};
+
+template <class Done>
+bool waitFor(Done done) {
+    for (int i = 0; i < 300 && !done(); ++i) SDL_Delay(10);
+    return done();
+}
+} // namespace
+
+// A stream the mix has turned down to nothing is skipped, not made, and is made again once it
+// is turned up; a play at volume 0 starts skipping at once.
+TEST_F(SdlMixerTest, AStreamAtVolumeZeroIsSkippedUntilItIsTurnedUp) {
+    std::atomic<size_t> made{0}, skipped{0};
+    auto clip = AudioClip::streamed("Music3", 1 << 30, [&] { return std::make_unique<SkipCountingReader>(&made, &skipped); });
+    mixer.play(2, clip, 1.0f, 0.0f, true);
+    ASSERT_TRUE(waitFor([&] { return skipped > 4096; }));
+    EXPECT_EQ(made.load(), 0u);
+
+    mixer.setVolume(2, 0.3f);
+    size_t skippedThen = skipped;
+    ASSERT_TRUE(waitFor([&] { return made > 4096; }));
+    EXPECT_EQ(skipped.load(), skippedThen) << "an audible stream is made, never skipped";
+
+    mixer.setVolume(2, 0.001f); // rounds to the mixer's volume 0
+    size_t madeThen = made;
+    ASSERT_TRUE(waitFor([&] { return skipped > skippedThen + 4096; }));
+    EXPECT_EQ(made.load(), madeThen);
+}

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace sd;
 
@@ -192,6 +194,215 @@ TEST(Synth, AnArrangementReadsAsItsTonesMixedWholeAndScaledToItsPeak) {
         EXPECT_TRUE(clip->samples().empty()) << c.what;
         EXPECT_EQ(clip->allSamples(), AudioClip::fromFloat("whole", whole)->samples()) << c.what;
     }
+}
+
+// A streamed clip's scale comes from its loudest sum, found without making the stretches that
+// cannot hold it. Each tone here is the loudest moment, just above a dozen squares spread over
+// the clip: a stretch misjudged as quieter than it is would leave a square's sum as the loudest.
+TEST(Synth, TheLoudestSumIsFoundWhereverItLies) {
+    using synth::Wave;
+    const struct {
+        const char* what;
+        synth::Tone loudest;
+    } cases[] = {
+        {"sine, sustained", {.hz = 440, .seconds = 0.3f, .wave = Wave::Sine, .envelope = {0.0f, 0.0f, 1.0f, 0.0f}}},
+        {"triangle at the end of its attack", {.hz = 330, .seconds = 0.4f, .wave = Wave::Triangle, .envelope = {0.05f, 0.1f, 0.2f, 0.1f}}},
+        {"saw falling from its start", {.hz = 110, .seconds = 0.3f, .wave = Wave::Saw, .envelope = {0.0f, 0.2f, 0.1f, 0.05f}}},
+        {"square released from above full", {.hz = 200, .seconds = 0.3f, .wave = Wave::Square, .envelope = {0.2f, 0.01f, 1.2f, 0.1f}}},
+        {"noise", {.seconds = 0.2f, .wave = Wave::Noise, .envelope = {0.001f, 0.05f, 0.5f, 0.1f}, .seed = 5}},
+        {"glide", {.hz = 300, .toHz = 900, .seconds = 0.3f, .wave = Wave::Sine, .envelope = {0.1f, 0.1f, 0.6f, 0.1f}}},
+        {"square still rising when it ends", {.hz = 200, .seconds = 0.2f, .wave = Wave::Square, .envelope = {0.5f, 0.1f, 0.5f, 0.0f}}},
+    };
+    for (const auto& c : cases) {
+        auto part = synth::render(c.loudest);
+        float top = 0;
+        for (float v : part) top = std::max(top, std::fabs(v));
+        synth::Tone square{.hz = 500, .seconds = 0.01f, .wave = Wave::Square, .envelope = {0.0f, 0.0f, 1.0f, 0.0f}, .volume = 1.0f};
+        const float squareGain = 0.995f * top / 0.7f;
+        synth::Arrangement arrangement;
+        std::vector<float> whole(size_t(kRate) * 3, 0.0f);
+        const size_t loudestAt = size_t(kRate) * 2;
+        for (int k = 0; k < 12; ++k) {
+            size_t at = size_t(k) * 5000; // all before the loudest tone
+            arrangement.add(square, at, squareGain);
+            auto decoy = synth::render(square);
+            for (size_t i = 0; i < decoy.size(); ++i) whole[at + i] += decoy[i] * squareGain;
+        }
+        arrangement.add(c.loudest, loudestAt);
+        for (size_t i = 0; i < part.size(); ++i) whole[loudestAt + i] += part[i];
+        arrangement.setLength(whole.size());
+        float wholeTop = 0;
+        for (float v : whole) wholeTop = std::max(wholeTop, std::fabs(v));
+        ASSERT_EQ(wholeTop, top) << c.what;
+        for (float& v : whole) v *= 0.9f / top;
+        EXPECT_EQ(arrangement.streamed("Coin", 0.9f)->allSamples(), AudioClip::fromFloat("whole", whole)->samples()) << c.what;
+    }
+}
+
+namespace {
+// A tone worked sample by sample, straight from its definition: the phase a running sum of
+// steps, the envelope looked up for each sample's time.
+std::vector<float> perSample(const synth::Tone& tone) {
+    const float rate = float(kRate);
+    const size_t n = synth::sampleCount(tone);
+    const float length = float(n) / rate;
+    const float volume = std::clamp(tone.volume, 0.0f, 1.0f);
+    const float glide = tone.toHz > 0 && tone.toHz < rate / 2 ? std::log2(tone.toHz / tone.hz) : 0.0f;
+    const synth::Envelope& e = tone.envelope;
+    auto ads = [&e](float at) {
+        if (at < e.attack) return at / e.attack;
+        at -= std::max(e.attack, 0.0f);
+        if (at < e.decay) return 1.0f - (1.0f - e.sustain) * at / e.decay;
+        return e.sustain;
+    };
+    const float release = std::clamp(e.release, 0.0f, length);
+    const float gateEnd = length - release;
+    const float gateLevel = release > 0 ? ads(gateEnd) : 0.0f;
+    const float a = std::clamp(tone.brightness, 0.01f, 1.0f);
+    const float noiseGain = std::sqrt((2.0f - a) / a);
+    uint32_t state = tone.seed ? tone.seed : 0x9E3779B9u;
+    float low = 0;
+    double phase = 0;
+    std::vector<float> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        float t = float(i) / rate;
+        float env = t < gateEnd ? ads(t) : (release > 0 ? gateLevel * std::max(0.0f, 1.0f - (t - gateEnd) / release) : 0.0f);
+        float sample = 0;
+        if (tone.wave == synth::Wave::Noise) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            low += a * ((float(state) / 2147483648.0f - 1.0f) - low);
+            sample = std::clamp(low * noiseGain, -1.0f, 1.0f);
+        } else {
+            float semis = glide * 12.0f * (t / length);
+            if (tone.vibratoHz > 0) semis += tone.vibratoSemitones * std::sin(6.28318530717958647692f * tone.vibratoHz * t);
+            float step = glide == 0.0f && !(tone.vibratoHz > 0) ? tone.hz / rate : tone.hz * std::exp2(semis / 12.0f) / rate;
+            float p = float(phase);
+            switch (tone.wave) {
+            case synth::Wave::Sine: sample = std::sin(6.28318530717958647692f * p); break;
+            case synth::Wave::Square: sample = p < 0.5f ? 0.7f : -0.7f; break;
+            case synth::Wave::Triangle: sample = 4.0f * std::fabs(p - 0.5f) - 1.0f; break;
+            default: sample = 2.0f * p - 1.0f; break;
+            }
+            phase += step;
+            phase -= std::floor(phase);
+        }
+        out[i] = 0.0f + sample * volume * env; // added into silence, so no sample is -0
+    }
+    return out;
+}
+} // namespace
+
+// Tones are made a stretch of envelope at a time, a steady one's phase from its sample's index:
+// every sample must be the one the per-sample definition gives, to the bit, at each stretch's
+// edges and far into a long tone.
+TEST(Synth, ToneSamplesAreExactlyThoseOfThePerSampleDefinition) {
+    using synth::Wave;
+    const struct {
+        const char* what;
+        synth::Tone tone;
+    } cases[] = {
+        {"sine, long", {.hz = 1234.5f, .seconds = 3.0f, .wave = Wave::Sine, .envelope = {0.01f, 0.3f, 0.4f, 0.5f}}},
+        {"square", {.hz = 987.77f, .seconds = 0.4f, .wave = Wave::Square}},
+        {"triangle", {.hz = 130.81f, .seconds = 0.5f, .wave = Wave::Triangle, .envelope = {0.2f, 0.1f, 0.5f, 0.2f}}},
+        {"saw", {.hz = 55.0f, .seconds = 0.3f, .wave = Wave::Saw, .envelope = {0.0f, 0.0f, 0.8f, 0.0f}}},
+        {"no attack or decay", {.hz = 300, .seconds = 0.1f, .wave = Wave::Triangle, .envelope = {0.0f, 0.0f, 1.0f, 0.05f}}},
+        {"negative attack", {.hz = 300, .seconds = 0.1f, .wave = Wave::Sine, .envelope = {-0.5f, 0.02f, 0.5f, 0.02f}}},
+        {"attack longer than the tone", {.hz = 440, .seconds = 0.05f, .wave = Wave::Saw, .envelope = {0.2f, 0.1f, 0.5f, 0.01f}}},
+        {"release longer than the tone", {.hz = 440, .seconds = 0.05f, .wave = Wave::Square, .envelope = {0.01f, 0.01f, 0.5f, 1.0f}}},
+        {"sustain above the peak", {.hz = 220, .seconds = 0.1f, .wave = Wave::Sine, .envelope = {0.01f, 0.03f, 1.3f, 0.02f}}},
+        {"a step too fine to add exactly", {.hz = 0.0001f, .seconds = 0.05f, .wave = Wave::Saw}},
+        {"glide", {.hz = 420, .toHz = 880, .seconds = 0.3f, .wave = Wave::Sine, .envelope = {0.08f, 0.05f, 0.6f, 0.15f}}},
+        {"vibrato", {.hz = 220, .seconds = 0.2f, .wave = Wave::Saw, .vibratoHz = 5, .vibratoSemitones = 0.5f}},
+        {"dark noise", {.seconds = 0.2f, .wave = Wave::Noise, .envelope = {0.001f, 0.05f, 0.3f, 0.1f}, .brightness = 0.2f, .seed = 11}},
+    };
+    for (const auto& c : cases) {
+        auto expected = perSample(c.tone);
+        auto got = synth::render(c.tone);
+        ASSERT_EQ(got.size(), expected.size()) << c.what;
+        size_t first = 0;
+        while (first < got.size() && std::memcmp(&got[first], &expected[first], sizeof(float)) == 0) ++first;
+        EXPECT_EQ(first, got.size()) << c.what << ": first differing sample";
+    }
+}
+
+namespace {
+// A clip's samples with stretches skipped: those read, and those skipped as zeros.
+std::vector<int16_t> readSkipping(SampleReader& r, size_t total, const std::vector<std::pair<size_t, bool>>& pattern) {
+    std::vector<int16_t> got;
+    for (size_t k = 0; got.size() < total; ++k) {
+        auto [count, read] = pattern[k % pattern.size()];
+        std::vector<int16_t> part(count, 0);
+        size_t n = read ? r.read(part.data(), count) : r.skip(count);
+        got.insert(got.end(), part.begin(), part.begin() + std::ptrdiff_t(n));
+        if (n < count) break;
+    }
+    return got;
+}
+std::vector<int16_t> zeroedAsSkipped(std::vector<int16_t> all, const std::vector<std::pair<size_t, bool>>& pattern) {
+    size_t at = 0;
+    for (size_t k = 0; at < all.size(); ++k) {
+        auto [count, read] = pattern[k % pattern.size()];
+        if (!read) std::fill(all.begin() + std::ptrdiff_t(at), all.begin() + std::ptrdiff_t(std::min(at + count, all.size())), int16_t(0));
+        at += count;
+    }
+    return all;
+}
+} // namespace
+
+// A voice nobody hears skips its samples; what it reads after is what it would have read.
+TEST(Synth, SkippedSamplesLeaveAReaderWhereReadingThemWould) {
+    using synth::Wave;
+    synth::Arrangement a;
+    a.add({.hz = 660, .toHz = 990, .seconds = 0.07f, .wave = Wave::Sine}, 2000, 1.0f);
+    a.add({.seconds = 0.1f, .wave = Wave::Noise, .brightness = 0.3f, .seed = 7}, 0, 0.3f);
+    a.add({.hz = 220, .seconds = 0.2f, .wave = Wave::Saw, .vibratoHz = 5, .vibratoSemitones = 0.5f}, 100, 0.7f);
+    a.add({.hz = 330, .seconds = 0.15f, .wave = Wave::Square}, 5000, 0.5f);
+    const ClipPtr clips[] = {
+        a.streamed("Coin", 0.8f),
+        synth::streamedPhrase("Music1", 180, {{synth::notes("C4 E4 G4:2 - C5"), Wave::Triangle, {}, 0.5f},
+                                              {synth::notes("C3:3 G2:3"), Wave::Sine, {0.2f, 0.1f, 0.7f, 0.3f}, 0.3f}}, 0.95f),
+        synth::tone("held", 440, 0.2f),
+    };
+    const std::vector<std::vector<std::pair<size_t, bool>>> patterns = {
+        {{1024, false}, {1024, true}},
+        {{37, true}, {5000, false}, {1, true}, {1, false}},
+        {{100000000, false}},
+    };
+    for (const auto& clip : clips) {
+        const auto all = clip->allSamples();
+        ASSERT_FALSE(all.empty());
+        for (const auto& pattern : patterns) {
+            auto reader = clip->reader();
+            for (int round = 0; round < 2; ++round) {
+                auto got = readSkipping(*reader, all.size(), pattern);
+                EXPECT_EQ(got, zeroedAsSkipped(all, pattern)) << clip->name() << ", round " << round;
+                int16_t s;
+                EXPECT_EQ(reader->read(&s, 1), 0u) << clip->name() << ": at the end";
+                EXPECT_EQ(reader->skip(10), 0u) << clip->name() << ": at the end";
+                reader->rewind();
+            }
+        }
+    }
+}
+
+// A reader of its own making skips by reading, unless it knows better.
+TEST(Synth, AReaderSkipsByReadingUnlessItKnowsBetter) {
+    struct Ramp final : SampleReader {
+        int16_t at = 0;
+        size_t read(int16_t* out, size_t count) override {
+            size_t n = std::min(count, size_t(1000 - at));
+            for (size_t i = 0; i < n; ++i) out[i] = at++;
+            return n;
+        }
+        void rewind() override { at = 0; }
+    } ramp;
+    EXPECT_EQ(ramp.skip(700), 700u);
+    int16_t s = -1;
+    EXPECT_EQ(ramp.read(&s, 1), 1u);
+    EXPECT_EQ(s, 700);
+    EXPECT_EQ(ramp.skip(1000), 299u) << "fewer only at the end";
 }
 
 TEST(Resample, PitchChangesLengthAndReadsBetweenSamples) {

@@ -246,3 +246,52 @@ TEST_F(RenderFixture, ATimerChangingEveryFrameKeepsAHandfulOfEntries) {
     EXPECT_LE(glyphs.size(), 16u);
     EXPECT_EQ(kept->surface, titleImage);
 }
+
+// A text that differs from the last one of its look in a few glyphs is made from that image,
+// only the columns the changed glyphs reach redone: still the whole-string bytes, whatever came
+// before it (a wider or narrower value, glyphs that meet, an encoded image, an evicted one, two
+// texts of one look taking turns).
+TEST_F(RenderFixture, ATextMadeInPartFromTheLastOfItsLookIsStillTheWholeStringRender) {
+    auto fonts = FontLibrary::shared();
+    ASSERT_NE(fonts->glyphLines(), nullptr);
+    const std::vector<std::vector<std::string>> runs = {
+        {"19.99", "19.98", "19.97", "19.90", "19.89", "18.89", "9.99", "10.00"},
+        {"9", "10", "11", "100", "101", "111", "7"},
+        {"+1 ff", "+2 ff", "+2 fff", "+3 fff", "+3 ff"},
+        {"1 m", "1 m ", "12 m", "12 n", "\u2191 12 m", "\u2191 13 m"},
+    };
+    for (const Style& style : kStyles)
+        for (size_t budget : {TextCache::kDefaultBudget, size_t(0)}) {
+            TextCache glyphs(fonts, budget), whole(fonts);
+            whole.setWholeStrings(true);
+            uint64_t frame = 1;
+            for (const auto& run : runs)
+                for (const std::string& t : run) {
+                    frame += 1;
+                    ASSERT_TRUE(sameImage(glyphs, whole, request(t, 34, true, style), frame)) << style.name;
+                    // The same text again, long enough for its image to be encoded.
+                    frame += 12;
+                    ASSERT_TRUE(sameImage(glyphs, whole, request(t, 34, true, style), frame)) << style.name;
+                    if (SDL_Surface* s = glyphs.find(request(t, 34, true, style), frame)->surface) {
+                        EXPECT_TRUE(SDL_HasSurfaceRLE(s)) << "the next text starts from an encoded image";
+                    }
+                }
+            // Two counters of one look, one new value each a frame.
+            for (int i = 0; i < 30; ++i) {
+                ++frame;
+                ASSERT_TRUE(sameImage(glyphs, whole, request(std::to_string(1000 + i * 7), 34, true, style), frame));
+                ASSERT_TRUE(sameImage(glyphs, whole, request(std::to_string(50 - i), 34, true, style), frame));
+            }
+            // A fade: the planes stay, the colours change every frame, and the text now and then.
+            for (uint32_t a = 255; a > 0; a = a > 20 ? a - 20 : 0) {
+                ++frame;
+                TextRequest r = request(a > 120 ? "+10" : "+12", 34, true, style);
+                auto fade = [a](uint32_t argb) { return (argb >> 24) * a / 255 << 24 | (argb & 0xFFFFFFu); };
+                r.rgb = fade(r.rgb);
+                r.outlineRgb = fade(r.outlineRgb);
+                r.shadowRgb = fade(r.shadowRgb);
+                ASSERT_TRUE(sameImage(glyphs, whole, r, frame)) << style.name << " at alpha " << a;
+            }
+            EXPECT_GT(glyphs.madeInPart(), 20) << style.name << ": the runs above were made whole every time";
+        }
+}

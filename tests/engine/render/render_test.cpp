@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +111,43 @@ TEST_F(RenderFixture, RadialWorldShapesAndPolygonsLandWhereTheirTransformPutsThe
     EXPECT_TRUE(at(135 + 48, 240 + 96).near(Color::hex(0x102030)));
 }
 
+// Shapes whose middle lies beyond the view but whose turned or long outline reaches into it
+// still show their part (the quick test of whether a shape can show at all must not drop them).
+TEST_F(RenderFixture, ShapesReachingIntoTheViewFromBeyondItShowTheirPart) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float turn;
+        std::function<void(Draw&)> art;
+        int x, y; // an output pixel the shape covers
+    };
+    const std::vector<Case> cases = {
+        {"a long ellipse turned upright, above", {0, 7, 0}, 90, [](Draw& d) { d.ellipse({}, {3, 0.2f}, kGold); }, 135, 20},
+        {"a ring beside the view", {-5.5f, 0, 0}, 0, [](Draw& d) { d.ring({}, 3.2f, 2.6f, kGold); }, 10, 240},
+        {"a turned line from below", {0, -9, 0}, 90, [](Draw& d) { d.line({0, 0.05f}, {4.5f, -0.05f}, 0.4f, kGold); }, 135, 470},
+        {"a slanted dash from the right", {6, 0, 0}, 0, [](Draw& d) { d.line({0, 0}, {-3.5f, 0.3f}, 0.3f, kGold); }, 262, 226},
+        {"a line below the view, its width reaching in", {0, -5.15f, 0}, 0,
+         [](Draw& d) { d.line({-2, 0.03f}, {2, -0.03f}, 0.6f, kGold); }, 135, 477},
+        {"a pie beyond the left edge", {-4, 2, 0}, 0, [](Draw& d) { d.pie({}, 1.5f, -45, 90, kGold); }, 5, 144},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        auto backend = SdlBackend::offscreen(kWidth, kHeight);
+        ASSERT_TRUE(backend);
+        auto* system = e.addSystem<RenderSystem>(std::move(backend));
+        e.registerScene(0, "test", [&c](Scene& s) {
+            addCamera(s);
+            auto* art = addSprite(s, "art", c.at, SpriteShape::Custom, {20, 20}, Color::white());
+            art->transform().setEulerZ(c.turn);
+            art->art = [&c](Draw& d, Vec2) { c.art(d); };
+        });
+        e.loadSceneImmediately(0);
+        e.frame();
+        Pixel p = readPixel(*system, c.x, c.y);
+        EXPECT_TRUE(p.near(kGold)) << c.what << ": " << p.r << " " << p.g << " " << p.b;
+    }
+}
+
 TEST_F(RenderFixture, OffViewRenderersAreSkipped) {
     load([](Scene& s) {
         addCamera(s);
@@ -120,6 +158,35 @@ TEST_F(RenderFixture, OffViewRenderersAreSkipped) {
     });
     engine.frame();
     EXPECT_EQ(rs->lastDrawnRenderers(), 2);
+}
+
+// A backdrop under a later opaque band is drawn only above and below it; a cover drawn before
+// it cuts nothing, and what follows draws across the whole view again.
+TEST_F(RenderFixture, RowsALaterOpaqueBandCoversAreLeftOutOfAnEarlierBackdrop) {
+    std::vector<RectF> clips;
+    load([&](Scene& s) {
+        addCamera(s);
+        addSprite(s, "earlier cover", {0, 3, 0}, SpriteShape::Rect, {20, 2}, kSea, -20);
+        auto* sky = addSprite(s, "sky", {0, 0, 0}, SpriteShape::Custom, {20, 10}, Color::white(), -10);
+        sky->shapesOnly = true;
+        sky->art = [&clips](Draw& d, Vec2 size) {
+            clips.push_back(d.clip());
+            d.rect({}, size, kGold);
+        };
+        addSprite(s, "sea", {0, 0, 0}, SpriteShape::Rect, {20, 2}, kSea, 0); // rows 192 to 288
+        addSprite(s, "mast", {0, 0, 0}, SpriteShape::Rect, {0.5f, 10}, kRed, 5);
+    });
+    engine.frame();
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].y, 0);
+    EXPECT_EQ(clips[0].h, 192);
+    EXPECT_EQ(clips[1].y, 288);
+    EXPECT_EQ(clips[1].h, kHeight - 288);
+    EXPECT_TRUE(at(20, 100).near(kGold)); // over the earlier cover
+    EXPECT_TRUE(at(20, 240).near(kSea));
+    EXPECT_TRUE(at(20, 400).near(kGold));
+    EXPECT_TRUE(at(135, 240).near(kRed));
+    EXPECT_TRUE(at(135, 3).near(kRed));
 }
 
 TEST_F(RenderFixture, GradientsAreOneCachedImageAcrossFramesAndFollowTheirStops) {
@@ -784,6 +851,37 @@ TEST(SdlBackendCopies, AResizedTextMatchesTheRenderersOwnResampledCopy) {
         EXPECT_EQ(pixelsOf(*kept, w, h), pixelsOf(*plain, w, h)) << "grown " << grow;
     }
     SDL_DestroyTexture(t);
+}
+
+// A text that has popped in to its own size no longer needs its resampled copy: the copy goes,
+// and the text then holds what a text never shown resized holds. One still shown resized keeps it.
+TEST(SdlBackendCopies, AResampledTextCopyGoesOnceTheTextIsBackAtItsOwnSize) {
+    constexpr int w = 300, h = 100;
+    auto popped = SdlBackend::offscreen(w, h), still = SdlBackend::offscreen(w, h), plain = SdlBackend::offscreen(w, h);
+    ASSERT_TRUE(popped && still && plain);
+    TextRequest r;
+    r.text = "x2 460";
+    r.pixelSize = 28;
+    r.bold = true;
+    auto frame = [&](SdlBackend& b, float scale) {
+        b.beginFrame();
+        Image img = b.textImage(r);
+        ASSERT_TRUE(img);
+        b.blit(img, nullptr, {10, 10, float(img.width) * scale, float(img.height) * scale}, 0, false, false, Color::white());
+        b.present();
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame(*popped, 0.9f + 0.02f * float(i));
+        frame(*still, 0.9f + 0.02f * float(i));
+        frame(*plain, 1.0f);
+    }
+    for (int i = 0; i < 60; ++i) {
+        frame(*popped, 1.0f);
+        frame(*still, 1.1f);
+        frame(*plain, 1.0f);
+    }
+    EXPECT_EQ(popped->textBytes(), plain->textBytes());
+    EXPECT_GT(still->textBytes(), plain->textBytes());
 }
 
 namespace {

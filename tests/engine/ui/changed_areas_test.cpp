@@ -85,24 +85,48 @@ TEST(ChangedAreas, AnAreaGrowsOverAWholeLookItTouches) {
 }
 
 // A wide band and a tall mover across it: one area holding both would draw the band's whole
-// height again, so they stay apart, the mover's area less what the band's holds.
+// height again, so they stay apart, the mover's area less what the band's holds; whichever is
+// listed first, the band stays whole (drawn in one pass, not in pieces beside the mover).
 TEST(ChangedAreas, OverlappingAreasStayApartWhereOneWouldDrawMore) {
+    const Look band{&a, 0, {0, 64, 160, 16}, false}, mover{&b, 0, {32, 32, 16, 64}, false};
+    for (bool bandFirst : {true, false}) {
+        SCOPED_TRACE(bandFirst ? "band first" : "mover first");
+        ChangedAreas ch;
+        std::vector<PixelRect> areas;
+        const std::vector<Look> looks = bandFirst ? std::vector<Look>{band, mover} : std::vector<Look>{mover, band};
+        frame(ch, looks, areas);
+        ASSERT_TRUE(frame(ch, looks, areas));
+        ASSERT_EQ(areas.size(), 3u);
+        EXPECT_TRUE(same(areas[0], {0, 64, 160, 16}));
+        EXPECT_TRUE(same(areas[1], {32, 32, 16, 32}));
+        EXPECT_TRUE(same(areas[2], {32, 80, 16, 16}));
+    }
+}
+
+// A look that changes every frame in one part of its box (a wave's crest over a solid band) asks
+// for that part alone while it stays put, and for all of its box where it was and is once it moves.
+TEST(ChangedAreas, ALookChangingInPlaceDrawsOnlyItsChangingPart) {
     ChangedAreas ch;
     std::vector<PixelRect> areas;
-    const std::vector<Look> looks{{&a, 0, {0, 64, 160, 16}, false}, {&b, 0, {32, 32, 16, 64}, false}};
+    std::vector<Look> looks = still();
+    looks.push_back({&c, 0, {0, 40, 160, 48}, false, {0, 50, 160, 10}});
     frame(ch, looks, areas);
     ASSERT_TRUE(frame(ch, looks, areas));
-    ASSERT_EQ(areas.size(), 3u);
-    EXPECT_TRUE(same(areas[0], {0, 64, 160, 16}));
-    EXPECT_TRUE(same(areas[1], {32, 32, 16, 32}));
-    EXPECT_TRUE(same(areas[2], {32, 80, 16, 16}));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(same(areas[0], {0, 48, 160, 16}));
+    looks.back().box.y += 2;
+    looks.back().changes.y += 2;
+    ASSERT_TRUE(frame(ch, looks, areas));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_TRUE(same(areas[0], {0, 32, 160, 64}));
 }
 
 // Where the pieces of an area would meet across a look a clip may not cut, the areas are joined.
+// The wider area stays whole; the other's pieces beside and below it meet across the look.
 TEST(ChangedAreas, PiecesThatWouldCutAWholeLookAreJoinedInstead) {
     ChangedAreas ch;
     std::vector<PixelRect> areas;
-    const std::vector<Look> looks{{&a, 0, {96, 48, 64, 64}, false}, {&b, 0, {0, 32, 128, 48}, false}, {&c, 7, {16, 40, 16, 16}, true}};
+    const std::vector<Look> looks{{&a, 0, {96, 48, 64, 64}, false}, {&b, 0, {0, 32, 128, 48}, false}, {&c, 7, {136, 72, 16, 16}, true}};
     frame(ch, looks, areas);
     ASSERT_TRUE(frame(ch, looks, areas));
     ASSERT_EQ(areas.size(), 1u);
