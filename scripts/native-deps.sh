@@ -46,22 +46,29 @@ exec 8>>/tmp/splashdown-web-deps-apt.lock
 chmod 666 /tmp/splashdown-web-deps-apt.lock 2>/dev/null || true
 flock 8
 if [ -z "$(source_version box2d)" ] || [ -z "$(source_version sqlite3)" ]; then
-  # A deb-src twin of each deb stanza, unless one with the same URIs and suites is already there.
-  twins=$(awk '
-    BEGIN { RS = ""; ORS = "\n\n" }
-    function field(rec, name,   n, lines, i, l) {
-      n = split(rec, lines, "\n")
-      for (i = 1; i <= n; i++) { l = lines[i]; if (l ~ "^" name ":") { sub("^" name ":[ \t]*", "", l); return l } }
-      return ""
-    }
-    { rec[NR] = $0; types[NR] = field($0, "Types"); key[NR] = field($0, "URIs") "|" field($0, "Suites") }
-    types[NR] ~ /(^| )deb-src( |$)/ { have[key[NR]] = 1 }
-    END {
-      for (i = 1; i <= NR; i++) {
-        if (types[i] !~ /(^| )deb( |$)/ || (key[i] in have)) continue
-        r = "\n" rec[i]; sub(/\nTypes:[^\n]*/, "\nTypes: deb-src", r); print substr(r, 2)
+  # A deb-src twin of each deb entry, unless one with the same URIs and suites is already there:
+  # stanzas in debian.sources, or one-line entries in the older sources.list.
+  if [ ! -f "$sources_list" ] && [ -f /etc/apt/sources.list ]; then
+    twins=$(awk '$1 == "deb" {$1 = "deb-src"; want[$0] = 1; next} $1 == "deb-src" {$1 = $1; have[$0] = 1}
+      END {for (l in want) if (!(l in have)) print l}' /etc/apt/sources.list)
+    sources_list=/etc/apt/sources.list
+  else
+    twins=$(awk '
+      BEGIN { RS = ""; ORS = "\n\n" }
+      function field(rec, name,   n, lines, i, l) {
+        n = split(rec, lines, "\n")
+        for (i = 1; i <= n; i++) { l = lines[i]; if (l ~ "^" name ":") { sub("^" name ":[ \t]*", "", l); return l } }
+        return ""
       }
-    }' "$sources_list" 2>/dev/null) || fail "cannot read $sources_list"
+      { rec[NR] = $0; types[NR] = field($0, "Types"); key[NR] = field($0, "URIs") "|" field($0, "Suites") }
+      types[NR] ~ /(^| )deb-src( |$)/ { have[key[NR]] = 1 }
+      END {
+        for (i = 1; i <= NR; i++) {
+          if (types[i] !~ /(^| )deb( |$)/ || (key[i] in have)) continue
+          r = "\n" rec[i]; sub(/\nTypes:[^\n]*/, "\nTypes: deb-src", r); print substr(r, 2)
+        }
+      }' "$sources_list" 2>/dev/null) || fail "cannot read $sources_list"
+  fi
   if [ -n "$twins" ]; then
     say "adding deb-src entries to $sources_list"
     printf '\n%s\n' "$twins" | $sudo tee -a "$sources_list" >/dev/null || fail "cannot write $sources_list"
