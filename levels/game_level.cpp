@@ -252,7 +252,8 @@ sd::UIText* makeGoldPill(sd::Scene& scene, sd::SceneObject* parent, const std::s
     sd::UIImage* back = makeImage(scene, holder, holder->name() + "BG", {0, 0}, {320, 96}, kHudPlate);
     back->shape = sd::ImageShape::RoundedRect;
     back->cornerRadius = 48;
-    makeCoinIcon(scene, holder, prefix + "Icon", {-108, 0}, 72);
+    // The pill stays put: its coin is copied from an image rather than built from shapes each frame.
+    makeCoinIcon(scene, holder, prefix + "Icon", {-108, 0}, 72)->cached = true;
     return makeText(scene, holder, prefix + "Text", {36, 0}, {210, 80}, "0",
                     TextSpec{kHeadingSize, true, sd::TextAlign::Center, amountColour, true});
 }

@@ -11,6 +11,7 @@
 #include "engine/render/render_backend.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace sd {
@@ -53,6 +54,12 @@ public:
     bool compare(const PixelRect& viewport, std::vector<PixelRect>& areas);
 
     const std::vector<Look>& looks() const { return m_now; }
+    // After compare() gave areas: whether look i may show other pixels than in the last frame.
+    bool changed(size_t i) const {
+        const Look &now = m_now[i], &past = m_past[i];
+        return now.key == 0 || now.key != past.key || std::memcmp(&now.box, &past.box, sizeof now.box) != 0;
+    }
+    const Look& past(size_t i) const { return m_past[i]; }
 
 private:
     void merge(const PixelRect& viewport, std::vector<PixelRect>& areas, bool thrifty) const;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sd {
 
@@ -151,6 +152,18 @@ public:
         present();
     }
     virtual bool saveScreenshot(const std::string& path) = 0;
+    // The output's pixels of `area` copied out to `out`, and back in from it: false where the
+    // back end cannot reach its output's pixels (then nothing is copied).
+    virtual bool keepPixels(const PixelRect& area, std::vector<uint32_t>& out) {
+        (void)area;
+        (void)out;
+        return false;
+    }
+    virtual bool putPixels(const PixelRect& area, const std::vector<uint32_t>& in) {
+        (void)area;
+        (void)in;
+        return false;
+    }
 
     const RenderStats& stats() const { return m_stats; }
 

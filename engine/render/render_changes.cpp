@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sd {
 
@@ -61,6 +62,58 @@ void RenderSystem::pairAcrossCovers() {
             break;
         }
     }
+}
+
+// Renderers [first, last) over an area, clipped to it, the background first where asked. Those
+// under the first one that may have changed over the area draw what they drew last frame: their
+// pixels are kept and put back while they stay so (the sky and the sun under the waves' crest).
+void RenderSystem::drawArea(const PixelRect& a, size_t first, size_t last, bool background, const Affine& world,
+                            Color backgroundColor) {
+    const std::vector<Look>& looks = m_changes->looks();
+    m_draw->setClip({float(a.x), float(a.y), float(a.w), float(a.h)});
+    auto draw = [&](size_t i) {
+        if (!overlaps(looks[i].box, a)) return;
+        m_draw->setTransform(world);
+        m_draw->setTint(Color::white());
+        m_renderers[i]->drawWorld(*m_draw);
+    };
+    size_t end = first, still = 0;
+    for (; end < last; ++end) {
+        const bool over = overlaps(looks[end].box, a);
+        if (m_changes->changed(end) && (over || overlaps(m_changes->past(end).box, a))) break;
+        still += over;
+    }
+    // A single still renderer (a gradient) is about as quick to draw as to copy; what is kept
+    // stays within a quarter of the view.
+    constexpr size_t kWorthKeeping = 2;
+    KeptUnder* kept = nullptr;
+    if (still >= kWorthKeeping) {
+        for (KeptUnder& k : m_kept)
+            if (std::memcmp(&k.area, &a, sizeof a) == 0 && k.first == first && k.end == end && k.background == background) {
+                kept = &k;
+                break;
+            }
+        if (kept && kept->frame + 1 == m_frames) {
+            m_draw->flush();
+            if (m_backend->putPixels(a, kept->pixels)) {
+                kept->frame = m_frames;
+                for (size_t i = end; i < last; ++i) draw(i);
+                return;
+            }
+        }
+    }
+    if (background) drawBackground(world, backgroundColor);
+    for (size_t i = first; i < end; ++i) draw(i);
+    size_t keptPixels = size_t(a.w) * size_t(a.h);
+    for (const KeptUnder& k : m_kept)
+        if (&k != kept) keptPixels += k.pixels.size();
+    if (still >= kWorthKeeping && keptPixels * 4 <= size_t(m_viewport.w * m_viewport.h)) {
+        if (!kept) kept = &m_kept.emplace_back();
+        *kept = {a, first, end, background, 0, std::move(kept->pixels)};
+        m_draw->flush();
+        if (m_backend->keepPixels(a, kept->pixels)) kept->frame = m_frames;
+    }
+    for (size_t i = end; i < last; ++i) draw(i);
 }
 
 bool RenderSystem::drawChanges(const Camera& cam) {
@@ -127,24 +180,10 @@ bool RenderSystem::drawChanges(const Camera& cam) {
         if (m_areaAbove[n] != kAlone) {
             // What shows above the cover only, clipped to the piece above; the rest over both.
             const PixelRect& u = m_areas[m_areaAbove[n]];
-            m_draw->setClip({float(u.x), float(u.y), float(u.w), float(u.h)});
-            drawBackground(world, cam.backgroundColor());
-            for (size_t i = 0; i < from; ++i) {
-                if (!overlaps(looks[i].box, u)) continue;
-                m_draw->setTransform(world);
-                m_draw->setTint(Color::white());
-                m_renderers[i]->drawWorld(*m_draw);
-            }
+            drawArea(u, 0, from, true, world, cam.backgroundColor());
             a = {a.x, u.y, a.w, a.h + u.h};
         }
-        m_draw->setClip({float(a.x), float(a.y), float(a.w), float(a.h)});
-        if (from == 0) drawBackground(world, cam.backgroundColor());
-        for (size_t i = from; i < m_renderers.size(); ++i) {
-            if (!overlaps(looks[i].box, a)) continue;
-            m_draw->setTransform(world);
-            m_draw->setTint(Color::white());
-            m_renderers[i]->drawWorld(*m_draw);
-        }
+        drawArea(a, from, m_renderers.size(), from == 0, world, cam.backgroundColor());
         for (size_t k = 0; k < m_screens.size(); ++k) {
             // A layer draws only what its looks overlapping the area hold; with none, its walk
             // (a canvas's whole tree) would draw nothing.
@@ -158,6 +197,7 @@ bool RenderSystem::drawChanges(const Camera& cam) {
         }
     }
     m_draw->setClip({m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h});
+    std::erase_if(m_kept, [this](const KeptUnder& k) { return k.frame != m_frames; });
     m_drawn = int(m_renderers.size());
     m_changedAreas = int(m_areas.size());
     return true;

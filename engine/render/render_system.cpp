@@ -65,6 +65,7 @@ void RenderSystem::drawFrame(Engine& engine) {
     Vec2 out = m_backend->outputSize();
     m_viewport = Viewport::fit(out.x, out.y);
     m_backend->beginFrame();
+    ++m_frames;
     Camera* cam = Camera::main(engine);
     gather(engine, cam);
     m_changedAreas = -1;

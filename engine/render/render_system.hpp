@@ -62,6 +62,7 @@ private:
     bool drawChanges(const Camera& cam);
     void splitUnderCover(const Affine& world);
     void pairAcrossCovers();
+    void drawArea(const PixelRect& area, size_t first, size_t last, bool background, const Affine& world, Color backgroundColor);
 
     std::unique_ptr<RenderBackend> m_backend;
     std::unique_ptr<Draw> m_draw;
@@ -81,6 +82,17 @@ private:
     std::vector<size_t> m_screenFirst; // where each screen layer's looks start
     std::vector<size_t> m_areaFrom;    // the first renderer that shows in each area
     std::vector<size_t> m_areaAbove;   // the piece cut off above each area's cover, drawn with it
+    // The pixels of an area once the still renderers under its first changing one were drawn,
+    // good for the next frame while those stay as they are.
+    struct KeptUnder {
+        PixelRect area;
+        size_t first = 0, end = 0;
+        bool background = false;
+        uint64_t frame = 0;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<KeptUnder> m_kept;
+    uint64_t m_frames = 0;
     int m_drawn = 0;
     int m_changedAreas = -1;
     std::function<void()> m_presented;

@@ -1,5 +1,7 @@
 #include "engine/render/row_blend.hpp"
 
+#include <algorithm>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -68,6 +70,40 @@ __attribute__((target("avx2"))) int constantEight(uint8_t* p, int n, const uint1
         _mm256_storeu_si256(q, _mm256_packus_epi16(lo, hi));
     }
     return i;
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i constantOver(__m256i d, __m256i mul, __m256i add, __m256i zero) {
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), mul), add), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), mul), add), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Each run clipped to the box [x0, x1) x [y0, y1), then eight pixels at a time, the last one to
+// seven through a masked load and store: the colour's vectors are made once for all the runs.
+__attribute__((target("avx2"))) void runsEight(uint8_t* pixels, size_t pitch, const int box[4], const PixelRect* runs,
+                                               int count, const uint16_t add[4], const uint16_t mul[4]) {
+    const __m256i vAdd = _mm256_set1_epi64x(int64_t(uint64_t(add[0]) | uint64_t(add[1]) << 16 | uint64_t(add[2]) << 32 |
+                                                    uint64_t(add[3]) << 48));
+    const __m256i vMul = _mm256_set1_epi64x(int64_t(uint64_t(mul[0]) | uint64_t(mul[1]) << 16 | uint64_t(mul[2]) << 32 |
+                                                    uint64_t(mul[3]) << 48));
+    const __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int k = 0; k < count; ++k) {
+        const PixelRect& r = runs[k];
+        const int x0 = std::max(r.x, box[0]), y0 = std::max(r.y, box[1]);
+        const int x1 = std::min(r.x + r.w, box[2]), y1 = std::min(r.y + r.h, box[3]);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const int n = x1 - x0;
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n & 7), lanes);
+        for (int y = y0; y < y1; ++y) {
+            int* p = reinterpret_cast<int*>(pixels + size_t(y) * pitch) + x0;
+            int i = 0;
+            for (; i + 8 <= n; i += 8) {
+                __m256i* q = reinterpret_cast<__m256i*>(p + i);
+                _mm256_storeu_si256(q, constantOver(_mm256_loadu_si256(q), vMul, vAdd, zero));
+            }
+            if (i < n) _mm256_maskstore_epi32(p + i, mask, constantOver(_mm256_maskload_epi32(p + i, mask), vMul, vAdd, zero));
+        }
+    }
 }
 
 const bool kEight = [] {
@@ -143,6 +179,24 @@ int blendConstantEight(uint8_t* pixels, int count, const uint16_t add[4], const 
     (void)add;
     (void)mul;
     return 0;
+}
+
+bool blendConstantRuns(uint8_t* pixels, size_t pitch, const int box[4], const PixelRect* runs, int count,
+                       const uint16_t add[4], const uint16_t mul[4]) {
+#ifdef SD_ROW_BLEND_AVX2
+    if (kEight) {
+        runsEight(pixels, pitch, box, runs, count, add, mul);
+        return true;
+    }
+#endif
+    (void)pixels;
+    (void)pitch;
+    (void)box;
+    (void)runs;
+    (void)count;
+    (void)add;
+    (void)mul;
+    return false;
 }
 
 } // namespace sd

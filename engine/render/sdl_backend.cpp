@@ -445,6 +445,16 @@ void SdlBackend::writeRects(SDL_Surface* s, const PixelBox& box, const PixelRect
                             uint32_t rgb) {
     const bool opaque = color.a >= 1;
     const BlendColor blend = opaque ? BlendColor{} : blendColor(s, rgb, color.a);
+    // A shape's rows are short runs: their colour's lanes are set up once for all of them.
+    const uint32_t keepAlpha = blend.keep >> 24;
+    const bool lanes = (blend.keep & 0xFFFFFFu) == 0 && SDL_BYTEORDER == SDL_LIL_ENDIAN && (keepAlpha == 0 || keepAlpha == 0xFFu);
+    if (!opaque && lanes) {
+        const uint16_t add[4] = {uint16_t(blend.srb & 0xFFFFu), uint16_t(blend.sg >> 8), uint16_t(blend.srb >> 16), 0};
+        const uint16_t mul[4] = {uint16_t(blend.ia), uint16_t(blend.ia), uint16_t(blend.ia),
+                                 uint16_t(keepAlpha == 0xFFu ? 256 : 0)};
+        const int clip[4] = {box.x0, box.y0, box.x1, box.y1};
+        if (blendConstantRuns(static_cast<uint8_t*>(s->pixels), size_t(s->pitch), clip, rects, count, add, mul)) return;
+    }
     for (int i = 0; i < count; ++i) {
         const PixelRect& r = rects[i];
         int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
@@ -1218,6 +1228,23 @@ PngWriter pngWriter() {
 #endif
 }
 } // namespace
+
+bool SdlBackend::keepPixels(const PixelRect& a, std::vector<uint32_t>& out) {
+    SDL_Surface* s = writable();
+    if (!s || a.w <= 0 || a.h <= 0 || a.x < 0 || a.y < 0 || a.x + a.w > s->w || a.y + a.h > s->h) return false;
+    out.resize(size_t(a.w) * size_t(a.h));
+    for (int y = 0; y < a.h; ++y) std::memcpy(out.data() + size_t(y) * size_t(a.w), rowOf(s, a.y + y) + a.x, size_t(a.w) * 4);
+    return true;
+}
+
+bool SdlBackend::putPixels(const PixelRect& a, const std::vector<uint32_t>& in) {
+    SDL_Surface* s = writable();
+    if (!s || a.w <= 0 || a.h <= 0 || a.x < 0 || a.y < 0 || a.x + a.w > s->w || a.y + a.h > s->h ||
+        in.size() != size_t(a.w) * size_t(a.h))
+        return false;
+    for (int y = 0; y < a.h; ++y) std::memcpy(rowOf(s, a.y + y) + a.x, in.data() + size_t(y) * size_t(a.w), size_t(a.w) * 4);
+    return true;
+}
 
 bool SdlBackend::saveScreenshot(const std::string& path) {
     auto savePng = pngWriter();

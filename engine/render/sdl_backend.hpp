@@ -62,6 +62,8 @@ public:
     void present() override;
     void presentChanged(const PixelRect* changed, int count) override;
     bool saveScreenshot(const std::string& path) override;
+    bool keepPixels(const PixelRect& area, std::vector<uint32_t>& out) override;
+    bool putPixels(const PixelRect& area, const std::vector<uint32_t>& in) override;
     bool clipsResampledTexts(const RectF& box) const override;
 
     SDL_Renderer* sdlRenderer() const { return m_renderer; }

@@ -21,7 +21,7 @@ TextStyle UIText::shaped(Draw& draw, Vec2& anchor) const {
     TextStyle s = style;
     if (wrap && r.w > 0) s.wrapWidth = r.w;
     if (shrinkToFit && r.w > 0) {
-        Vec2 m = draw.measureText(m_text, s);
+        Vec2 m = measured(draw, s);
         if (m.x > r.w) s.size *= r.w / m.x;
     }
     anchor = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
@@ -49,13 +49,40 @@ Rect UIText::glyphBox(Draw& draw) const {
     if (m_text.empty() || m_color.a <= 0) return box;
     Vec2 anchor;
     TextStyle s = shaped(draw, anchor);
-    Vec2 m = draw.measureText(m_text, s);
+    Vec2 m = measured(draw, s);
     float x0 = s.align == TextAlign::Left ? anchor.x : s.align == TextAlign::Right ? anchor.x - m.x : anchor.x - m.x * 0.5f;
     float grow = s.outline + std::max(std::fabs(s.shadowOffset.x), std::fabs(s.shadowOffset.y)) + s.size * 0.25f + 4;
     Rect glyphs{x0 - grow, anchor.y - m.y * 0.5f - grow, m.x + 2 * grow, m.y + 2 * grow};
     float bx0 = std::min(box.x, glyphs.x), by0 = std::min(box.y, glyphs.y);
     float bx1 = std::max(box.x + box.w, glyphs.x + glyphs.w), by1 = std::max(box.y + box.h, glyphs.y + glyphs.h);
     return {bx0, by0, bx1 - bx0, by1 - by0};
+}
+
+Vec2 UIText::measured(Draw& draw, const TextStyle& s) const {
+    const float ppu = draw.pixelsPerUnit();
+    const void* backend = &draw.backend();
+    for (int i = 0; i < 2; ++i) {
+        Measure& m = m_measures[i];
+        if (m.backend == backend && m.pixelsPerUnit == ppu && m.size == s.size && m.wrapWidth == s.wrapWidth &&
+            m.bold == s.bold && m.align == s.align && m.text == m_text) {
+            m_lastMeasure = i;
+            return m.box;
+        }
+    }
+    Vec2 box = draw.measureText(m_text, s);
+    // Nothing measured (the fonts may still be on their way) is asked again next time.
+    if (box.x <= 0 && box.y <= 0) return box;
+    m_lastMeasure ^= 1;
+    Measure& m = m_measures[m_lastMeasure];
+    m.backend = backend;
+    m.text.assign(m_text);
+    m.pixelsPerUnit = ppu;
+    m.size = s.size;
+    m.wrapWidth = s.wrapWidth;
+    m.bold = s.bold;
+    m.align = s.align;
+    m.box = box;
+    return box;
 }
 
 // Rasterised at a whole pixel size, the text is copied at its own size, which a clip cuts exactly;

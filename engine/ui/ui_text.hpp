@@ -42,6 +42,20 @@ private:
     TextStyle shaped(Draw& draw, Vec2& anchor) const;
     // Where the glyphs, outline and shadow may reach, in local units (at least the rectangle).
     Rect glyphBox(Draw& draw) const;
+    // draw.measureText of the text, remembered: a text is measured a few times a frame (to fit
+    // it, to find what it covers), and most stay the same for many frames.
+    Vec2 measured(Draw& draw, const TextStyle& s) const;
+
+    struct Measure {
+        const void* backend = nullptr;
+        std::string text;
+        float pixelsPerUnit = 0, size = 0, wrapWidth = 0;
+        bool bold = false;
+        TextAlign align = TextAlign::Center;
+        Vec2 box;
+    };
+    mutable Measure m_measures[2]; // the style as given and as shrunk to fit
+    mutable int m_lastMeasure = 0;
 
     std::string m_text;
     Color m_color = Color::hex(0x1B2440);

@@ -172,6 +172,7 @@ TEST(ChangedAreas, AFrameWithSomethingUnknownIsDrawnWholeAndTellsTheNextNothing)
 struct Twin {
     sd::Engine engine;
     sd::RenderSystem* rs = nullptr;
+    sd::SpriteRenderer* sun = nullptr;
     sd::SpriteRenderer* ball = nullptr;
     sd::SpriteRenderer* cloud = nullptr;
     sd::SpriteRenderer* snappedCloud = nullptr;
@@ -199,7 +200,8 @@ struct Twin {
             auto* sky = sprite("Sky", {0, 0}, {8, 12}, sd::SpriteShape::VerticalGradient, -10);
             sky->gradient = {{0, sd::Color::hex(0x3060A0)}, {1, sd::Color::hex(0xF0C080)}};
             // Half behind an opaque sea, which the ball crosses.
-            sprite("Sun", {0, -0.5f}, {2, 2}, sd::SpriteShape::Circle, -5)->setColor(sd::Color::hex(0xFFF0C0, 0.8f));
+            sun = sprite("Sun", {0, -0.5f}, {2, 2}, sd::SpriteShape::Circle, -5);
+            sun->setColor(sd::Color::hex(0xFFF0C0, 0.8f));
             sprite("Sea", {0, -2.5f}, {8, 5}, sd::SpriteShape::Rect, -3)->setColor(sd::Color::hex(0x1870A0));
             ball = sprite("Ball", {-1, -1}, {1.2f, 1.2f}, sd::SpriteShape::Circle, 0);
             ball->setColor(sd::Color::hex(0xE04020, 0.9f));
@@ -262,6 +264,14 @@ struct Twin {
         cloud->object().transform().setLocalPosition({-2 + 0.013f * float(frame), 2.5f, 0}); // behind the title
         snappedCloud->object().transform().setLocalPosition({1.5f - 0.004f * float(frame), 3.2f + 0.003f * float(frame), 0});
         if (frame == 12) counter->setText("125");
+        if (frame == 30) {
+            // The sun under the band turns in a frame drawn whole (a renderer comes): what was
+            // kept from under the band before it is stale.
+            sun->setColor(sd::Color::hex(0xFFC080, 0.8f));
+            auto* spark = engine.scene()->createObject("Spark")->addComponent<sd::SpriteRenderer>();
+            spark->shape = sd::SpriteShape::Circle;
+            spark->size = {0.3f, 0.3f};
+        }
         float pulse = 1 + 0.003f * float(frame % 20);
         button->transform().setLocalScale({pulse, pulse, 1});
         engine.frame(sd::Engine::kHeadlessFrame);

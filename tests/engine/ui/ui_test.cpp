@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -420,4 +421,55 @@ TEST_F(DrawnUI, AHiddenPanelsPictureLeavesWhileThePointerPassesThrough) {
     popup->setActive(true);
     engine.frame();
     EXPECT_TRUE(coloured({540, 960}, card)) << "shown again, it stands as it is";
+}
+
+// A text remembers its measure: whatever changes between frames (the words, the size, the
+// weight, the wrapping, the scale it is drawn at) must give the box a text set up that way from
+// the start gets.
+TEST(UIText, AChangedTextIsMeasuredAgain) {
+    Engine engine;
+    engine.registerScene(0, "test", [](Scene&) {});
+    engine.loadSceneImmediately(0);
+    auto backend = SdlBackend::offscreen(270, 480);
+    ASSERT_TRUE(backend);
+    Draw draw(*backend);
+    SceneObject* holder = engine.scene()->createObject("holder");
+    auto* text = holder->addComponent<UIText>("12", 40, false);
+    text->size = {200, 60};
+    text->shrinkToFit = true;
+    auto boxOf = [&](UIText& t) {
+        Rect box;
+        EXPECT_TRUE(t.drawnBox(draw, box));
+        return box;
+    };
+    struct Step {
+        const char* what;
+        std::function<void(UIText&)> change;
+        float scale;
+    };
+    const Step steps[] = {
+        {"as built", [](UIText&) {}, 0.25f},
+        {"new words", [](UIText& t) { t.setText("12345"); }, 0.25f},
+        {"too wide: shrunk", [](UIText& t) { t.setText("a line far too wide for its box"); }, 0.25f},
+        {"larger", [](UIText& t) { t.setFontSize(56); }, 0.25f},
+        {"bold", [](UIText& t) { t.style.bold = true; }, 0.25f},
+        {"wrapped", [](UIText& t) { t.wrap = true; }, 0.25f},
+        {"drawn larger", [](UIText&) {}, 0.5f},
+        {"back to short words", [](UIText& t) { t.setText("7"); }, 0.5f},
+    };
+    for (const Step& step : steps) {
+        step.change(*text);
+        draw.setTransform(Affine::trs({135, 240}, 0, {step.scale, -step.scale}));
+        boxOf(*text); // measured, and remembered
+        SceneObject* fresh = engine.scene()->createObject("fresh");
+        auto* same = fresh->addComponent<UIText>(text->text(), text->fontSize(), text->style.bold);
+        same->size = text->size;
+        same->wrap = text->wrap;
+        same->shrinkToFit = text->shrinkToFit;
+        Rect a = boxOf(*text), b = boxOf(*same);
+        EXPECT_FLOAT_EQ(a.w, b.w) << step.what;
+        EXPECT_FLOAT_EQ(a.h, b.h) << step.what;
+        EXPECT_FLOAT_EQ(a.x, b.x) << step.what;
+        fresh->destroy();
+    }
 }
