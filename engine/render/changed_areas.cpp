@@ -1,5 +1,7 @@
 #include "engine/render/changed_areas.hpp"
 
+#include "engine/core/key_mix.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -36,13 +38,9 @@ bool within(PixelRect& r, const PixelRect& bounds) {
 }
 } // namespace
 
-uint64_t lookMix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull + 0x9e3779b97f4a7c15ull; }
+uint64_t lookMix(uint64_t h, uint64_t v) { return keyMix(h, v); }
 
-uint64_t lookMix(uint64_t h, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return lookMix(h, uint64_t(bits));
-}
+uint64_t lookMix(uint64_t h, float v) { return keyMix(h, v); }
 
 uint64_t lookMix(uint64_t h, const Affine& a) {
     for (float v : {a.a, a.b, a.c, a.d, a.tx, a.ty}) h = lookMix(h, v);

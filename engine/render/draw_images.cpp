@@ -1,6 +1,8 @@
 // Gradients, images, cached layers, dots and texts: what the back end draws from cached images.
 #include "engine/render/draw.hpp"
 
+#include "engine/core/key_mix.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -153,8 +155,8 @@ Draw::CachedLayer Draw::openLayer(uint64_t key, const RectF& box, const Affine& 
     // Scale, rotation and tint are part of what the image shows; the position is not. The tint
     // goes into the image because tinting a copy is several times slower than the copy.
     const Affine& t = m_transform;
-    for (float v : {t.a, t.b, t.c, t.d}) key = (key ^ uint64_t(int64_t(std::lround(v * 1000.0f)))) * 1099511628211ull;
-    for (float v : {m_tint.r, m_tint.g, m_tint.b, m_tint.a}) key = (key ^ uint64_t(toByte(v))) * 1099511628211ull;
+    for (float v : {t.a, t.b, t.c, t.d}) key = keyMix(key, uint64_t(int64_t(std::lround(v * 1000.0f))));
+    for (float v : {m_tint.r, m_tint.g, m_tint.b, m_tint.a}) key = keyMix(key, uint64_t(toByte(v)));
     bool redraw = false;
     if (m_inLayer) return layer; // already inside one: draws directly into it
     int w = int(box.w), hgt = int(box.h);

@@ -1,5 +1,6 @@
 #include "engine/render/sprite_renderer.hpp"
 
+#include "engine/core/key_mix.hpp"
 #include "engine/core/scene_object.hpp"
 
 #include <algorithm>
@@ -48,11 +49,7 @@ bool SpriteRenderer::layered(const Affine& toOutput) const {
 // Everything the image shows but the art callback's own drawing (markChanged covers that).
 uint64_t SpriteRenderer::contentKey() const {
     uint64_t h = (uint64_t(objectId().index) << 32 | objectId().generation) * 0x9e3779b97f4a7c15ull + m_version;
-    auto mix = [&h](float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    };
+    auto mix = [&h](float v) { h = keyMix(h, v); };
     mix(float(shape));
     mix(size.x);
     mix(size.y);
@@ -76,11 +73,7 @@ uint64_t SpriteRenderer::contentKey() const {
 uint64_t SpriteRenderer::lookKey() const {
     if (shape == SpriteShape::Custom && !cached && !stillArt) return 0;
     uint64_t h = contentKey();
-    for (float v : {m_color.r, m_color.g, m_color.b, m_color.a}) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    }
+    for (float v : {m_color.r, m_color.g, m_color.b, m_color.a}) h = keyMix(h, v);
     return h == 0 ? 1 : h;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_image.hpp"
 
+#include "engine/core/key_mix.hpp"
 #include "engine/render/changed_areas.hpp"
 
 #include <algorithm>
@@ -198,11 +199,7 @@ uint64_t UIImage::lookKey() const {
 
 uint64_t UIImage::contentKey() const {
     uint64_t h = (uint64_t(objectId().index) << 32 | objectId().generation) * 0x9e3779b97f4a7c15ull + m_version;
-    auto mix = [&h](float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    };
+    auto mix = [&h](float v) { h = keyMix(h, v); };
     for (float v : {float(shape), size.x, size.y, pivot.x, pivot.y, cornerRadius, ringThickness, float(fillMethod),
                     float(fillOrigin), fillClockwise ? 1.0f : 0.0f, m_fill, shadow ? 1.0f : 0.0f, shadowOffset.x,
                     shadowOffset.y, shadowBlur, shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a, edgeDepth,

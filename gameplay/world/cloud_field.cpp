@@ -1,6 +1,7 @@
 #include "gameplay/world/cloud_field.hpp"
 
 #include "art/world_art.hpp"
+#include "engine/core/key_mix.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -16,12 +17,8 @@ float hash01(uint32_t& s) {
 
 uint64_t lookKey(sd::Vec2 size, uint32_t shape, sd::Color tint) {
     uint64_t h = 0x636C6F7564ull;
-    for (float v : {size.x, size.y, tint.r, tint.g, tint.b, tint.a}) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    }
-    return (h ^ shape) * 1099511628211ull;
+    for (float v : {size.x, size.y, tint.r, tint.g, tint.b, tint.a}) h = sd::keyMix(h, v);
+    return sd::keyMix(h, uint64_t(shape));
 }
 
 } // namespace

@@ -11,8 +11,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 (cd "$build" && cpack -G DEB -B "$tmp/out" >/dev/null) || fail "cpack could not build the package"
 deb=$(ls "$tmp"/out/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libbox2d \
-           libcurl fonts-dejavu-core; do
+# Box2D, SQLite and the C++ runtime are linked in; what remains is SDL, what opens late and the fonts.
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl fonts-dejavu-core; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 
