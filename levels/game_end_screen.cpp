@@ -95,6 +95,7 @@ void buildStampCard(GameLevel& level, sd::SceneObject* screen) {
 
     sd::UIImage* card = customImage(scene, screen, "StampBG", {540, kStampY}, {840, 250},
                                     [skin](sd::Draw& d, sd::Vec2 size) { drawStampCard(d, size, skin, kStampGap, kStampSize); });
+    card->cached = true; // the card's art holds still while the results show
     p.stampBG = &card->object();
     p.stampText = makeText(scene, p.stampBG.get(), "StampText", {0, -82}, {780, 56}, stampcard::caption(),
                            {kLabelSize + 2, true, sd::TextAlign::Center, kMuted, false});
