@@ -332,6 +332,30 @@ SDL_Surface* asArgb(SDL_Surface* s) {
     return converted;
 }
 
+// Clears columns x0..x1 of the image's first h rows and composes the text's layers there: the shadow (in the
+// outline's shape, or the ink's without one), the outline, the ink. `ring` is null without an
+// outline of `o` pixels.
+void composeText(SDL_Surface* image, const uint8_t* ink, int fw, int fh, const uint8_t* ring, int o, bool shadow,
+                 int sx, int sy, uint32_t rgb, uint32_t outlineRgb, uint32_t shadowRgb, int h, int x0, int x1) {
+    for (int y = 0; y < h; ++y)
+        std::memset(static_cast<Uint8*>(image->pixels) + y * image->pitch + size_t(x0) * 4, 0, size_t(x1 - x0) * 4);
+    const int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
+    const int rw = fw + 2 * o, rh = fh + 2 * o;
+    Layer layers[3];
+    int count = 0;
+    const Layer inkLayer{ink, size_t(fw), fw, fh, bx + o, by + o, rgb};
+    const Layer ringLayer{ring, size_t(rw), rw, rh, bx, by, outlineRgb};
+    if (shadow) {
+        layers[count] = ring ? ringLayer : inkLayer;
+        layers[count].x = bx + sx;
+        layers[count].y = by + sy;
+        layers[count++].argb = shadowRgb;
+    }
+    if (ring) layers[count++] = ringLayer;
+    layers[count++] = inkLayer;
+    compose(image, layers, count, x0, x1);
+}
+
 bool singleLine(const std::string& text, int wrapWidth) {
     return wrapWidth <= 0 && text.find('\n') == std::string::npos;
 }
@@ -388,21 +412,7 @@ bool TextCache::render(const Key& key, Entry& out, uint64_t frame) {
             ring = planeOf(m_ring, rw, rh);
             dilateCoverage(ink, size_t(fw), fw, fh, o, ring, size_t(rw));
         }
-        for (int y = 0; y < h; ++y) std::memset(static_cast<Uint8*>(image->pixels) + y * image->pitch, 0, size_t(w) * 4);
-        int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
-        Layer layers[3];
-        int count = 0;
-        const Layer inkLayer{ink, size_t(fw), fw, fh, bx + o, by + o, key.rgb};
-        const Layer ringLayer{ring, size_t(rw), rw, rh, bx, by, key.outlineRgb};
-        if (shadow) { // the outline's shape
-            layers[count] = ring ? ringLayer : inkLayer;
-            layers[count].x = bx + sx;
-            layers[count].y = by + sy;
-            layers[count++].argb = key.shadowRgb;
-        }
-        if (ring) layers[count++] = ringLayer;
-        layers[count++] = inkLayer;
-        compose(image, layers, count, 0, w);
+        composeText(image, ink, fw, fh, ring, o, shadow, sx, sy, key.rgb, key.outlineRgb, key.shadowRgb, h, 0, w);
     }
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
     SDL_SetSurfaceRLE(image, 1);
@@ -517,22 +527,7 @@ bool TextCache::renderLine(const Key& key, GlyphLines& line, Entry& out, uint64_
             for (int x = X0; x < X1; ++x) dst[x] = Uint32(src[x]) << 24 | rgb;
         }
     } else if (X1 > X0) {
-        for (int y = 0; y < h; ++y)
-            std::memset(static_cast<Uint8*>(image->pixels) + y * image->pitch + size_t(X0) * 4, 0, size_t(X1 - X0) * 4);
-        const int bx = sx < 0 ? -sx : 0, by = sy < 0 ? -sy : 0;
-        Layer layers[3];
-        int count = 0;
-        const Layer inkLayer{ink, size_t(fw), fw, fh, bx + o, by + o, key.rgb};
-        const Layer ringLayer{ring, size_t(rw), rw, rh, bx, by, key.outlineRgb};
-        if (shadow) { // the outline's shape
-            layers[count] = ring ? ringLayer : inkLayer;
-            layers[count].x = bx + sx;
-            layers[count].y = by + sy;
-            layers[count++].argb = key.shadowRgb;
-        }
-        if (ring) layers[count++] = ringLayer;
-        layers[count++] = inkLayer;
-        compose(image, layers, count, X0, X1);
+        composeText(image, ink, fw, fh, ring, o, shadow, sx, sy, key.rgb, key.outlineRgb, key.shadowRgb, h, X0, X1);
     }
     SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
     // Encoded only once it has stayed a while (see find): a timer's value is shown for a frame,
