@@ -15,6 +15,8 @@ namespace sd {
 namespace {
 // Soft edges reach a pixel past a shape's outline; rounding another.
 constexpr int kWorldMargin = 3;
+// m_areaAbove: an area with no piece above a cover paired to it, or the piece drawn with the one below.
+constexpr size_t kAlone = ~size_t(0), kDrawnBelow = kAlone - 1;
 } // namespace
 
 // Where a renderer paints whole rows of the view opaquely, nothing drawn before it shows: an area
@@ -49,7 +51,6 @@ void RenderSystem::splitUnderCover(const Affine& world) {
 // under it: the renderers from the cover's on are drawn once over both, not once in each, and
 // shapes crossing the cut (the waves) go through the rasteriser once.
 void RenderSystem::pairAcrossCovers() {
-    constexpr size_t kAlone = ~size_t(0), kDrawnBelow = kAlone - 1;
     m_areaAbove.assign(m_areas.size(), kAlone);
     for (size_t n = 0; n < m_areas.size(); ++n) {
         if (m_areaFrom[n] == 0) continue;
@@ -172,7 +173,6 @@ bool RenderSystem::drawChanges(const Camera& cam) {
     splitUnderCover(world);
     pairAcrossCovers();
     const std::vector<Look>& looks = changes.looks();
-    constexpr size_t kAlone = ~size_t(0), kDrawnBelow = kAlone - 1;
     for (size_t n = 0; n < m_areas.size(); ++n) {
         if (m_areaAbove[n] == kDrawnBelow) continue;
         PixelRect a = m_areas[n];

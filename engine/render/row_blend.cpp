@@ -51,41 +51,32 @@ __attribute__((target("avx2"))) int blendEight(const uint32_t* src, uint32_t* ds
     return done;
 }
 
-__attribute__((target("avx2"))) int constantEight(uint8_t* p, int n, const uint16_t add[4], const uint16_t mul[4]) {
-    const __m256i vAdd = _mm256_set_epi16(short(add[3]), short(add[2]), short(add[1]), short(add[0]), short(add[3]),
-                                          short(add[2]), short(add[1]), short(add[0]), short(add[3]), short(add[2]),
-                                          short(add[1]), short(add[0]), short(add[3]), short(add[2]), short(add[1]),
-                                          short(add[0]));
-    const __m256i vMul = _mm256_set_epi16(short(mul[3]), short(mul[2]), short(mul[1]), short(mul[0]), short(mul[3]),
-                                          short(mul[2]), short(mul[1]), short(mul[0]), short(mul[3]), short(mul[2]),
-                                          short(mul[1]), short(mul[0]), short(mul[3]), short(mul[2]), short(mul[1]),
-                                          short(mul[0]));
-    const __m256i zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i* q = reinterpret_cast<__m256i*>(p + 4 * i);
-        const __m256i d = _mm256_loadu_si256(q);
-        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), vMul), vAdd), 8);
-        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), vMul), vAdd), 8);
-        _mm256_storeu_si256(q, _mm256_packus_epi16(lo, hi));
-    }
-    return i;
-}
-
 __attribute__((target("avx2"), always_inline)) inline __m256i constantOver(__m256i d, __m256i mul, __m256i add, __m256i zero) {
     const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), mul), add), 8);
     const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), mul), add), 8);
     return _mm256_packus_epi16(lo, hi);
 }
 
+// A pixel's four 16-bit lane factors, repeated across the vector.
+__attribute__((target("avx2"))) inline __m256i eachPixel(const uint16_t v[4]) {
+    return _mm256_set1_epi64x(int64_t(uint64_t(v[0]) | uint64_t(v[1]) << 16 | uint64_t(v[2]) << 32 | uint64_t(v[3]) << 48));
+}
+
+__attribute__((target("avx2"))) int constantEight(uint8_t* p, int n, const uint16_t add[4], const uint16_t mul[4]) {
+    const __m256i vAdd = eachPixel(add), vMul = eachPixel(mul), zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* q = reinterpret_cast<__m256i*>(p + 4 * i);
+        _mm256_storeu_si256(q, constantOver(_mm256_loadu_si256(q), vMul, vAdd, zero));
+    }
+    return i;
+}
+
 // Each run clipped to the box [x0, x1) x [y0, y1), then eight pixels at a time, the last one to
 // seven through a masked load and store: the colour's vectors are made once for all the runs.
 __attribute__((target("avx2"))) void runsEight(uint8_t* pixels, size_t pitch, const int box[4], const PixelRect* runs,
                                                int count, const uint16_t add[4], const uint16_t mul[4]) {
-    const __m256i vAdd = _mm256_set1_epi64x(int64_t(uint64_t(add[0]) | uint64_t(add[1]) << 16 | uint64_t(add[2]) << 32 |
-                                                    uint64_t(add[3]) << 48));
-    const __m256i vMul = _mm256_set1_epi64x(int64_t(uint64_t(mul[0]) | uint64_t(mul[1]) << 16 | uint64_t(mul[2]) << 32 |
-                                                    uint64_t(mul[3]) << 48));
+    const __m256i vAdd = eachPixel(add), vMul = eachPixel(mul);
     const __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int k = 0; k < count; ++k) {
         const PixelRect& r = runs[k];

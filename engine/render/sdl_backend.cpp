@@ -1229,9 +1229,15 @@ PngWriter pngWriter() {
 }
 } // namespace
 
+namespace {
+bool holds(const SDL_Surface* s, const PixelRect& a) {
+    return s && a.w > 0 && a.h > 0 && a.x >= 0 && a.y >= 0 && a.x + a.w <= s->w && a.y + a.h <= s->h;
+}
+} // namespace
+
 bool SdlBackend::keepPixels(const PixelRect& a, std::vector<uint32_t>& out) {
     SDL_Surface* s = writable();
-    if (!s || a.w <= 0 || a.h <= 0 || a.x < 0 || a.y < 0 || a.x + a.w > s->w || a.y + a.h > s->h) return false;
+    if (!holds(s, a)) return false;
     out.resize(size_t(a.w) * size_t(a.h));
     for (int y = 0; y < a.h; ++y) std::memcpy(out.data() + size_t(y) * size_t(a.w), rowOf(s, a.y + y) + a.x, size_t(a.w) * 4);
     return true;
@@ -1239,9 +1245,7 @@ bool SdlBackend::keepPixels(const PixelRect& a, std::vector<uint32_t>& out) {
 
 bool SdlBackend::putPixels(const PixelRect& a, const std::vector<uint32_t>& in) {
     SDL_Surface* s = writable();
-    if (!s || a.w <= 0 || a.h <= 0 || a.x < 0 || a.y < 0 || a.x + a.w > s->w || a.y + a.h > s->h ||
-        in.size() != size_t(a.w) * size_t(a.h))
-        return false;
+    if (!holds(s, a) || in.size() != size_t(a.w) * size_t(a.h)) return false;
     for (int y = 0; y < a.h; ++y) std::memcpy(rowOf(s, a.y + y) + a.x, in.data() + size_t(y) * size_t(a.w), size_t(a.w) * 4);
     return true;
 }
